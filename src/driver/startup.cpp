@@ -1,0 +1,72 @@
+// Start-up state, the command-line driver and the banner.
+#include "driver/startup.h"
+
+#include "driver/bind.h"
+#include "driver/command_line.h"
+#include "driver/errors.h"
+#include "driver/messages.h"
+#include "driver/shell.h"
+#include "driver/standard_streams.h"
+#include "engine/program_run.h"
+#include "platform/platform.h"
+
+namespace {
+
+StartupState g_startup;
+
+void WriteMessage(Context* context, int index) {
+  WriteStandardOutput(context, MessageText(index));
+}
+
+}  // namespace
+
+StartupState& Startup() { return g_startup; }
+
+void InitStartupState() {
+  g_startup.isWindowsNT = platform::IsWindowsNT();
+  std::string module = platform::ModulePath();
+  PathParts p = SplitPath(module);
+  g_startup.programDirectory = module.substr(0, p.dirLength);
+  g_startup.programFileName = module.substr(p.nameStart);
+  g_startup.windowsDirectory = platform::WindowsDirectory();
+}
+
+std::string ProgramPath() {
+  return g_startup.programDirectory + g_startup.programFileName;
+}
+
+void PrintBanner(Context* context) {
+  WriteStandardOutput(context, FormatText(MessageText(kMsgBanner), kVersionMajor,
+                                          kVersionMinor, kVersionString)
+                                   .c_str());
+  for (int index = kMsgSyntax; index <= kMsgExample2; index++) {
+    if (index == kMsgUsageVekFile) {
+      WriteStandardOutput(context, FormatText(MessageText(index), "vek").c_str());
+    } else if (index == kMsgUsageBatch) {
+      WriteStandardOutput(context, FormatText(MessageText(index), "BAT",
+                                              "GOTO TAVRO_EXIT", ":TAVRO_EXIT")
+                                       .c_str());
+    } else {
+      WriteMessage(context, index);
+    }
+  }
+  for (int index = kMsgContact1; index <= kMsgContact3; index++)
+    WriteMessage(context, index);
+}
+
+int RunCommandLine(std::string commandLine, ConsoleWindow* console) {
+  TrimWhitespace(commandLine);
+  Context* top = NewTopContext(console);
+  int result = 255;
+  if (IsBound()) {
+    RunCode(top, commandLine.c_str(), true, kRunFile, nullptr, &result);
+  } else if (commandLine.empty()) {
+    result = RunShell(top);
+  } else {
+    g_startup.bindTarget = TakeBindOption(commandLine);
+    int mode = StripEnclosingQuotes(commandLine) ? kRunText : kRunDecide;
+    RunCode(top, commandLine.c_str(), true, mode, nullptr, &result);
+  }
+  DestroyContext(top);
+  return result;
+}

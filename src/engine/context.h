@@ -1,0 +1,65 @@
+// The interpreter context: one per program, per call and per interpretation.
+#pragma once
+
+#include <cstdint>
+
+struct DefineTable;
+struct VarTable;
+struct EnvironmentObject;
+struct FunctionListEntry;
+struct LibraryRecord;
+struct CallbackEntry;
+struct Token;
+struct ConsoleWindow;
+struct EvalStack;
+struct FunctionRecord;
+struct Var;
+
+enum ContextState : uint16_t {
+  kStateNone = 0,
+  kStateError = 1,
+  kStateExit = 2,
+};
+
+enum ContextOwns : uint8_t {
+  kOwnsDefines = 0x01,
+  kOwnsGlobals = 0x02,
+  kOwnsFunctions = 0x04,
+  kOwnsLibraries = 0x08,
+  kOwnsCallbacks = 0x10,
+  kOwnsAll = 0x1F,
+};
+
+enum ReturnMode : uint8_t {
+  kReturnOwned = 0,
+  kReturnCopy = 1,
+  kReturnBorrowed = 2,
+};
+
+// ORDER CONTEXT: the first ten fields are copied from the parent when a
+// child is made, so a child shares its parent's tables unless it owns them.
+struct Context {
+  DefineTable* defines;
+  VarTable* globals;
+  EnvironmentObject* environment;
+  FunctionListEntry* functions;
+  LibraryRecord* libraries;
+  CallbackEntry* callbacks;
+  Token* currentToken;
+  const char* readingFile;  // while source is read it wins over currentToken
+  uint32_t readingLine;
+  ConsoleWindow* window;
+  // -- end of the fields copied from the parent
+  Context* parent;
+  Context* child;
+  uint8_t owns;
+  uint8_t returnMode;
+  EvalStack* args;
+  uint32_t argc;
+  FunctionRecord* function;
+  Var* returnValue;
+  Var** locals;
+  uint16_t state;
+  int32_t exitCode;
+  void* libraryData;
+};

@@ -1,0 +1,36 @@
+// The few operating-system services the portable code needs. Each build
+// (platform/win32, platform/posix) implements them once.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+namespace platform {
+
+// Characters that end a directory part of a path: '\\' and ':' on
+// Windows, '/' on hosts.
+bool IsPathSeparator(char c);
+
+// Full path of the running program's own file.
+std::string ModulePath();
+
+// True on the Windows NT family (and on hosts that are not Windows 95).
+bool IsWindowsNT();
+
+// The system's Windows directory; on hosts, a directory of commands.
+std::string WindowsDirectory();
+
+// Shows a message box with this text (the host writes it to standard error
+// followed by a line feed). fatal: stop icon, task-modal, no title.
+void ShowMessageBox(const char* text, bool fatal);
+
+// Writes script output that is bound for the console.
+void WriteConsole(const char* text, size_t length);
+
+// Bytes of machine stack still free below the caller's frame.
+size_t StackRemaining();
+
+// Ends the process at once with this exit code.
+[[noreturn]] void ExitProcessNow(int code);
+
+}  // namespace platform

@@ -1,0 +1,74 @@
+// The host side of the platform services.
+#include <pthread.h>
+#include <unistd.h>
+
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+
+#include "platform/platform.h"
+#include "platform/posix/posix_stack.h"
+
+namespace {
+
+// Lowest usable address of the interpreter thread's stack.
+thread_local char* t_stackLow = nullptr;
+
+}  // namespace
+
+namespace posix {
+
+void RecordStackBounds() {
+  pthread_attr_t attr;
+  if (pthread_getattr_np(pthread_self(), &attr) != 0) return;
+  void* base = nullptr;
+  size_t size = 0;
+  size_t guard = 0;
+  if (pthread_attr_getstack(&attr, &base, &size) == 0) {
+    pthread_attr_getguardsize(&attr, &guard);
+    t_stackLow = static_cast<char*>(base) + guard;
+  }
+  pthread_attr_destroy(&attr);
+}
+
+}  // namespace posix
+
+namespace platform {
+
+bool IsPathSeparator(char c) { return c == '/'; }
+
+std::string ModulePath() {
+  char buffer[PATH_MAX + 1];
+  ssize_t n = readlink("/proc/self/exe", buffer, PATH_MAX);
+  if (n <= 0) return "tavro";
+  return std::string(buffer, static_cast<size_t>(n));
+}
+
+bool IsWindowsNT() { return true; }
+
+std::string WindowsDirectory() { return "/bin"; }
+
+void ShowMessageBox(const char* text, bool /*fatal*/) {
+  fflush(stdout);
+  fputs(text, stderr);
+  fputc('\n', stderr);
+  fflush(stderr);
+}
+
+void WriteConsole(const char* text, size_t length) {
+  fwrite(text, 1, length, stdout);
+}
+
+size_t StackRemaining() {
+  char here;
+  if (!t_stackLow) return SIZE_MAX;
+  if (&here <= t_stackLow) return 0;
+  return static_cast<size_t>(&here - t_stackLow);
+}
+
+void ExitProcessNow(int code) {
+  fflush(stdout);
+  _exit(code);
+}
+
+}  // namespace platform
