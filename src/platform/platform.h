@@ -11,6 +11,19 @@ namespace platform {
 // Windows, '/' on hosts.
 bool IsPathSeparator(char c);
 
+// Separator of directory lists such as PATH: ';' on Windows, ':' on hosts.
+char ListSeparator();
+
+// The separator this platform writes between directory and file name.
+char PreferredPathSeparator();
+
+// The current working directory, ending without a separator.
+std::string CurrentDirectory();
+
+// Reads a string value of the program's settings (the registry on
+// Windows); false when there is none.
+bool ReadSetting(const char* name, std::string* value);
+
 // Full path of the running program's own file.
 std::string ModulePath();
 

@@ -37,6 +37,19 @@ namespace platform {
 
 bool IsPathSeparator(char c) { return c == '/'; }
 
+char ListSeparator() { return ':'; }
+
+char PreferredPathSeparator() { return '/'; }
+
+std::string CurrentDirectory() {
+  char buffer[PATH_MAX + 1];
+  if (!getcwd(buffer, sizeof buffer)) return ".";
+  return buffer;
+}
+
+// The host keeps no settings store.
+bool ReadSetting(const char*, std::string*) { return false; }
+
 std::string ModulePath() {
   char buffer[PATH_MAX + 1];
   ssize_t n = readlink("/proc/self/exe", buffer, PATH_MAX);

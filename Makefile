@@ -1,0 +1,37 @@
+# The README's commands: `make run` and `make test`.
+JOBS ?= $(shell nproc 2>/dev/null || echo 2)
+
+.PHONY: all host win32 asan run test deps-host deps-test check bench clean
+
+all: host win32
+
+deps-host:
+	@tools/install-deps.sh host
+
+deps-test:
+	@tools/install-deps.sh test
+
+host:
+	cmake --preset host >/dev/null
+	cmake --build --preset host -j $(JOBS)
+
+win32:
+	cmake --preset win32 >/dev/null
+	cmake --build --preset win32 -j $(JOBS)
+
+asan:
+	cmake --preset asan >/dev/null
+	cmake --build --preset asan -j $(JOBS)
+
+run: deps-host host
+	build/host/tavro examples/hello.vek
+
+test: deps-test all
+	python3 tests/run_all.py
+
+# Unit tests under AddressSanitizer and UBSan (leaks included).
+check: deps-host asan
+	build/asan/tests/unit/unit_tests
+
+clean:
+	rm -rf build
