@@ -1,0 +1,71 @@
+#!/usr/bin/env python3
+"""Runs every suite (unit, golden on the host, golden and Windows-only tests
+under Wine) and ends with one summary line `N passed, M failed`."""
+import json
+import os
+import re
+import subprocess
+import sys
+import tempfile
+
+ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+SUMMARY = re.compile(r"^(\d+) passed, (\d+) failed$")
+
+
+def run_counted(title, argv):
+    """Runs a suite that ends with a summary line; returns (passed, failed)."""
+    print("== " + title, flush=True)
+    p = subprocess.run(argv, cwd=ROOT, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True,
+                       errors="replace")
+    sys.stdout.write(p.stdout)
+    for line in reversed(p.stdout.splitlines()):
+        m = SUMMARY.match(line.strip())
+        if m:
+            passed, failed = int(m.group(1)), int(m.group(2))
+            if p.returncode != 0 and failed == 0:
+                failed = 1
+            return passed, failed
+    print("%s: no summary line (exit %d)" % (title, p.returncode))
+    return 0, 1
+
+
+def run_unit():
+    print("== unit tests", flush=True)
+    exe = os.path.join(ROOT, "build", "host", "tests", "unit", "unit_tests")
+    with tempfile.TemporaryDirectory() as tmp:
+        report = os.path.join(tmp, "unit.json")
+        p = subprocess.run([exe, "--gtest_brief=1", "--gtest_output=json:" + report], cwd=ROOT)
+        try:
+            with open(report) as f:
+                data = json.load(f)
+        except (OSError, ValueError):
+            print("unit tests: no report (exit %d)" % p.returncode)
+            return 0, 1
+    failed = data.get("failures", 0) + data.get("errors", 0)
+    passed = data.get("tests", 0) - failed - data.get("disabled", 0)
+    if p.returncode != 0 and failed == 0:
+        failed = 1
+    print("%d passed, %d failed" % (passed, failed))
+    return passed, failed
+
+
+def main():
+    totals = [0, 0]
+
+    def add(result):
+        totals[0] += result[0]
+        totals[1] += result[1]
+
+    add(run_unit())
+    add(run_counted("golden scripts, host", [sys.executable, "tests/run_golden.py", "--target", "host"]))
+    if os.path.exists(os.path.join(ROOT, "tests", "win32", "wine_session.py")):
+        add(run_counted("golden scripts, win32 under Wine",
+                        [sys.executable, "tests/run_golden.py", "--target", "win32"]))
+    if os.path.exists(os.path.join(ROOT, "tests", "win32", "run_win32_tests.py")):
+        add(run_counted("Windows-only tests under Wine", [sys.executable, "tests/win32/run_win32_tests.py"]))
+    print("%d passed, %d failed" % tuple(totals))
+    return 1 if totals[1] else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
