@@ -250,10 +250,10 @@ Var* CreateVarForName(Context* context, const char* name);
 // at a zero byte. With [wholeText] nothing may follow the literal. Returns
 // whether a literal was recognised; [end] (if not null) receives where it
 // ended. Nothing is assigned when no literal is recognised.
-bool ParseLiteral(Var* var, Context* context, const char* text,
-                  bool wholeText, const char** end);
+bool ParseLiteral(Var* var, Context* context, const char* text, bool wholeText,
+                  const char** end);
 
 // The same for a text of [length] bytes; reading stops at the length or at
 // a zero byte, whichever comes first.
-bool ParseLiteralN(Var* var, Context* context, const char* text,
-                   size_t length, bool wholeText, const char** end);
+bool ParseLiteralN(Var* var, Context* context, const char* text, size_t length,
+                   bool wholeText, const char** end);
