@@ -1,0 +1,97 @@
+// The shared slot array behind every evaluation stack.
+#include "engine/eval_stack.h"
+
+#include <cassert>
+#include <cstdlib>
+
+#include "driver/errors.h"
+#include "driver/messages.h"
+#include "values/var.h"
+
+namespace eval_stack_detail {
+
+StackSlot* g_slots = nullptr;
+uint32_t g_top = 0;
+uint32_t g_capacity = 0;
+
+void Grow() {
+  uint32_t capacity = g_capacity ? g_capacity * 2 : 1024;
+  void* slots = realloc(g_slots, sizeof(StackSlot) * capacity);
+  if (!slots) ShowFatalError(kMsg0003);
+  g_slots = static_cast<StackSlot*>(slots);
+  g_capacity = capacity;
+}
+
+}  // namespace eval_stack_detail
+
+using namespace eval_stack_detail;
+
+namespace {
+
+// Skip mode pushes this one undefined Var everywhere; nothing changes it.
+Var* g_placeholder = nullptr;
+
+void ReleaseSlot(const StackSlot& slot) {
+  if (slot.code == kStackValueCode && slot.kind == kStackOwnedVar)
+    ReleaseVar(reinterpret_cast<Var*>(slot.operand));
+}
+
+}  // namespace
+
+Var* PushTemp(EvalStack* stack) {
+  Var* var = NewVar();
+  PushVar(stack, var, kStackOwnedVar);
+  return var;
+}
+
+Var* PushIntTemp(EvalStack* stack, int32_t n) {
+  Var* var = PushTemp(stack);
+  NewIntVar(var, n);
+  return var;
+}
+
+Var* PushUndefinedTemp(EvalStack* stack) {
+  Var* var = PushTemp(stack);
+  InitVar(var, kTypeUnknown, 0);
+  return var;
+}
+
+void PushPlaceholder(EvalStack* stack) {
+  if (!g_placeholder) {
+    g_placeholder = NewVar();
+    InitVar(g_placeholder, kTypeUnknown, 0);
+  }
+  PushVar(stack, g_placeholder, kStackBorrowed);
+}
+
+void RemoveItems(EvalStack* stack, uint32_t n, uint32_t position) {
+  assert(stack->base + stack->count == g_top);
+  assert(position >= 1 && n + position - 1 <= stack->count);
+  uint32_t end = g_top - (position - 1);  // one past the last removed
+  uint32_t start = end - n;
+  for (uint32_t i = start; i < end; i++) ReleaseSlot(g_slots[i]);
+  for (uint32_t i = end; i < g_top; i++) g_slots[i - n] = g_slots[i];
+  g_top -= n;
+  stack->count -= n;
+}
+
+void ReleaseStack(EvalStack* stack) {
+  if (stack->count) RemoveItems(stack, stack->count, 1);
+}
+
+void MoveTop(EvalStack* from, EvalStack* to) {
+  assert(from->count >= 1);
+  assert(from->base == to->base + to->count);
+  if (from->count > 1) RemoveItems(from, from->count - 1, 2);
+  from->count = 0;
+  from->base++;
+  to->count++;
+}
+
+Var* TakeTop(EvalStack* stack, StackKind* kind) {
+  assert(stack->count >= 1 && stack->base + stack->count == g_top);
+  StackSlot& slot = g_slots[--g_top];
+  stack->count--;
+  if (kind) *kind = static_cast<StackKind>(slot.kind);
+  return reinterpret_cast<Var*>(slot.operand);
+}

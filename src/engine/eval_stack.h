@@ -1,0 +1,124 @@
+// Evaluation stacks: one contiguous array of {code, kind, operand} slots for
+// the interpreter thread; an EvalStack is a window onto the top of it.
+//
+// Stacks nest like calls: a stack opened with OpenStack lies on top of every
+// other one, and must be emptied again (ReleaseStack, or moving its value
+// away) before any stack below it pushes. A call's argument stack is read
+// (not pushed) while the callee runs above it.
+#pragma once
+
+#include <cstdint>
+
+struct Token;
+struct Var;
+
+// Who owns what when an item is removed.
+enum StackKind : uint8_t {
+  kStackBorrowed = 0,   // the code or a table owns the Var: nothing freed
+  kStackOwnedItem = 1,  // a named variable, parameter or member: Var kept
+  kStackOwnedVar = 2,   // a temporary: the Var is released with the item
+};
+
+// The value code of an item; any other code is an operator.
+constexpr uint16_t kStackValueCode = 0x0006;
+
+struct StackSlot {
+  uint16_t code;     // kStackValueCode, or the operator's token code
+  uint8_t kind;      // StackKind; operators are always borrowed
+  intptr_t operand;  // a value's Var*, an operator's Token* (may be null)
+};
+
+struct EvalStack {
+  uint32_t base;   // first slot of this stack in the shared array
+  uint32_t count;  // items; position 1 is the top
+};
+
+namespace eval_stack_detail {
+extern StackSlot* g_slots;
+extern uint32_t g_top;       // slots in use over all stacks
+extern uint32_t g_capacity;  // slots allocated
+void Grow();
+}  // namespace eval_stack_detail
+
+// Makes [stack] a new empty stack on top of all others.
+inline void OpenStack(EvalStack* stack) {
+  stack->base = eval_stack_detail::g_top;
+  stack->count = 0;
+}
+
+inline uint32_t StackCount(const EvalStack* stack) { return stack->count; }
+
+// The item at [position] (1 is the top). Valid until the next push.
+inline StackSlot* StackItem(const EvalStack* stack, uint32_t position) {
+  return &eval_stack_detail::g_slots[stack->base + stack->count - position];
+}
+
+inline uint16_t StackCode(const EvalStack* stack, uint32_t position) {
+  return StackItem(stack, position)->code;
+}
+
+inline bool StackIsValue(const EvalStack* stack, uint32_t position) {
+  return StackItem(stack, position)->code == kStackValueCode;
+}
+
+// The Var of the value item at [position].
+inline Var* StackVar(const EvalStack* stack, uint32_t position) {
+  return reinterpret_cast<Var*>(StackItem(stack, position)->operand);
+}
+
+// The Var of item [k] counted from the bottom (0 is the deepest): argument
+// k of a call's argument stack.
+inline Var* StackVarFromBottom(const EvalStack* stack, uint32_t k) {
+  return reinterpret_cast<Var*>(
+      eval_stack_detail::g_slots[stack->base + k].operand);
+}
+
+inline void PushSlot(EvalStack* stack, uint16_t code, StackKind kind,
+                     intptr_t operand) {
+  using namespace eval_stack_detail;
+  if (g_top == g_capacity) Grow();
+  StackSlot& slot = g_slots[g_top++];
+  slot.code = code;
+  slot.kind = kind;
+  slot.operand = operand;
+  stack->count++;
+}
+
+inline void PushVar(EvalStack* stack, Var* var, StackKind kind) {
+  PushSlot(stack, kStackValueCode, kind, reinterpret_cast<intptr_t>(var));
+}
+
+// An operator item; [token] may be null for an operator made by code.
+inline void PushOperator(EvalStack* stack, uint16_t code, const Token* token) {
+  PushSlot(stack, code, kStackBorrowed, reinterpret_cast<intptr_t>(token));
+}
+
+// Pushes a new empty Var (no storage yet) as an owned temporary and returns
+// it for the caller to fill (InitVar, Assign, ...).
+Var* PushTemp(EvalStack* stack);
+
+// Pushes a new int temporary holding [n].
+Var* PushIntTemp(EvalStack* stack, int32_t n);
+
+// Pushes a new undefined temporary (a call that returned nothing).
+Var* PushUndefinedTemp(EvalStack* stack);
+
+// Pushes the shared undefined placeholder of skip mode: borrowed, and never
+// to be changed.
+void PushPlaceholder(EvalStack* stack);
+
+// Removes [n] items starting at [position]: 1 removes from the top, 2
+// removes the n items below the top and keeps the top. Owned Vars are
+// released.
+void RemoveItems(EvalStack* stack, uint32_t n, uint32_t position);
+
+// Removes every item of [stack].
+void ReleaseStack(EvalStack* stack);
+
+// Moves the top item of [from] onto [to] with its ownership. [to] must be
+// the stack directly below [from], or [from] must hold only that item.
+void MoveTop(EvalStack* from, EvalStack* to);
+
+// Removes the top item without releasing anything; the caller takes over
+// the Var and the ownership given in [kind].
+Var* TakeTop(EvalStack* stack, StackKind* kind);
