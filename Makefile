@@ -35,3 +35,8 @@ check: deps-host asan
 
 clean:
 	rm -rf build
+
+bench: deps-host host
+	@command -v lua5.4 >/dev/null || DEBIAN_FRONTEND=noninteractive apt-get install -y -qq lua5.4 >/dev/null
+	@command -v tclsh >/dev/null || DEBIAN_FRONTEND=noninteractive apt-get install -y -qq tcl8.6 >/dev/null
+	python3 bench/run.py $(if $(wildcard build/win32/TavroW32.exe),--wine)

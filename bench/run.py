@@ -1,0 +1,118 @@
+#!/usr/bin/env python3
+"""Times every workload in bench/workloads with tavro and its peers (Python,
+Lua, Tcl where a version exists), alternating the interpreters in each round
+so that machine drift cancels, and prints medians, ratios and peak memory.
+With --wine it also times the loop and fib workloads with TavroW32.exe."""
+import argparse
+import math
+import os
+import statistics
+import subprocess
+import sys
+import time
+
+ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+WORK = os.path.join(ROOT, "bench", "workloads")
+WORKLOADS = ["fib", "loop", "strings", "arrays", "sieve", "qsort", "structs", "spectral"]
+
+
+def peers():
+    found = [("tavro", [os.path.join(ROOT, "build", "host", "tavro")], ".vek"),
+             ("python3", [sys.executable if "python3" in sys.executable else "python3"], ".py")]
+    for name, cmd in (("lua5.4", "lua5.4"), ("tclsh", "tclsh")):
+        if subprocess.run(["sh", "-c", "command -v " + cmd], capture_output=True).returncode == 0:
+            found.append((name, [cmd], ".lua" if name.startswith("lua") else ".tcl"))
+    return found
+
+
+def run_with_rusage(argv, cwd):
+    start = time.perf_counter()
+    pid = os.fork()
+    if pid == 0:
+        os.chdir(cwd)
+        fd = os.open(os.path.join(cwd, ".bench_out"), os.O_WRONLY | os.O_CREAT | os.O_TRUNC, 0o644)
+        os.dup2(fd, 1)
+        null = os.open(os.devnull, os.O_WRONLY)
+        os.dup2(null, 2)
+        try:
+            os.execvp(argv[0], argv)
+        finally:
+            os._exit(127)
+    _, status, usage = os.wait4(pid, 0)
+    seconds = time.perf_counter() - start
+    with open(os.path.join(cwd, ".bench_out"), encoding="latin-1") as f:
+        out = f.read()
+    os.unlink(os.path.join(cwd, ".bench_out"))
+    return seconds, usage.ru_maxrss, out, os.waitstatus_to_exitcode(status)
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument("--rounds", type=int, default=5)
+    ap.add_argument("--wine", action="store_true")
+    ap.add_argument("workloads", nargs="*")
+    a = ap.parse_args()
+    names = a.workloads or WORKLOADS
+    interpreters = peers()
+    results = {}
+    ok = True
+    for w in names:
+        runs = {}
+        expected = None
+        for r in range(a.rounds):
+            order = interpreters if r % 2 == 0 else list(reversed(interpreters))
+            for name, cmd, ext in order:
+                script = os.path.join(WORK, w + ext)
+                if not os.path.exists(script):
+                    continue
+                sec, rss, out, code = run_with_rusage(cmd + [os.path.basename(script)], WORK)
+                runs.setdefault(name, []).append((sec, rss, out.strip(), code))
+        reference = runs["python3"][0][2]
+        for name, rs in runs.items():
+            for sec, rss, out, code in rs:
+                if out != reference or code != 0:
+                    print("%s/%s: output %r (exit %d), expected %r" % (w, name, out, code, reference))
+                    ok = False
+        results[w] = {n: (statistics.median(s for s, _, _, _ in rs), max(m for _, m, _, _ in rs))
+                      for n, rs in runs.items()}
+    cols = [n for n, _, _ in interpreters]
+    print("\n%-9s" % "workload" + "".join("%11s" % c for c in cols) +
+          "%10s%10s%12s" % ("t/python", "t/lua", "rss t/py"))
+    ratios_py, ratios_lua = [], []
+    for w in names:
+        row = results[w]
+        line = "%-9s" % w + "".join(("%10.3fs" % row[c][0]) if c in row else "%11s" % "-" for c in cols)
+        t = row.get("tavro")
+        py = row.get("python3")
+        lua = row.get("lua5.4")
+        rp = t[0] / py[0] if t and py else float("nan")
+        rl = t[0] / lua[0] if t and lua else float("nan")
+        rm = t[1] / py[1] if t and py else float("nan")
+        ratios_py.append(rp)
+        ratios_lua.append(rl)
+        print(line + "%10.2f%10.2f%12.2f" % (rp, rl, rm))
+
+    def geomean(xs):
+        xs = [x for x in xs if x == x and x > 0]
+        return math.exp(sum(math.log(x) for x in xs) / len(xs)) if xs else float("nan")
+
+    print("geometric mean: %.2f x python3, %.2f x lua5.4" % (geomean(ratios_py), geomean(ratios_lua)))
+    if a.wine:
+        sys.path.insert(0, os.path.join(ROOT, "tests", "win32"))
+        from wine_session import WineSession
+        exe = os.path.join(ROOT, "build", "win32", "TavroW32.exe")
+        with WineSession() as session:
+            for w in ("loop", "fib"):
+                times = []
+                for _ in range(a.rounds):
+                    start = time.perf_counter()
+                    r = session.run(exe, w + ".vek", cwd=WORK, timeout=300)
+                    times.append(time.perf_counter() - start)
+                host = results.get(w, {}).get("tavro", (float("nan"),))[0]
+                med = statistics.median(times)
+                print("wine %-6s %8.3fs  (%.2f x host)" % (w, med, med / host))
+    return 0 if ok else 1
+
+
+if __name__ == "__main__":
+    sys.exit(main())
