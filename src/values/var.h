@@ -200,9 +200,11 @@ void UndefineVar(Var* var);
 
 struct VarEntry {
   VarEntry* next;
-  char* name;  // own copy
+  char* name;  // own copy (in smallName when short)
   Var* var;
   bool alias;  // [var] is owned elsewhere
+  uint32_t nameLength;
+  char smallName[24];
 };
 
 struct VarTable {

@@ -1,0 +1,85 @@
+// Arrays: views, element handles, growth at both ends, dimensions, rows and
+// their owners, type spreading, spans and raw byte writes.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "values/var.h"
+
+// A storage and an index in it.
+struct ArrayPlace {
+  VarData* data;
+  int32_t index;
+};
+
+// Bytes per buffer element: a row slot for dims > 1, a member-list
+// reference for an array of structures, else the element size.
+inline size_t StrideOf(const VarData* data) {
+  if (data->dims > 1) return sizeof(RowSlot);
+  if (data->type == kTypeStruct) return sizeof(MemberList*);
+  return data->elemsize;
+}
+
+// Address of element [index], which must lie inside the buffer.
+inline void* ElementAddress(const VarData* data, int32_t index) {
+  return static_cast<char*>(data->value.buffer) +
+         static_cast<size_t>(static_cast<int64_t>(index) - data->minIndex) *
+             StrideOf(data);
+}
+
+inline bool ContainsIndex(const VarData* data, int32_t index) {
+  return data->value.buffer != nullptr && index >= data->minIndex &&
+         static_cast<int64_t>(index) - data->minIndex < data->count;
+}
+
+// Makes the buffer cover [start] .. [start] + [count] - 1; with [shrink]
+// it is cut down to exactly that range. New elements are zero (structures
+// get empty member lists, rows new untyped rows).
+void Ensure(VarData* data, int32_t start, uint32_t count, bool shrink);
+
+// Grows the buffer to include [index] (the common case costs a compare).
+inline void EnsureIndex(VarData* data, int32_t index) {
+  if (!ContainsIndex(data, index)) Ensure(data, index, 1, false);
+}
+
+// For an element handle: its storage grown to include it, or for dims > 1
+// its row and offset. A resulting storage with a buffer is grown to include
+// the resulting index; a null array stays null.
+ArrayPlace Resolve(Var* var);
+
+// Makes [dst] a new handle onto [src] at [offset]: an element handle with
+// [asElement] (indexing a scalar first raises it to an array), a view
+// handle without. [dst] may be empty; what it held is released.
+void ElementOf(Var* dst, Var* src, bool asElement, int32_t offset);
+
+// Raises dims one step at a time until it is at least [n]; owners follow.
+void RaiseDims(VarData* data, int n);
+
+// Gives an untyped array tree (and its owners) [type].
+void SpreadType(VarData* data, uint8_t type);
+
+// Puts {row, rowOffset} into [slot] of a dims > 1 storage, releasing the
+// row that was there.
+void StoreRow(VarData* data, int32_t slot, VarData* row, int32_t rowOffset);
+
+// The row slot at [slot], grown to include it.
+RowSlot* RowSlotAt(VarData* data, int32_t slot);
+
+// Frees the buffer and what it holds: a null array.
+void ClearArray(VarData* data);
+
+// The span seen from the handle's view: returns the largest valid offset
+// and stores the smallest in [min]. A scalar has the span 0 .. -1.
+int32_t GetSpan(Var* var, int32_t* min);
+
+// Makes the valid offsets from the view exactly [min] .. [max].
+void SetSpan(Var* var, int32_t min, int32_t max);
+
+// Copies [count] elements' worth of bytes to offset [offset] from the view,
+// growing the array; a string stays terminated. False (nothing written) when
+// the handle does not denote a one-dimensional array of numbers.
+bool WriteBytes(Var* var, const void* bytes, uint32_t count, int32_t offset);
+
+// Appends a zero byte when a string's buffer does not end with one.
+void KeepTerminated(VarData* data);

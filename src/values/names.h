@@ -1,0 +1,31 @@
+// Names as the value model keeps them: own copies, compared without regard
+// to the case of ASCII letters.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace values {
+
+inline char FoldAscii(char c) {
+  return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + ('a' - 'A')) : c;
+}
+
+// [a] (zero-terminated, [aLength] bytes) against [length] bytes of [b].
+inline bool NamesEqual(const char* a, size_t aLength, const char* b,
+                       size_t length) {
+  if (aLength != length) return false;
+  for (size_t i = 0; i < length; ++i) {
+    if (a[i] != b[i] && FoldAscii(a[i]) != FoldAscii(b[i])) return false;
+  }
+  return true;
+}
+
+// Copies [length] bytes of [text] and a terminator into [small] when they
+// fit in [smallSize], else into a new allocation.
+char* CopyName(const char* text, size_t length, char* small, size_t smallSize);
+
+// Frees a copy made by CopyName with the same [small].
+void FreeName(char* name, const char* small);
+
+}  // namespace values

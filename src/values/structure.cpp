@@ -1,0 +1,126 @@
+// Structures: member lists, lookup without case, release and the recursion
+// test.
+#include "values/structure.h"
+
+#include <cstring>
+
+#include "values/array_span.h"
+#include "values/names.h"
+#include "values/pool.h"
+#include "values/value_pools.h"
+
+using namespace values;
+
+namespace {
+Pool<MemberList> gListPool;
+Pool<MemberEntry> gMemberPool;
+}  // namespace
+
+size_t values::LiveMemberCount() { return gMemberPool.Live(); }
+
+char* values::CopyName(const char* text, size_t length, char* small,
+                       size_t smallSize) {
+  char* copy = length < smallSize
+                   ? small
+                   : static_cast<char*>(AllocateOrDie(length + 1));
+  std::memcpy(copy, text, length);
+  copy[length] = '\0';
+  return copy;
+}
+
+void values::FreeName(char* name, const char* small) {
+  if (name != small) std::free(name);
+}
+
+MemberList* NewMemberList() { return gListPool.Allocate(); }
+
+void FreeMemberList(MemberList* list) {
+  if (!list) return;
+  FreeMembers(list);
+  gListPool.Free(list);
+}
+
+void FreeMembers(MemberList* list) {
+  if (!list) return;
+  MemberEntry* entry = list->first;
+  list->first = nullptr;
+  list->last = nullptr;
+  while (entry) {
+    MemberEntry* next = entry->next;
+    ReleaseVar(entry->var);
+    FreeName(entry->name, entry->smallName);
+    gMemberPool.Free(entry);
+    entry = next;
+  }
+}
+
+Var* FindMemberN(MemberList* list, const char* name, size_t length, bool create,
+                 uint8_t type, uint8_t dims) {
+  for (MemberEntry* entry = list->first; entry; entry = entry->next) {
+    if (NamesEqual(entry->name, entry->nameLength, name, length)) {
+      return entry->var;
+    }
+  }
+  if (!create) return nullptr;
+  MemberEntry* entry = gMemberPool.Allocate();
+  entry->name =
+      CopyName(name, length, entry->smallName, sizeof entry->smallName);
+  entry->nameLength = static_cast<uint32_t>(length);
+  entry->var = NewVar();
+  InitVar(entry->var, type, dims);
+  entry->var->flags = 1;
+  if (list->last) {
+    list->last->next = entry;
+  } else {
+    list->first = entry;
+  }
+  list->last = entry;
+  return entry->var;
+}
+
+Var* FindMember(MemberList* list, const char* name, bool create, uint8_t type,
+                uint8_t dims) {
+  return FindMemberN(list, name, std::strlen(name), create, type, dims);
+}
+
+Var* NextMember(MemberList* list, Var* previous, const char** name) {
+  MemberEntry* entry = list->first;
+  if (previous) {
+    while (entry && entry->var != previous) entry = entry->next;
+    if (entry) entry = entry->next;
+  }
+  if (!entry) return nullptr;
+  if (name) *name = entry->name;
+  return entry->var;
+}
+
+MemberList* MemberListOf(Var* var) {
+  VarData* data = var->data;
+  if (data->type != kTypeStruct) return nullptr;
+  if (!IsElementHandle(var))
+    return data->dims == 0 ? data->value.members : nullptr;
+  if (data->dims != 1) return nullptr;
+  EnsureIndex(data, var->index);
+  return *static_cast<MemberList**>(ElementAddress(data, var->index));
+}
+
+bool IsInside(const Var* var, MemberList* list) {
+  if (!list) return false;
+  for (MemberEntry* entry = list->first; entry; entry = entry->next) {
+    Var* member = entry->var;
+    if (member == var) return true;
+    if (member->data->type == kTypeStruct && member->data->dims == 0 &&
+        IsInside(var, member->data->value.members)) {
+      return true;
+    }
+  }
+  return false;
+}
+
+uint32_t DefinedMemberCount(MemberList* list) {
+  uint32_t count = 0;
+  for (MemberEntry* entry = list->first; entry; entry = entry->next) {
+    if (IsDefinedQuiet(entry->var)) ++count;
+  }
+  return count;
+}

@@ -1,0 +1,50 @@
+// Structures: member lists in creation order, lookup without case, deep
+// release and the recursion test of structure assignment.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "values/var.h"
+
+struct MemberEntry {
+  MemberEntry* next;
+  char* name;  // own copy (in smallName when short)
+  Var* var;    // owned; name count 1
+  uint32_t nameLength;
+  char smallName[20];
+};
+
+struct MemberList {
+  MemberEntry* first;
+  MemberEntry* last;
+};
+
+MemberList* NewMemberList();
+
+// FreeMembers, then the list itself.
+void FreeMemberList(MemberList* list);
+
+// Finds member [name] (ASCII case ignored); with [create] a missing one is
+// appended as a new Var of [type] and [dims] with name count 1.
+Var* FindMember(MemberList* list, const char* name, bool create, uint8_t type,
+                uint8_t dims);
+Var* FindMemberN(MemberList* list, const char* name, size_t length, bool create,
+                 uint8_t type, uint8_t dims);
+
+// The member after [previous] (the first for null), its name in [name];
+// null after the last.
+Var* NextMember(MemberList* list, Var* previous, const char** name);
+
+// The member list of a structure scalar or structure element, else null.
+MemberList* MemberListOf(Var* var);
+
+// Releases every member; the list becomes empty.
+void FreeMembers(MemberList* list);
+
+// True when the handle [var] itself is a member of [list] or, recursively,
+// of a member that is a structure scalar.
+bool IsInside(const Var* var, MemberList* list);
+
+// Members with a defined value.
+uint32_t DefinedMemberCount(MemberList* list);

@@ -1,0 +1,508 @@
+// Handles and storage: pools, reference counts, scalar access with
+// conversion, the defined test, SetTypeAndDims, Assign and strings.
+#include <cmath>
+#include <cstring>
+
+#include "driver/errors.h"
+#include "driver/messages.h"
+#include "values/array_span.h"
+#include "values/pool.h"
+#include "values/structure.h"
+#include "values/value_pools.h"
+#include "values/var.h"
+#include "values/variable_name.h"
+
+const uint8_t kElementSize[5] = {1, 4, 1, 4, 8};
+
+namespace values {
+
+namespace {
+Pool<Var> gVarPool;
+Pool<VarData> gDataPool;
+}  // namespace
+
+void* AllocateOrDie(size_t size) {
+  void* block = std::malloc(size ? size : 1);
+  if (!block) ShowFatalError(kMsg0003);
+  return block;
+}
+
+void* ZeroAllocateOrDie(size_t size) {
+  void* block = std::calloc(1, size ? size : 1);
+  if (!block) ShowFatalError(kMsg0003);
+  return block;
+}
+
+void* ReallocateOrDie(void* block, size_t size) {
+  void* moved = std::realloc(block, size ? size : 1);
+  if (!moved) ShowFatalError(kMsg0003);
+  return moved;
+}
+
+size_t LiveVarCount() { return gVarPool.Live(); }
+size_t LiveVarDataCount() { return gDataPool.Live(); }
+
+}  // namespace values
+
+using namespace values;
+
+Var* NewVar() { return gVarPool.Allocate(); }
+
+VarData* NewVarData() {
+  VarData* data = gDataPool.Allocate();
+  data->elemsize = 1;
+  return data;
+}
+
+void RetainVarData(VarData* data) { ++data->refcount; }
+
+void ReleaseVarData(VarData* data) {
+  if (--data->refcount != 0) return;
+  FreeStorageContents(data);
+  gDataPool.Free(data);
+}
+
+void ClearVar(Var* var) {
+  if (var->data) ReleaseVarData(var->data);
+  *var = Var{};
+}
+
+void ReleaseVar(Var* var) {
+  if (var->data) ReleaseVarData(var->data);
+  gVarPool.Free(var);
+}
+
+void InitVar(Var* var, uint8_t type, uint8_t dims) {
+  VarData* data = NewVarData();
+  data->refcount = 1;
+  if (dims > 0) RaiseDims(data, dims);
+  if (type != kTypeUnknown) SpreadType(data, type);
+  if (var->data) ReleaseVarData(var->data);
+  *var = Var{};
+  var->data = data;
+}
+
+void NewIntVar(Var* var, int32_t n) {
+  InitVar(var, kTypeInt, 0);
+  var->data->value.i = n;
+}
+
+void ShareVar(Var* dst, const Var* src) {
+  VarData* data = src->data;
+  RetainVarData(data);
+  if (dst->data) ReleaseVarData(dst->data);
+  *dst = Var{};
+  dst->data = data;
+  dst->index = src->index;
+}
+
+// -- Scalar bytes and conversion ---------------------------------------------
+
+namespace {
+
+// Where the handle's scalar lies, or null when it denotes no scalar.
+void* ScalarBytes(Var* var) {
+  VarData* data = var->data;
+  if (!IsElementHandle(var)) return data->dims == 0 ? &data->value : nullptr;
+  if (data->dims != 1) return nullptr;
+  EnsureIndex(data, var->index);
+  return ElementAddress(data, var->index);
+}
+
+// Truncation toward zero; outside the 32-bit range (and for NaN) the
+// result is the one the x86 conversion gives, the lowest int.
+int32_t FloatToInt(double f) {
+  if (!(f > -2147483649.0 && f < 2147483648.0)) return INT32_MIN;
+  return static_cast<int32_t>(f);
+}
+
+// Converts the value at [from] of type [fromType] to [toType] at [to].
+void ConvertScalar(uint8_t fromType, const void* from, uint8_t toType,
+                   void* to) {
+  if (fromType == toType) {
+    std::memcpy(to, from, kElementSize[toType]);
+    return;
+  }
+  int32_t i = 0;
+  double f = 0;
+  switch (fromType) {
+    case kTypeByte:
+      i = *static_cast<const uint8_t*>(from);
+      f = i;
+      break;
+    case kTypeInt:
+      std::memcpy(&i, from, sizeof i);
+      f = i;
+      break;
+    default:
+      std::memcpy(&f, from, sizeof f);
+      i = FloatToInt(f);
+      break;
+  }
+  switch (toType) {
+    case kTypeByte:
+      *static_cast<uint8_t*>(to) = static_cast<uint8_t>(i);
+      break;
+    case kTypeInt:
+      std::memcpy(to, &i, sizeof i);
+      break;
+    default:
+      std::memcpy(to, &f, sizeof f);
+      break;
+  }
+}
+
+}  // namespace
+
+void* ValuePtr(Var* var) {
+  VarData* data = var->data;
+  if (!IsElementHandle(var) && data->dims == 0) return &data->value;
+  if (IsElementHandle(var) && data->dims == 1) {
+    EnsureIndex(data, var->index);
+    return ElementAddress(data, var->index);
+  }
+  return ElementPtr(var, 0);
+}
+
+void* ElementPtr(Var* var, int32_t k) {
+  if (EffectiveDims(var) < 1) return nullptr;
+  ArrayPlace place = Resolve(var);
+  int32_t index = static_cast<int32_t>(static_cast<uint32_t>(place.index) +
+                                       static_cast<uint32_t>(k));
+  EnsureIndex(place.data, index);
+  return ElementAddress(place.data, index);
+}
+
+bool GetScalar(Var* var, uint8_t type, void* out) {
+  uint8_t from = var->data->type;
+  if (!IsNumericType(from) || !IsNumericType(type)) return false;
+  void* bytes = ScalarBytes(var);
+  if (!bytes) return false;
+  ConvertScalar(from, bytes, type, out);
+  return true;
+}
+
+bool SetScalar(Var* var, uint8_t type, const void* in) {
+  VarData* data = var->data;
+  if (!IsNumericType(data->type) || !IsNumericType(type)) return false;
+  void* bytes = ScalarBytes(var);
+  if (!bytes) return false;
+  ConvertScalar(type, in, data->type, bytes);
+  if (data->isString) KeepTerminated(data);
+  return true;
+}
+
+namespace {
+
+// The element at offset [k] from the view, when it is a number.
+void* NumericElement(Var* var, int32_t k, VarData** owner) {
+  if (EffectiveDims(var) != 1) return nullptr;
+  ArrayPlace place = Resolve(var);
+  if (place.data->dims != 1 || !IsNumericType(place.data->type)) {
+    return nullptr;
+  }
+  int32_t index = static_cast<int32_t>(static_cast<uint32_t>(place.index) +
+                                       static_cast<uint32_t>(k));
+  EnsureIndex(place.data, index);
+  *owner = place.data;
+  return ElementAddress(place.data, index);
+}
+
+}  // namespace
+
+bool GetElement(Var* var, int32_t k, uint8_t type, void* out) {
+  VarData* data = nullptr;
+  void* bytes = NumericElement(var, k, &data);
+  if (!bytes || !IsNumericType(type)) return false;
+  ConvertScalar(data->type, bytes, type, out);
+  return true;
+}
+
+bool SetElement(Var* var, int32_t k, uint8_t type, const void* in) {
+  VarData* data = nullptr;
+  void* bytes = NumericElement(var, k, &data);
+  if (!bytes || !IsNumericType(type)) return false;
+  ConvertScalar(type, in, data->type, bytes);
+  if (data->isString) KeepTerminated(data);
+  return true;
+}
+
+uint8_t GetByte(Var* var) {
+  uint8_t value = 0;
+  GetScalar(var, kTypeByte, &value);
+  return value;
+}
+
+int32_t GetInt(Var* var) {
+  if (var->data->type == kTypeInt && !IsElementHandle(var) &&
+      var->data->dims == 0) {
+    return var->data->value.i;
+  }
+  int32_t value = 0;
+  GetScalar(var, kTypeInt, &value);
+  return value;
+}
+
+double GetFloat(Var* var) {
+  double value = 0;
+  GetScalar(var, kTypeFloat, &value);
+  return value;
+}
+
+void SetByte(Var* var, uint8_t value) { SetScalar(var, kTypeByte, &value); }
+void SetInt(Var* var, int32_t value) { SetScalar(var, kTypeInt, &value); }
+void SetFloat(Var* var, double value) { SetScalar(var, kTypeFloat, &value); }
+
+uint8_t GetByteElement(Var* var, int32_t k) {
+  uint8_t value = 0;
+  GetElement(var, k, kTypeByte, &value);
+  return value;
+}
+
+int32_t GetIntElement(Var* var, int32_t k) {
+  int32_t value = 0;
+  GetElement(var, k, kTypeInt, &value);
+  return value;
+}
+
+double GetFloatElement(Var* var, int32_t k) {
+  double value = 0;
+  GetElement(var, k, kTypeFloat, &value);
+  return value;
+}
+
+void SetByteElement(Var* var, int32_t k, uint8_t value) {
+  SetElement(var, k, kTypeByte, &value);
+}
+void SetIntElement(Var* var, int32_t k, int32_t value) {
+  SetElement(var, k, kTypeInt, &value);
+}
+void SetFloatElement(Var* var, int32_t k, double value) {
+  SetElement(var, k, kTypeFloat, &value);
+}
+
+// -- Defined test, shape, assignment -----------------------------------------
+
+bool IsDefined(Var* var, Context* context) {
+  if (IsDefinedQuiet(var)) return true;
+  if (!context) return false;
+  constexpr size_t kNameBuffer = 100;
+  char name[kNameBuffer];
+  if (VariableName(var, context, name, sizeof name)) {
+    RaiseError(context, kMsg1607, name);
+  } else {
+    RaiseError(context, kMsg1608);
+  }
+  return false;
+}
+
+namespace {
+
+// An empty handle stands for an undefined scalar of its own.
+void GiveStorage(Var* var) {
+  if (var->data) return;
+  var->data = NewVarData();
+  var->data->refcount = 1;
+}
+
+}  // namespace
+
+bool SetTypeAndDims(Var* var, Context* context, uint8_t type, int dims) {
+  GiveStorage(var);
+  VarData* data = var->data;
+  int have = EffectiveDims(var);
+  if (data->type == type && have == dims) return true;
+  if (data->type == kTypeUnknown) {
+    int d = dims - have;
+    if (d < 0) {
+      RaiseError(context, kMsg1609);
+      return false;
+    }
+    if (d > 0) RaiseDims(data, data->dims + d);
+    SpreadType(data, type);
+    return true;
+  }
+  if (IsElementHandle(var)) {
+    RaiseError(context, kMsg1610);
+    return false;
+  }
+  VarData* fresh = NewVarData();
+  fresh->refcount = 1;
+  if (dims > 0) RaiseDims(fresh, dims);
+  SpreadType(fresh, type);
+  ReleaseVarData(data);
+  var->data = fresh;
+  var->index = 0;
+  return true;
+}
+
+namespace {
+
+// Assign's structure step: a deep copy in member order.
+bool AssignStructure(Var* dst, Context* context, Var* src) {
+  MemberList* from = MemberListOf(src);
+  MemberList* to = MemberListOf(dst);
+  if (IsInside(dst, from)) {
+    RaiseError(context, kMsg1510);
+    return false;
+  }
+  if (from == to) return true;
+  if (IsInside(src, to)) {
+    // The source lives inside the destination (foo = foo.inner): copy it
+    // out first, since emptying the destination frees it.
+    Var copy{};
+    InitVar(&copy, kTypeStruct, 0);
+    bool ok = AssignStructure(&copy, context, src);
+    if (ok) ok = AssignStructure(dst, context, &copy);
+    ClearVar(&copy);
+    return ok;
+  }
+  FreeMembers(to);
+  for (MemberEntry* entry = from->first; entry; entry = entry->next) {
+    if (!IsDefinedQuiet(entry->var)) continue;
+    Var* member =
+        FindMemberN(to, entry->name, entry->nameLength, true, kTypeUnknown, 0);
+    if (!Assign(member, context, entry->var)) return false;
+  }
+  return true;
+}
+
+// Assign's array step: dst takes src's storage and view, or for an
+// element handle its row slot does.
+bool AssignArray(Var* dst, Context* context, Var* src) {
+  if (EffectiveDims(dst) != EffectiveDims(src)) {
+    // Only an untyped array assigned into one of its own elements gets
+    // here: shaping the element raised the source too. Refused, since the
+    // array would hold itself.
+    RaiseError(context, kMsg1611);
+    return false;
+  }
+  ArrayPlace from = Resolve(src);
+  if (IsElementHandle(dst)) {
+    StoreRow(dst->data, dst->index, from.data, from.index);
+    return true;
+  }
+  RetainVarData(from.data);
+  ReleaseVarData(dst->data);
+  dst->data = from.data;
+  dst->index = from.index;
+  return true;
+}
+
+// Assign's first step: a zero stored into a row empties the row.
+bool AssignNullRow(Var* dst, Var* src) {
+  if (!IsElementHandle(dst) || dst->data->dims < 2 ||
+      dst->data->type == kTypeUnknown || !IsNumericScalar(src)) {
+    return false;
+  }
+  if (GetInt(src) != 0) return false;
+  ClearArray(RowSlotAt(dst->data, dst->index)->row);
+  return true;
+}
+
+}  // namespace
+
+bool Assign(Var* dst, Context* context, Var* src) {
+  GiveStorage(dst);
+  VarData* to = dst->data;
+  VarData* from = src->data;
+  // The common case first: one number into another, no element handles.
+  if (((dst->flags | src->flags) & kVarElement) == 0 && to->dims == 0 &&
+      from->dims == 0 && IsNumericType(to->type) && IsNumericType(from->type)) {
+    ConvertScalar(from->type, &from->value, to->type, &to->value);
+    return true;
+  }
+  if (AssignNullRow(dst, src)) return true;
+  if (!(EffectiveDims(dst) == 0 && EffectiveDims(src) == 0 &&
+        IsNumericType(dst->data->type) && IsNumericType(from->type))) {
+    if (!SetTypeAndDims(dst, context, from->type, EffectiveDims(src))) {
+      return false;
+    }
+  }
+  int dims = EffectiveDims(dst);
+  if (from->isString && dims >= 1) {
+    MarkString(dst->data);
+  }
+  if (dims >= 1) return AssignArray(dst, context, src);
+  uint8_t type = dst->data->type;
+  if (IsNumericType(type)) {
+    uint8_t bytes[8];
+    if (!GetScalar(src, type, bytes)) return true;
+    SetScalar(dst, type, bytes);
+    return true;
+  }
+  if (type == kTypeStruct) return AssignStructure(dst, context, src);
+  return true;
+}
+
+void MarkString(VarData* data) {
+  if (data->type != kTypeByte || data->dims == 0) return;
+  bool fresh = !data->isString;
+  data->isString = 1;
+  if (data->dims == 1 && data->value.buffer) KeepTerminated(data);
+  if (!fresh) return;
+  for (OwnerEntry* owner = data->owners; owner; owner = owner->next) {
+    MarkString(owner->owner);
+  }
+  if (data->dims > 1 && data->value.buffer) {
+    for (uint32_t i = 0; i < data->count; ++i) {
+      MarkString(static_cast<RowSlot*>(data->value.buffer)[i].row);
+    }
+  }
+}
+
+bool CopyString(Var* dst, Context* context, Var* src) {
+  if (EffectiveDims(src) != 1 || src->data->type != kTypeByte) {
+    return Assign(dst, context, src);
+  }
+  if (!SetTypeAndDims(dst, context, kTypeByte, 1)) return false;
+  ArrayPlace from = Resolve(src);
+  ArrayPlace to = Resolve(dst);
+  MarkString(to.data);
+  static const uint8_t kEmpty[1] = {0};
+  // Up to and including the first zero byte, never past the buffer.
+  uint32_t length = 0;
+  const uint8_t* bytes = nullptr;
+  if (ContainsIndex(from.data, from.index)) {
+    bytes = static_cast<const uint8_t*>(ElementAddress(from.data, from.index));
+    uint32_t available = static_cast<uint32_t>(
+        from.data->minIndex + static_cast<int64_t>(from.data->count) -
+        from.index);
+    const void* zero = std::memchr(bytes, 0, available);
+    length =
+        zero
+            ? static_cast<uint32_t>(static_cast<const uint8_t*>(zero) - bytes) +
+                  1
+            : available;
+  }
+  if (length == 0) {
+    WriteBytes(dst, kEmpty, 1, 0);
+    return true;
+  }
+  if (from.data == to.data) {
+    // Same storage: the write may move the buffer, so copy out first.
+    uint8_t small[64];
+    uint8_t* copy = length <= sizeof small
+                        ? small
+                        : static_cast<uint8_t*>(AllocateOrDie(length));
+    std::memcpy(copy, bytes, length);
+    WriteBytes(dst, copy, length, 0);
+    if (copy != small) std::free(copy);
+    return true;
+  }
+  WriteBytes(dst, bytes, length, 0);
+  return true;
+}
+
+void UndefineVar(Var* var) {
+  if (!IsDefinedQuiet(var)) return;
+  if (EffectiveDims(var) == 0 && var->data->type == kTypeStruct) {
+    FreeMembers(MemberListOf(var));
+  }
+  if (IsElementHandle(var)) return;
+  VarData* fresh = NewVarData();
+  fresh->refcount = 1;
+  ReleaseVarData(var->data);
+  var->data = fresh;
+  var->index = 0;
+}
