@@ -10,6 +10,7 @@
 #include "driver/errors.h"
 #include "driver/messages.h"
 #include "driver/startup.h"
+#include "platform/posix/console_posix.h"
 #include "platform/posix/posix_stack.h"
 
 namespace {
@@ -40,7 +41,9 @@ std::string RebuildCommandLine(int argc, char** argv) {
 void* RunInterpreter(void* arg) {
   RunRequest* request = static_cast<RunRequest*>(arg);
   posix::RecordStackBounds();
-  request->exitCode = RunCommandLine(request->commandLine, nullptr);
+  ConsoleWindow* console = CreateHostConsole();
+  request->exitCode = RunCommandLine(request->commandLine, console);
+  DestroyHostConsole(console);
   return nullptr;
 }
 
