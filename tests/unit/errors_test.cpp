@@ -1,0 +1,108 @@
+// Raising errors into a context: first error wins, the conditional raise,
+// library errors and the position line.
+#include "driver/errors.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "driver/messages.h"
+#include "driver/standard_streams.h"
+#include "engine/context.h"
+#include "frontend/token.h"
+
+namespace {
+
+std::vector<std::string> g_written;
+
+void Capture(Context*, const char* text) { g_written.push_back(text); }
+
+class ErrorsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    g_written.clear();
+    SetStandardErrorWriter(Capture);
+  }
+  void TearDown() override { SetStandardErrorWriter(nullptr); }
+  Context context{};
+};
+
+TEST_F(ErrorsTest, FirstErrorWins) {
+  RaiseError(&context, kMsg1607, "x");
+  RaiseError(&context, kMsg1702);
+  EXPECT_EQ(context.state, kStateError);
+  ASSERT_EQ(g_written.size(), 1u);
+  EXPECT_EQ(g_written[0], "1607: Variable \"x\" is undefined.");
+}
+
+TEST_F(ErrorsTest, IndexZeroOnlyMarks) {
+  RaiseError(&context, 0);
+  EXPECT_EQ(context.state, kStateError);
+  EXPECT_TRUE(g_written.empty());
+}
+
+TEST_F(ErrorsTest, PlainRaiseReplacesExitConditionalDoesNot) {
+  context.state = kStateExit;
+  RaiseErrorIfNone(&context, kMsg1403, "f");
+  EXPECT_EQ(context.state, kStateExit);
+  EXPECT_TRUE(g_written.empty());
+  RaiseError(&context, kMsg1403, "f");
+  EXPECT_EQ(context.state, kStateError);
+  EXPECT_EQ(g_written, std::vector<std::string>{"1403: Could not locate function \"f\"."});
+}
+
+TEST_F(ErrorsTest, LibraryErrorIsWrittenWhateverTheState) {
+  RaiseError(&context, kMsg1702);
+  VekLibErrorPrintf(&context, MessageText(kMsg5001), 4, "strlen");
+  ASSERT_EQ(g_written.size(), 2u);
+  EXPECT_EQ(g_written[1], "5001: Invalid parameter count 4 passed to function \"strlen\".");
+}
+
+TEST_F(ErrorsTest, LongTextsAreWrittenWhole) {
+  std::string name(5000, 'n');
+  RaiseError(&context, kMsg1607, name.c_str());
+  ASSERT_EQ(g_written.size(), 1u);
+  EXPECT_EQ(g_written[0], "1607: Variable \"" + name + "\" is undefined.");
+}
+
+TEST_F(ErrorsTest, PositionFromMarkersBeforeTheCurrentToken) {
+  static char file[] = "dir/x.vek";
+  Token f{kTokFile, reinterpret_cast<intptr_t>(file), nullptr, nullptr, nullptr};
+  Token l{kTokLine, 7, &f, nullptr, nullptr};
+  Token t{kTokSemicolon, 0, &l, nullptr, nullptr};
+  f.next = &l;
+  l.next = &t;
+  context.currentToken = &t;
+  RaiseError(&context, kMsg1702);
+  EXPECT_EQ(g_written, (std::vector<std::string>{
+                           "1702: Cannot divide by zero.",
+                           "Error near: File \"dir/x.vek\", Line Number 7"}));
+}
+
+TEST_F(ErrorsTest, CodeGivenAsTextHasNoPosition) {
+  Token f{kTokFile, 0, nullptr, nullptr, nullptr};
+  Token l{kTokLine, 1, &f, nullptr, nullptr};
+  f.next = &l;
+  context.currentToken = &l;
+  RaiseError(&context, kMsg1702);
+  EXPECT_EQ(g_written.size(), 1u);
+}
+
+TEST_F(ErrorsTest, ReadingPositionWinsWhileTokenizing) {
+  context.readingFile = "a.vek";
+  context.readingLine = 3;
+  RaiseError(&context, kMsg1003);
+  ASSERT_EQ(g_written.size(), 2u);
+  EXPECT_EQ(g_written[1], "Error near: File \"a.vek\", Line Number 3");
+}
+
+TEST(Messages, TableEntriesByNumber) {
+  EXPECT_STREQ(MessageText(kMsgResourceStringNotFound), "Resource String Not Found.");
+  EXPECT_STREQ(MessageText(kMsg8000), "8000: Stack space is too low to continue.");
+  EXPECT_STREQ(MessageText(kMsg1105), "1105: No terminating <%c> for string %s.");
+  EXPECT_STREQ(MessageText(kMsgHintWholeNumber), "Must be a whole number");
+  EXPECT_STREQ(MessageText(kMessageCount), MessageText(0));
+}
+
+}  // namespace
