@@ -59,6 +59,22 @@ class ValuesTest : public ::testing::Test {
     return &temps_.back();
   }
 
+  // A numeric scalar temporary.
+  Var* Num(uint8_t type, double value) {
+    Var* var = Temp();
+    InitVar(var, type, 0);
+    if (type == kTypeByte) var->data->value.b = static_cast<uint8_t>(value);
+    if (type == kTypeInt) var->data->value.i = static_cast<int32_t>(value);
+    if (type == kTypeFloat) var->data->value.f = value;
+    return var;
+  }
+  Var* Int(int32_t n) { return Num(kTypeInt, n); }
+
+  // Assigns [value] to [dst], expecting success.
+  void Set(Var* dst, Var* value) {
+    ASSERT_TRUE(Assign(dst, &context_, value)) << errors();
+  }
+
   // The literal [text] as a temporary, literal flag set as the tokenizer
   // does for strings.
   Var* Lit(const char* text) {

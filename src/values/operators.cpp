@@ -1,0 +1,613 @@
+// Operators on values: flag table, operand checks, arithmetic per type,
+// pointer arithmetic, comparison, truth values and increments.
+#include "values/operators.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstring>
+#include <functional>
+
+#include "driver/errors.h"
+#include "driver/messages.h"
+#include "frontend/token.h"
+#include "values/array_span.h"
+#include "values/structure.h"
+#include "values/var.h"
+
+namespace {
+
+// ORDER TOKEN: flag words indexed by the operator code's high byte (its
+// binding level) and low byte.
+constexpr int kLevels = 0x0e;
+constexpr int kPerLevel = 0x0c;
+constexpr uint16_t kFlagTable[kLevels][kPerLevel] = {
+    /* 0x00 */ {},
+    /* 0x01 =  *= /= %= += -= &= ^= |= <<= >>= */
+    {0, 0x0F6, 0x004, 0x004, 0x304, 0x014, 0x014, 0x304, 0x304, 0x304, 0x104,
+     0x104},
+    /* 0x02 ?: */ {},
+    /* 0x03 || */ {},
+    /* 0x04 && */ {},
+    /* 0x05 | */ {0, 0x301},
+    /* 0x06 ^ */ {0, 0x301},
+    /* 0x07 & */ {0, 0x301},
+    /* 0x08 == != */ {0, 0x0F1, 0x0F1},
+    /* 0x09 < <= > >= */ {0, 0x031, 0x031, 0x031, 0x031},
+    /* 0x0A << >> */ {0, 0x101, 0x101},
+    /* 0x0B + - */ {0, 0x031, 0x031},
+    /* 0x0C * / % */ {0, 0x001, 0x001, 0x301},
+    /* 0x0D ! ~ +x -x ++x --x */
+    {0, 0x021, 0x201, 0x001, 0x001, 0x029, 0x029},
+};
+
+bool IsPlainInt(const Var* var) {
+  return var->data && (var->flags & kVarElement) == 0 && var->data->dims == 0 &&
+         var->data->type == kTypeInt;
+}
+
+int32_t WrapAdd(int32_t a, int32_t b) {
+  return static_cast<int32_t>(static_cast<uint32_t>(a) +
+                              static_cast<uint32_t>(b));
+}
+int32_t WrapSub(int32_t a, int32_t b) {
+  return static_cast<int32_t>(static_cast<uint32_t>(a) -
+                              static_cast<uint32_t>(b));
+}
+int32_t WrapMul(int32_t a, int32_t b) {
+  return static_cast<int32_t>(static_cast<uint32_t>(a) *
+                              static_cast<uint32_t>(b));
+}
+
+int Sign(int64_t d) { return d < 0 ? -1 : (d > 0 ? 1 : 0); }
+
+// Makes [result] an owned scalar temporary of [type], reusing its storage
+// when nobody else sees it.
+void MakeScalar(Var* result, uint8_t type) {
+  VarData* data = result->data;
+  if (data && data->refcount == 1 && data->dims == 0 &&
+      data->type != kTypeStruct) {
+    data->type = type;
+    data->elemsize = kElementSize[type];
+    data->value.f = 0;
+    result->index = 0;
+    result->flags = 0;
+    result->isLiteral = 0;
+    return;
+  }
+  InitVar(result, type, 0);
+}
+
+void MakeInt(Var* result, int32_t n) {
+  MakeScalar(result, kTypeInt);
+  result->data->value.i = n;
+}
+
+// The operand checks, in order, for the left or the right operand.
+bool CheckOperand(Context* context, Var* var, uint16_t flags, bool left) {
+  const uint16_t mayBeUndefined = left ? kOpLeftMayBeUndefined : 0;
+  const uint16_t addressable = left ? kOpLeftAddressable : kOpRightAddressable;
+  const uint16_t mayBeArray = left ? kOpLeftMayBeArray : kOpRightMayBeArray;
+  const uint16_t mayBeStruct = left ? kOpLeftMayBeStruct : kOpRightMayBeStruct;
+  if (!(flags & mayBeUndefined) && !IsDefined(var, context)) return false;
+  if ((flags & addressable) && !IsAddressable(var)) {
+    RaiseError(context, kMsg1704);
+    return false;
+  }
+  if (!var->data) return true;
+  const int dims = EffectiveDims(var);
+  if (dims >= 1 && !(flags & mayBeArray)) {
+    RaiseError(context, kMsg1604);
+    return false;
+  }
+  if (dims == 0 && var->data->type == kTypeStruct && !(flags & mayBeStruct)) {
+    RaiseError(context, kMsg1605);
+    return false;
+  }
+  if ((flags & kOpNoFloat) && dims == 0 && var->data->type == kTypeFloat) {
+    RaiseError(context, kMsg1612);
+    return false;
+  }
+  return true;
+}
+
+// + and - with an array operand: a view moved by the scalar, or for two
+// arrays under - their index difference.
+bool PointerArithmetic(Context* context, uint16_t code, Var* left, Var* right,
+                       Var* result) {
+  const bool leftArray = EffectiveDims(left) >= 1;
+  const bool rightArray = EffectiveDims(right) >= 1;
+  if (leftArray && rightArray) {
+    if (code == kTokAdd) {
+      RaiseError(context, kMsg1701);
+      return false;
+    }
+    ArrayPlace a = Resolve(left);
+    ArrayPlace b = Resolve(right);
+    if (a.data != b.data) {
+      RaiseError(context, kMsg1703);
+      return false;
+    }
+    MakeInt(result, WrapSub(a.index, b.index));
+    return true;
+  }
+  Var* array = leftArray ? left : right;
+  int32_t n = GetInt(leftArray ? right : left);
+  if (code == kTokSub) n = WrapSub(0, n);
+  ElementOf(result, array, false, n);
+  return true;
+}
+
+bool DivideByZero(Context* context) {
+  RaiseError(context, kMsg1702);
+  return false;
+}
+
+// + - * / % on two numeric scalars: the result takes the larger type.
+bool Arithmetic(Context* context, uint16_t code, Var* left, Var* right,
+                Var* result) {
+  const uint8_t type = std::max(TypeOf(left), TypeOf(right));
+  if (type == kTypeFloat) {
+    const double a = GetFloat(left);
+    const double b = GetFloat(right);
+    double r = 0;
+    switch (code) {
+      case kTokAdd:
+        r = a + b;
+        break;
+      case kTokSub:
+        r = a - b;
+        break;
+      case kTokMul:
+        r = a * b;
+        break;
+      default:  // '/'; '%' never sees a float
+        if (b == 0.0) return DivideByZero(context);
+        r = a / b;
+        break;
+    }
+    MakeScalar(result, kTypeFloat);
+    result->data->value.f = r;
+    return true;
+  }
+  const int32_t a = GetInt(left);
+  const int32_t b = GetInt(right);
+  int32_t r = 0;
+  switch (code) {
+    case kTokAdd:
+      r = WrapAdd(a, b);
+      break;
+    case kTokSub:
+      r = WrapSub(a, b);
+      break;
+    case kTokMul:
+      r = WrapMul(a, b);
+      break;
+    default:
+      if (b == 0) return DivideByZero(context);
+      // Bytes read as 0..255, so int division gives the unsigned result.
+      if (a == INT32_MIN && b == -1) {
+        r = code == kTokDiv ? INT32_MIN : 0;
+      } else {
+        r = code == kTokDiv ? a / b : a % b;
+      }
+      break;
+  }
+  MakeScalar(result, type);
+  if (type == kTypeByte) {
+    result->data->value.b = static_cast<uint8_t>(r);
+  } else {
+    result->data->value.i = r;
+  }
+  return true;
+}
+
+// | ^ & << >> on ints: a byte result when both operands are bytes.
+bool IntegerOperator(uint16_t code, Var* left, Var* right, Var* result) {
+  const uint32_t a = static_cast<uint32_t>(GetInt(left));
+  const uint32_t b = static_cast<uint32_t>(GetInt(right));
+  uint32_t r = 0;
+  switch (code) {
+    case kTokBitOr:
+      r = a | b;
+      break;
+    case kTokBitXor:
+      r = a ^ b;
+      break;
+    case kTokBitAnd:
+      r = a & b;
+      break;
+    case kTokShl:
+      r = a << (b & 31);
+      break;
+    default:
+      r = a >> (b & 31);
+      break;  // logical: zeros enter
+  }
+  if (TypeOf(left) == kTypeByte && TypeOf(right) == kTypeByte) {
+    MakeScalar(result, kTypeByte);
+    result->data->value.b = static_cast<uint8_t>(r);
+  } else {
+    MakeInt(result, static_cast<int32_t>(r));
+  }
+  return true;
+}
+
+bool ComparisonResult(uint16_t code, int c) {
+  switch (code) {
+    case kTokLt:
+      return c < 0;
+    case kTokLe:
+      return c <= 0;
+    case kTokGt:
+      return c > 0;
+    case kTokGe:
+      return c >= 0;
+    case kTokEq:
+      return c == 0;
+    default:
+      return c != 0;
+  }
+}
+
+// ! ~ unary + and unary - on the only operand.
+bool UnaryOperator(Context* context, uint16_t code, Var* right, Var* result) {
+  if (code == kTokNot) {
+    bool truth = false;
+    if (!Boolean(right, context, &truth)) return false;
+    MakeInt(result, truth ? 0 : 1);
+    return true;
+  }
+  const uint8_t type = TypeOf(right);
+  if (type == kTypeFloat) {
+    double f = GetFloat(right);
+    if (code == kTokBitNot) {
+      f = ~GetInt(right);
+    } else if (code == kTokUnaryMinus) {
+      f = -f;
+    }
+    MakeScalar(result, kTypeFloat);
+    result->data->value.f = f;
+    return true;
+  }
+  int32_t n = GetInt(right);
+  if (code == kTokBitNot) {
+    n = ~n;
+  } else if (code == kTokUnaryMinus) {
+    n = WrapSub(0, n);
+  }
+  MakeScalar(result, type);
+  if (type == kTypeByte) {
+    result->data->value.b = static_cast<uint8_t>(n);
+  } else {
+    result->data->value.i = n;
+  }
+  return true;
+}
+
+bool Routine(Context* context, uint16_t code, Var* left, Var* right,
+             Var* result);
+
+// op= : the plain routine into a temporary, assigned back into [left],
+// which keeps its type when it is a number.
+bool Compound(Context* context, uint16_t plain, Var* left, Var* right) {
+  if (IsPlainInt(left) && IsPlainInt(right) &&
+      (plain == kTokAdd || plain == kTokSub)) {
+    int32_t& value = left->data->value.i;
+    value = plain == kTokAdd ? WrapAdd(value, right->data->value.i)
+                             : WrapSub(value, right->data->value.i);
+    return true;
+  }
+  Var temp{};
+  bool ok = Routine(context, plain, left, right, &temp) &&
+            Assign(left, context, &temp);
+  ClearVar(&temp);
+  return ok;
+}
+
+// Prefix ++ and --: += 1 or -1 through the operator checks, then a copy
+// of the new value.
+bool PrefixIncrement(Context* context, uint16_t code, Var* right, Var* result) {
+  Var delta{};
+  NewIntVar(&delta, code == kTokIncrement ? 1 : -1);
+  bool ok = ApplyOperator(context, kTokAddAssign, right, &delta, nullptr);
+  ClearVar(&delta);
+  if (!ok) return false;
+  ClearVar(result);
+  return Assign(result, context, right);
+}
+
+// The plain compound operator of an op= code.
+uint16_t PlainOperator(uint16_t code) {
+  switch (code) {
+    case kTokMulAssign:
+      return kTokMul;
+    case kTokDivAssign:
+      return kTokDiv;
+    case kTokModAssign:
+      return kTokMod;
+    case kTokAddAssign:
+      return kTokAdd;
+    case kTokSubAssign:
+      return kTokSub;
+    case kTokAndAssign:
+      return kTokBitAnd;
+    case kTokXorAssign:
+      return kTokBitXor;
+    case kTokOrAssign:
+      return kTokBitOr;
+    case kTokShlAssign:
+      return kTokShl;
+    default:
+      return kTokShr;
+  }
+}
+
+bool Routine(Context* context, uint16_t code, Var* left, Var* right,
+             Var* result) {
+  switch (code) {
+    case kTokAssign:
+      return right->isLiteral ? CopyString(left, context, right)
+                              : Assign(left, context, right);
+    case kTokMulAssign:
+    case kTokDivAssign:
+    case kTokModAssign:
+    case kTokAddAssign:
+    case kTokSubAssign:
+    case kTokAndAssign:
+    case kTokXorAssign:
+    case kTokOrAssign:
+    case kTokShlAssign:
+    case kTokShrAssign:
+      return Compound(context, PlainOperator(code), left, right);
+    case kTokAdd:
+    case kTokSub:
+      if (EffectiveDims(left) >= 1 || EffectiveDims(right) >= 1) {
+        return PointerArithmetic(context, code, left, right, result);
+      }
+      return Arithmetic(context, code, left, right, result);
+    case kTokMul:
+    case kTokDiv:
+    case kTokMod:
+      return Arithmetic(context, code, left, right, result);
+    case kTokBitOr:
+    case kTokBitXor:
+    case kTokBitAnd:
+    case kTokShl:
+    case kTokShr:
+      return IntegerOperator(code, left, right, result);
+    case kTokEq:
+    case kTokNe:
+    case kTokLt:
+    case kTokLe:
+    case kTokGt:
+    case kTokGe:
+      MakeInt(result, ComparisonResult(code, Compare(left, right)) ? 1 : 0);
+      return true;
+    case kTokNot:
+    case kTokBitNot:
+    case kTokUnaryPlus:
+    case kTokUnaryMinus:
+      return UnaryOperator(context, code, right, result);
+    case kTokIncrement:
+    case kTokDecrement:
+      return PrefixIncrement(context, code, right, result);
+    default:
+      RaiseError(context, 0);
+      return false;
+  }
+}
+
+// Two plain ints under an arithmetic or comparison operator: no checks can
+// fail but division by zero.
+bool IntFastPath(Context* context, uint16_t code, int32_t a, int32_t b,
+                 Var* result, bool* ok) {
+  int32_t r = 0;
+  switch (code) {
+    case kTokAdd:
+      r = WrapAdd(a, b);
+      break;
+    case kTokSub:
+      r = WrapSub(a, b);
+      break;
+    case kTokMul:
+      r = WrapMul(a, b);
+      break;
+    case kTokLt:
+      r = a < b;
+      break;
+    case kTokLe:
+      r = a <= b;
+      break;
+    case kTokGt:
+      r = a > b;
+      break;
+    case kTokGe:
+      r = a >= b;
+      break;
+    case kTokEq:
+      r = a == b;
+      break;
+    case kTokNe:
+      r = a != b;
+      break;
+    case kTokDiv:
+    case kTokMod:
+      if (b == 0) {
+        *ok = DivideByZero(context);
+        return true;
+      }
+      if (a == INT32_MIN && b == -1) {
+        r = code == kTokDiv ? INT32_MIN : 0;
+      } else {
+        r = code == kTokDiv ? a / b : a % b;
+      }
+      break;
+    default:
+      return false;
+  }
+  MakeInt(result, r);
+  *ok = true;
+  return true;
+}
+
+}  // namespace
+
+uint16_t OperatorFlags(uint16_t code) {
+  const int level = code >> 8;
+  const int index = code & 0xff;
+  if (level >= kLevels || index >= kPerLevel) return 0;
+  return kFlagTable[level][index];
+}
+
+bool ApplyOperator(Context* context, uint16_t code, Var* left, Var* right,
+                   Var* result) {
+  const uint16_t flags = OperatorFlags(code);
+  const bool unary = IsUnaryOperator(code);
+  if (!unary && left && IsPlainInt(left) && IsPlainInt(right)) {
+    bool ok = false;
+    if (IntFastPath(context, code, left->data->value.i, right->data->value.i,
+                    result, &ok)) {
+      return ok;
+    }
+  }
+  if (!unary) {
+    if (!left) {
+      RaiseError(context, kMsg1705);
+      return false;
+    }
+    if (!CheckOperand(context, left, flags, true)) return false;
+  }
+  if (!CheckOperand(context, right, flags, false)) return false;
+  return Routine(context, code, unary ? nullptr : left, right, result);
+}
+
+bool PostIncrement(Context* context, Var* var, int delta, Var* result) {
+  if (!IsAddressable(var)) {
+    RaiseError(context, kMsg1704);
+    return false;
+  }
+  if (!IsDefined(var, context)) return false;
+  if (IsPlainInt(var)) {
+    int32_t& value = var->data->value.i;
+    MakeInt(result, value);
+    value = WrapAdd(value, delta);
+    return true;
+  }
+  Var before{};
+  Var step{};
+  NewIntVar(&step, delta);
+  bool ok = Assign(&before, context, var) &&
+            ApplyOperator(context, kTokAddAssign, var, &step, nullptr);
+  ClearVar(&step);
+  if (!ok) {
+    ClearVar(&before);
+    return false;
+  }
+  ClearVar(result);
+  *result = before;
+  return true;
+}
+
+namespace {
+
+// Bytes from a view to its zero byte (or the buffer's end), as strcmp.
+int CompareText(const ArrayPlace& a, const ArrayPlace& b) {
+  auto span = [](const ArrayPlace& p, const uint8_t** bytes) -> int64_t {
+    if (!ContainsIndex(p.data, p.index)) return 0;
+    *bytes = static_cast<const uint8_t*>(ElementAddress(p.data, p.index));
+    return static_cast<int64_t>(p.data->minIndex) + p.data->count - p.index;
+  };
+  const uint8_t* pa = nullptr;
+  const uint8_t* pb = nullptr;
+  const int64_t na = span(a, &pa);
+  const int64_t nb = span(b, &pb);
+  for (int64_t i = 0;; ++i) {
+    const int ca = i < na ? pa[i] : 0;
+    const int cb = i < nb ? pb[i] : 0;
+    if (ca != cb) return ca - cb;
+    if (ca == 0) return 0;
+  }
+}
+
+int CompareStructures(Var* a, Var* b) {
+  MemberList* la = MemberListOf(a);
+  MemberList* lb = MemberListOf(b);
+  if (la == lb) return 0;
+  const uint32_t ca = DefinedMemberCount(la);
+  const uint32_t cb = DefinedMemberCount(lb);
+  if (ca != cb) return static_cast<int>(ca) - static_cast<int>(cb);
+  for (MemberEntry* entry = la->first; entry; entry = entry->next) {
+    if (!IsDefinedQuiet(entry->var)) continue;
+    Var* other =
+        FindMemberN(lb, entry->name, entry->nameLength, false, kTypeUnknown, 0);
+    if (!other) return 1;
+    const int c = Compare(entry->var, other);
+    if (c != 0) return c;
+  }
+  return 0;
+}
+
+bool IsZeroScalar(Var* var) { return IsNumericScalar(var) && GetInt(var) == 0; }
+
+}  // namespace
+
+int Compare(Var* a, Var* b) {
+  const int ea = EffectiveDims(a);
+  const int eb = EffectiveDims(b);
+  if (ea == 0 && eb == 0) {
+    const uint8_t ta = TypeOf(a);
+    const uint8_t tb = TypeOf(b);
+    if (IsNumericType(ta) && IsNumericType(tb)) {
+      if (ta == kTypeFloat || tb == kTypeFloat) {
+        const double x = GetFloat(a);
+        const double y = GetFloat(b);
+        return x < y ? -1 : (x > y ? 1 : 0);
+      }
+      return Sign(static_cast<int64_t>(GetInt(a)) - GetInt(b));
+    }
+    if (ta != tb) return 1;
+    if (ta == kTypeUnknown) return 0;
+    return CompareStructures(a, b);
+  }
+  if (ea == eb) {
+    const ArrayPlace pa = Resolve(a);
+    const ArrayPlace pb = Resolve(b);
+    if ((a->isLiteral || b->isLiteral) && pa.data->isString &&
+        pb.data->isString) {
+      return CompareText(pa, pb);
+    }
+    if (pa.data == pb.data) {
+      const int64_t d = static_cast<int64_t>(pa.index) - pb.index;
+      return static_cast<int>(std::clamp<int64_t>(d, -INT_MAX, INT_MAX));
+    }
+    return std::less<const VarData*>()(pa.data, pb.data) ? -1 : 1;
+  }
+  if (ea == 0 && IsZeroScalar(a)) return IsNull(b) ? 0 : -1;
+  if (eb == 0 && IsZeroScalar(b)) return IsNull(a) ? 0 : 1;
+  return ea - eb;
+}
+
+bool Boolean(Var* var, Context* context, bool* out) {
+  if (!IsDefined(var, context)) return false;
+  if (EffectiveDims(var) >= 1) {
+    *out = !IsNull(var);
+    return true;
+  }
+  switch (TypeOf(var)) {
+    case kTypeStruct:
+      RaiseError(context, kMsg1606);
+      return false;
+    case kTypeFloat:
+      *out = GetFloat(var) != 0.0;
+      return true;
+    default:
+      *out = GetInt(var) != 0;
+      return true;
+  }
+}
+
+bool IsNull(Var* var) {
+  if (!var->data) return false;
+  if (EffectiveDims(var) == 0) return IsZeroScalar(var);
+  return Resolve(var).data->value.buffer == nullptr;
+}
