@@ -1,0 +1,325 @@
+// The console window: creation, the window procedure, and the Win32 calls
+// behind the buffer model's view and the portable console operations.
+#include "platform/win32/main_window.h"
+
+// shellapi.h needs windows.h first.
+#include <shellapi.h>
+
+namespace {
+
+constexpr DWORD kConsoleStyle = WS_OVERLAPPEDWINDOW | WS_VSCROLL;
+constexpr size_t kDropNameBytes = 520;
+
+// The first two paints of the process redraw everything.
+int g_paintsSeen = 0;
+
+RECT ToRect(const ConsoleRect& r) { return {r.left, r.top, r.right, r.bottom}; }
+
+bool HasFocus(const ConsoleWindow* console) {
+  return console->window && GetFocus() == console->window;
+}
+
+void MeasureCells(ConsoleWindow* console) {
+  HWND desktop = GetDesktopWindow();
+  HDC dc = GetDC(desktop);
+  HGDIOBJ old = SelectObject(dc, GetStockObject(SYSTEM_FIXED_FONT));
+  TEXTMETRICA metrics;
+  GetTextMetricsA(dc, &metrics);
+  SelectObject(dc, old);
+  ReleaseDC(desktop, dc);
+  console->buffer.SetCellMetrics(metrics.tmAveCharWidth,
+                                 metrics.tmHeight - metrics.tmInternalLeading,
+                                 metrics.tmInternalLeading);
+}
+
+void PlaceCaret(ConsoleWindow* console) {
+  const ConsoleBuffer& b = console->buffer;
+  console->MoveCaret(b.CursorLine(), b.CursorColumn());
+}
+
+class WindowPainter final : public ConsolePainter {
+ public:
+  explicit WindowPainter(HDC dc) : dc_(dc) {}
+  void DrawRun(int x, int y, const char* text, int length) override {
+    TextOutA(dc_, x, y, text, length);
+  }
+  void InvertCells(const ConsoleRect& rect) override {
+    RECT r = ToRect(rect);
+    InvertRect(dc_, &r);
+  }
+
+ private:
+  HDC dc_;
+};
+
+LRESULT OnCreate(HWND window, LPARAM lParam) {
+  CREATESTRUCTA* create = reinterpret_cast<CREATESTRUCTA*>(lParam);
+  ConsoleWindow* console = static_cast<ConsoleWindow*>(create->lpCreateParams);
+  console->window = window;
+  SetWindowLongA(window, 0, reinterpret_cast<LONG>(console));
+  return 0;
+}
+
+void OnSize(ConsoleWindow* console, WPARAM kind, LPARAM lParam) {
+  if (kind != SIZE_RESTORED && kind != SIZE_MAXIMIZED && kind != SIZE_MAXSHOW)
+    return;
+  RECT outer;
+  GetWindowRect(console->window, &outer);
+  bool initial = outer.right - outer.left == console->initialWidth &&
+                 outer.bottom - outer.top == console->initialHeight;
+  console->buffer.OnSize(LOWORD(lParam), HIWORD(lParam), initial);
+}
+
+void OnMinMaxInfo(ConsoleWindow* console, LPARAM lParam) {
+  MINMAXINFO* info = reinterpret_cast<MINMAXINFO*>(lParam);
+  RECT outer, client;
+  GetWindowRect(console->window, &outer);
+  GetClientRect(console->window, &client);
+  int width, height;
+  console->buffer.MinimumTrackSize(outer.right - outer.left,
+                                   outer.bottom - outer.top, client.right,
+                                   client.bottom, &width, &height);
+  info->ptMinTrackSize.x = width;
+  info->ptMinTrackSize.y = height;
+}
+
+void OnPaint(ConsoleWindow* console) {
+  if (g_paintsSeen < 2) {
+    g_paintsSeen++;
+    InvalidateRect(console->window, nullptr, TRUE);
+  }
+  PAINTSTRUCT paint;
+  HDC dc = BeginPaint(console->window, &paint);
+  SetBkMode(dc, TRANSPARENT);
+  HGDIOBJ old = SelectObject(dc, GetStockObject(SYSTEM_FIXED_FONT));
+  WindowPainter painter(dc);
+  const RECT& r = paint.rcPaint;
+  console->buffer.Paint({r.left, r.top, r.right, r.bottom}, &painter);
+  SelectObject(dc, old);
+  EndPaint(console->window, &paint);
+  PlaceCaret(console);
+}
+
+void OnSetFocus(ConsoleWindow* console) {
+  const ConsoleBuffer& b = console->buffer;
+  CreateCaret(console->window, nullptr, b.CellWidth(), b.CellHeight());
+  PlaceCaret(console);
+  ShowCaret(console->window);
+}
+
+void OnKillFocus(ConsoleWindow* console) {
+  HideCaret(console->window);
+  DestroyCaret();
+}
+
+// Clipboard text arrives as typed keys.
+void Paste(ConsoleWindow* console) {
+  if (!OpenClipboard(console->window)) return;
+  if (HANDLE data = GetClipboardData(CF_TEXT)) {
+    if (const char* text = static_cast<const char*>(GlobalLock(data))) {
+      SIZE_T size = GlobalSize(data);
+      for (SIZE_T i = 0; i + 1 < size && text[i]; i++)
+        console->keys.PushKey(static_cast<unsigned char>(text[i]));
+      GlobalUnlock(data);
+    }
+  }
+  CloseClipboard();
+}
+
+void HandleKeyDown(ConsoleWindow* console, WPARAM key) {
+  bool ctrl = GetKeyState(VK_CONTROL) < 0;
+  bool shift = GetKeyState(VK_SHIFT) < 0;
+  KeyDownAction action = OnKeyDown(&console->keys, static_cast<int>(key), ctrl,
+                                   shift, console->buffer.Selection().active);
+  if (action == KeyDownAction::kPaste) Paste(console);
+}
+
+bool HandleChar(ConsoleWindow* console, WPARAM character, LPARAM flags) {
+  console->buffer.RemoveSelection();
+  return OnChar(&console->keys, static_cast<uint32_t>(character), LOWORD(flags),
+                (flags >> 16) & 0xFF, GetKeyState(VK_SHIFT) < 0);
+}
+
+// Dropped file names are typed, separated by blanks.
+void OnDropFiles(ConsoleWindow* console, WPARAM wParam) {
+  HDROP drop = reinterpret_cast<HDROP>(wParam);
+  UINT count = DragQueryFileA(drop, 0xFFFFFFFF, nullptr, 0);
+  for (UINT i = 0; i < count; i++) {
+    char name[kDropNameBytes];
+    if (DragQueryFileA(drop, i, name, sizeof name) == 0) continue;
+    if (i > 0) console->keys.PushKey(' ');
+    for (const char* p = name; *p; p++)
+      console->keys.PushKey(static_cast<unsigned char>(*p));
+  }
+  DragFinish(drop);
+}
+
+}  // namespace
+
+void ConsoleWindow::InvalidateCells(int line, int column, int count,
+                                    bool erase) {
+  RECT r = ToRect(buffer.CellRect(line, column, count));
+  InvalidateRect(window, &r, erase);
+}
+
+void ConsoleWindow::InvalidateAll() { InvalidateRect(window, nullptr, TRUE); }
+
+void ConsoleWindow::ScrollLines(int lines) {
+  ScrollWindow(window, 0, -lines * buffer.CellHeight(), nullptr, nullptr);
+}
+
+void ConsoleWindow::SetScrollBarRange(int lastTopLine) {
+  SetScrollRange(window, SB_VERT, 0, lastTopLine, FALSE);
+}
+
+void ConsoleWindow::SetScrollBarThumb(int topLine, bool redraw) {
+  SetScrollPos(window, SB_VERT, topLine, redraw);
+}
+
+void ConsoleWindow::MoveCaret(int line, int column) {
+  if (!HasFocus(this)) return;
+  ConsoleRect r = buffer.CellRect(line, column, 1);
+  SetCaretPos(r.left, r.top);
+}
+
+void ConsoleWindow::Restore() {
+  ShowWindow(window, SW_RESTORE);
+  UpdateWindow(window);
+}
+
+void ConsoleWindow::Beep() { MessageBeep(0); }
+
+void ConsoleWindow::SetCaption(const char* text) {
+  SetWindowTextA(window, text);
+}
+
+void ConsoleWindow::ResizeWindow(int clientWidth, int clientHeight) {
+  RECT outer, client;
+  GetWindowRect(window, &outer);
+  GetClientRect(window, &client);
+  MoveWindow(window, outer.left, outer.top,
+             outer.right - outer.left - client.right + clientWidth,
+             outer.bottom - outer.top - client.bottom + clientHeight, TRUE);
+}
+
+void ConsoleWindow::ReleaseMouse() {
+  if (window && GetCapture() == window) ReleaseCapture();
+}
+
+ConsoleWindow* CreateConsoleWindow(HINSTANCE instance, const char* className) {
+  ConsoleWindow* console = new ConsoleWindow(instance);
+  MeasureCells(console);
+  const ConsoleBuffer& b = console->buffer;
+  console->initialWidth = b.Columns() * b.CellWidth() +
+                          2 * GetSystemMetrics(SM_CXFRAME) +
+                          GetSystemMetrics(SM_CXVSCROLL);
+  console->initialHeight =
+      b.Rows() * b.CellHeight() + 2 * GetSystemMetrics(SM_CYFRAME) +
+      GetSystemMetrics(SM_CYCAPTION) + GetSystemMetrics(SM_CYHSCROLL);
+  CreateWindowExA(0, className, ConsoleBuffer::kIdleCaption, kConsoleStyle,
+                  CW_USEDEFAULT, CW_USEDEFAULT, console->initialWidth,
+                  console->initialHeight, nullptr, nullptr, instance, console);
+  return console;
+}
+
+void DestroyConsoleWindow(ConsoleWindow* console) { delete console; }
+
+HWND ConsoleHandle(ConsoleWindow* console) { return console->window; }
+
+void ConsoleReleaseMouse(ConsoleWindow* console) { console->ReleaseMouse(); }
+
+// The portable console operations.
+
+bool ConsoleWriteText(ConsoleWindow* console, const char* text, size_t length) {
+  return console->buffer.WriteText(text, length);
+}
+
+void ConsoleShow(ConsoleWindow* console) { console->buffer.Show(); }
+
+void ConsoleGetSize(ConsoleWindow* console, int* columns, int* rows) {
+  console->buffer.GetSize(columns, rows);
+}
+
+void ConsoleSetSize(ConsoleWindow* console, int columns, int rows) {
+  console->buffer.SetSize(columns, rows);
+}
+
+void ConsoleSetLineLimit(ConsoleWindow* console, int limit) {
+  console->buffer.SetLineLimit(limit);
+}
+
+void ConsoleClearPage(ConsoleWindow* console) { console->buffer.ClearPage(); }
+
+void ConsoleGetCursor(ConsoleWindow* console, int* column, int* row) {
+  console->buffer.GetCursor(column, row);
+}
+
+void ConsoleSetCursor(ConsoleWindow* console, int column, int row) {
+  console->buffer.SetCursor(column, row);
+}
+
+void ConsoleBeginTitle(ConsoleWindow* console, const char* path) {
+  console->buffer.BeginTitle(path);
+}
+
+void ConsoleEndTitle(ConsoleWindow* console) { console->buffer.EndTitle(); }
+
+ConsoleStreams* ConsoleStreamsOf(ConsoleWindow* console) {
+  return &console->streams;
+}
+
+KeyQueue* ConsoleKeysOf(ConsoleWindow* console) { return &console->keys; }
+
+bool ConsoleWaitMessage(ConsoleWindow*) {
+  MSG message;
+  if (GetMessageA(&message, nullptr, 0, 0) <= 0) return false;
+  TranslateMessage(&message);
+  DispatchMessageA(&message);
+  return true;
+}
+
+LRESULT CALLBACK MainWindowProcedure(HWND window, UINT message, WPARAM wParam,
+                                     LPARAM lParam) {
+  ConsoleWindow* console =
+      reinterpret_cast<ConsoleWindow*>(GetWindowLongA(window, 0));
+  if (!console) {
+    if (message == WM_CREATE) return OnCreate(window, lParam);
+    return DefWindowProcA(window, message, wParam, lParam);
+  }
+  switch (message) {
+    case WM_SIZE:
+      OnSize(console, wParam, lParam);
+      break;
+    case WM_GETMINMAXINFO:
+      OnMinMaxInfo(console, lParam);
+      break;
+    case WM_SETFOCUS:
+      OnSetFocus(console);
+      return 0;
+    case WM_KILLFOCUS:
+      OnKillFocus(console);
+      return 0;
+    case WM_PAINT:
+      OnPaint(console);
+      return 0;
+    case WM_CLOSE:
+      RequestClose();  // the window stays; the run stops
+      return 0;
+    case WM_KEYDOWN:
+      HandleKeyDown(console, wParam);
+      break;
+    case WM_CHAR:
+      if (HandleChar(console, wParam, lParam)) return 0;
+      break;
+    case WM_VSCROLL:
+      console->buffer.VerticalScroll(LOWORD(wParam), HIWORD(wParam));
+      return 0;
+    case WM_HSCROLL:
+      console->buffer.HorizontalScroll(LOWORD(wParam), HIWORD(wParam));
+      return 0;
+    case WM_DROPFILES:
+      OnDropFiles(console, wParam);
+      return 0;
+  }
+  return DefWindowProcA(window, message, wParam, lParam);
+}

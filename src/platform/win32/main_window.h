@@ -1,0 +1,48 @@
+// The console window object on Win32 (VekMainWindow): the window, and the
+// buffer model, streams and key queue it shows and feeds. The window is a
+// thin view: the buffer decides what to draw, scroll and repaint.
+#pragma once
+
+#include <windows.h>
+
+#include <cstdio>
+
+#include "windows/console.h"
+#include "windows/console_buffer.h"
+#include "windows/console_streams.h"
+#include "windows/key_queue.h"
+
+struct ConsoleWindow final : ConsoleView {
+  explicit ConsoleWindow(HINSTANCE programInstance)
+      : instance(programInstance) {}
+
+  HWND window = nullptr;
+  HINSTANCE instance;
+  int initialWidth = 0, initialHeight = 0;
+  ConsoleBuffer buffer{this};
+  ConsoleStreams streams{stdin, stdout, stderr};
+  KeyQueue keys;
+
+  // ConsoleView: the Win32 calls the buffer asks for.
+  void InvalidateCells(int line, int column, int count, bool erase) override;
+  void InvalidateAll() override;
+  void ScrollLines(int lines) override;
+  void SetScrollBarRange(int lastTopLine) override;
+  void SetScrollBarThumb(int topLine, bool redraw) override;
+  void MoveCaret(int line, int column) override;
+  void Restore() override;
+  void Beep() override;
+  void SetCaption(const char* text) override;
+  void ResizeWindow(int clientWidth, int clientHeight) override;
+  void ReleaseMouse() override;
+};
+
+// Makes the record and its window of class [className]; the window field
+// stays null when the window cannot be made.
+ConsoleWindow* CreateConsoleWindow(HINSTANCE instance, const char* className);
+void DestroyConsoleWindow(ConsoleWindow* console);
+HWND ConsoleHandle(ConsoleWindow* console);
+void ConsoleReleaseMouse(ConsoleWindow* console);
+
+LRESULT CALLBACK MainWindowProcedure(HWND window, UINT message, WPARAM wParam,
+                                     LPARAM lParam);
