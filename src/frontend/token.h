@@ -1,9 +1,11 @@
 // Tokens of tokenized code: the record, the codes and list stepping.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 struct Context;
+struct Var;
 
 // ORDER TOKEN: codes are the values written to the tokenized-code stream;
 // operator codes carry their binding level in the high byte.
@@ -98,5 +100,45 @@ inline bool IsEndingToken(uint16_t code) {
   return code <= 0x0014 || code == kTokMember;
 }
 
-// Source position for messages; false when there is none.
+// The text of a code in messages; "UNTRANSLATABLE TOKEN!!" for a code
+// without one.
+const char* TokenText(uint16_t code);
+
+// A placeholder token (code 4, no data, no link), linked in after [after]
+// when one is given.
+Token* NewToken(Token* after);
+
+// Unlinks [token] from its neighbours and frees it with what it owns: the
+// string of a marker, name, label, goto, call or member, and a constant's
+// value unless a name is bound to it (then a table owns it).
+void FreeToken(Token* token);
+
+// Frees the whole list [token] belongs to, from its first token to its last.
+void FreeTokenList(Token* token);
+
+// The neighbour of [token], stepping over markers; every token visited
+// becomes [context]'s current token. Null when only markers lie ahead.
+Token* NextToken(Token* token, Context* context);
+Token* PrevToken(Token* token, Context* context);
+
+// A copy of [length] bytes of [text] with a terminating zero, in the form a
+// token owns its string data.
+char* NewTokenString(const char* text, size_t length);
+inline intptr_t TokenStringData(char* text) {
+  return reinterpret_cast<intptr_t>(text);
+}
+inline const char* TokenString(const Token* t) {
+  return reinterpret_cast<const char*>(t->data);
+}
+inline Var* TokenVar(const Token* t) { return reinterpret_cast<Var*>(t->data); }
+
+// Makes [t] a FILE marker holding a copy of [fileName] (null for code
+// given as text), or a LINE marker; either becomes the context's reading
+// position.
+void MakeFileMarker(Token* t, const char* fileName, Context* context);
+void MakeLineMarker(Token* t, uint32_t line, Context* context);
+
+// Source position for messages; false when there is none. While source is
+// read, the context's reading file and line answer; otherwise the markers
+// before the current token do.
 bool TokenPosition(Context* context, const char** file, unsigned* line);

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <string>
+#include <vector>
 
 namespace platform {
 
@@ -19,6 +20,13 @@ char PreferredPathSeparator();
 
 // The current working directory, ending without a separator.
 std::string CurrentDirectory();
+
+// True when [path] names an existing file that is not a directory.
+bool IsExistingFile(const char* path);
+
+// [path] made absolute against the current directory, with "." and ".."
+// steps and doubled separators folded, as GetFullPathNameA does.
+std::string FullPathName(const std::string& path);
 
 // Reads a string value of the program's settings (the registry on
 // Windows); false when there is none.
@@ -45,5 +53,18 @@ size_t StackRemaining();
 
 // Ends the process at once with this exit code.
 [[noreturn]] void ExitProcessNow(int code);
+
+// Handles at most one waiting window message of the thread, without
+// waiting; called before every statement, so it must be cheap when nothing
+// waits. True when a message was handled.
+bool PumpOneMessage();
+
+// The process environment as NAME=value strings, in the platform's order.
+std::vector<std::string> EnvironmentStrings();
+
+// Makes [strings] (ending with a null entry) the environment that the C
+// library and started programs see; null gives back the environment the
+// process had before the first call.
+void InstallEnvironment(char** strings);
 
 }  // namespace platform

@@ -1,10 +1,12 @@
 // The host side of the platform services.
 #include <pthread.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <vector>
 
 #include "platform/platform.h"
 #include "platform/posix/posix_stack.h"
@@ -47,6 +49,32 @@ std::string CurrentDirectory() {
   return buffer;
 }
 
+bool IsExistingFile(const char* path) {
+  struct stat info;
+  return stat(path, &info) == 0 && !S_ISDIR(info.st_mode);
+}
+
+std::string FullPathName(const std::string& path) {
+  std::string whole = path;
+  if (whole.empty() || whole[0] != '/') whole = CurrentDirectory() + "/" + path;
+  std::vector<std::string> steps;
+  size_t start = 0;
+  while (start <= whole.size()) {
+    size_t end = whole.find('/', start);
+    if (end == std::string::npos) end = whole.size();
+    std::string step = whole.substr(start, end - start);
+    if (step == "..") {
+      if (!steps.empty()) steps.pop_back();
+    } else if (!step.empty() && step != ".") {
+      steps.push_back(step);
+    }
+    start = end + 1;
+  }
+  std::string full;
+  for (const std::string& step : steps) full += "/" + step;
+  return full.empty() ? "/" : full;
+}
+
 // The host keeps no settings store.
 bool ReadSetting(const char*, std::string*) { return false; }
 
@@ -82,6 +110,25 @@ size_t StackRemaining() {
 void ExitProcessNow(int code) {
   fflush(stdout);
   _exit(code);
+}
+
+// The terminal has no window messages to pump.
+bool PumpOneMessage() { return false; }
+
+std::vector<std::string> EnvironmentStrings() {
+  std::vector<std::string> strings;
+  for (char** s = environ; s && *s; s++) strings.emplace_back(*s);
+  return strings;
+}
+
+void InstallEnvironment(char** strings) {
+  static char** original = nullptr;
+  static bool saved = false;
+  if (!saved) {
+    original = environ;
+    saved = true;
+  }
+  environ = strings ? strings : original;
 }
 
 }  // namespace platform

@@ -1,0 +1,92 @@
+// Function records and the function list.
+#include "frontend/function_record.h"
+
+#include <cstring>
+
+#include "driver/command_line.h"
+#include "engine/context.h"
+#include "frontend/token.h"
+
+namespace {
+
+FunctionRecord* NewRecord(const char* name, uint8_t kind) {
+  FunctionRecord* f = new FunctionRecord{};
+  f->name = NewTokenString(name, strlen(name));
+  f->kind = kind;
+  return f;
+}
+
+}  // namespace
+
+FunctionRecord* NewScriptFunction(const char* name, Token* code) {
+  FunctionRecord* f = NewRecord(name, kScriptFunction);
+  f->code = code;
+  return f;
+}
+
+FunctionRecord* NewLibraryFunction(const char* name, const LibraryFunction* row,
+                                   void* data) {
+  FunctionRecord* f = NewRecord(name, kLibraryFunction);
+  f->libraryFunction = row;
+  f->libraryData = data;
+  return f;
+}
+
+void FreeFunctionRecord(FunctionRecord* function) {
+  if (function->kind == kScriptFunction) {
+    FreeTokenList(function->code);
+    // Bound functions have a count of names but no table.
+    if (function->names) {
+      for (int32_t i = 0; i < function->namesCount; i++)
+        delete[] function->names[i];
+      delete[] function->names;
+    }
+  }
+  delete[] function->name;
+  delete function;
+}
+
+void AddFunction(Context* context, FunctionRecord* function) {
+  if (function->name[0] != ':') {
+    FunctionListEntry** link = &context->functions;
+    while (*link) {
+      FunctionListEntry* entry = *link;
+      if (EqualsIgnoreCase(entry->function->name, function->name)) {
+        *link = entry->next;
+        FreeFunctionRecord(entry->function);
+        delete entry;
+      } else {
+        link = &entry->next;
+      }
+    }
+  }
+  context->functions = new FunctionListEntry{context->functions, function};
+}
+
+FunctionRecord* FindListedFunction(Context* context, const char* name) {
+  for (FunctionListEntry* e = context->functions; e; e = e->next)
+    if (EqualsIgnoreCase(e->function->name, name)) return e->function;
+  return nullptr;
+}
+
+bool RemoveFunction(Context* context, FunctionRecord* function) {
+  for (FunctionListEntry** link = &context->functions; *link;
+       link = &(*link)->next) {
+    FunctionListEntry* entry = *link;
+    if (entry->function != function) continue;
+    *link = entry->next;
+    FreeFunctionRecord(function);
+    delete entry;
+    return true;
+  }
+  return false;
+}
+
+void FreeFunctionList(FunctionListEntry* head) {
+  while (head) {
+    FunctionListEntry* next = head->next;
+    FreeFunctionRecord(head->function);
+    delete head;
+    head = next;
+  }
+}

@@ -1,0 +1,21 @@
+// The tokenizer: script source into tokenized code and function records.
+#pragma once
+
+#include <string>
+
+struct Context;
+
+// Nesting of #define substitutions the tokenizer follows before it gives up
+// on a definition that keeps naming itself.
+constexpr int kMaxSubstitutionDepth = 256;
+
+// Tokenizes a script into [context]'s function list: the functions it
+// defines and its global code as ":Global Initialization:". With [isFile],
+// [script] names the file and receives the full name it was opened under;
+// otherwise it holds the code. False after an error.
+bool Tokenize(Context* context, std::string* script, bool isFile);
+
+// The loader entry of the program run: tokenizes [textOrFile] into
+// [child]; [openedPath] (if not null) receives a file's full name.
+bool LoadSource(Context* child, const char* textOrFile, bool isFile,
+                std::string* openedPath);
