@@ -12,6 +12,7 @@
 #include "driver/startup.h"
 #include "platform/posix/console_posix.h"
 #include "platform/posix/posix_stack.h"
+#include "platform/posix/terminal_console.h"
 
 namespace {
 
@@ -51,6 +52,7 @@ void* RunInterpreter(void* arg) {
 
 int main(int argc, char** argv) {
   std::set_new_handler(OutOfMemory);
+  posix::InstallTerminalConsole();
   InitStartupState();
   RunRequest request{RebuildCommandLine(argc, argv), 255};
   pthread_attr_t attr;
