@@ -155,6 +155,10 @@ bool VekAssign(Context* vekcontext, Var* dst, Var* src);
 void VekPutByteAt(Var* var, uint8_t b, int32_t offset);
 int32_t VekGetLongAt(Var* var, int32_t offset);
 
+// The language's truth value into [result]; false after raising 1606,
+// 1607 or 1608.
+bool VekGetBool(Context* vekcontext, Var* var, bool* result);
+
 // Scalar: numeric and 0. Array: no buffer.
 bool VekIsNull(Var* var);
 
@@ -189,6 +193,9 @@ void VekDestroyVar(Var* var);  // null is ignored
 Var* VekOffsetVar(Var* var, int32_t offset);
 // An element handle on var's storage at view + [offset].
 Var* VekElementVar(Var* var, int32_t offset);
+
+// The language's three-way comparison: negative, 0 or positive.
+int VekCompare(Var* a, Var* b);
 
 // Structure members in creation order. The Vars belong to the list.
 MemberList* VekStructMembers(Var* var);
@@ -249,6 +256,10 @@ Context* VekCallerContext(Context* vekcontext);
 // first.
 void VekAddTermination(Context* vekcontext, VekTerminationRoutine routine,
                        void* data);
+
+// Makes the process environment agree with the environment table, before
+// a library function uses or changes the process environment.
+void VekUpdateEnvironment(Context* vekcontext);
 
 // Error state without a message (only the position line is written).
 void VekRaiseError(Context* vekcontext);
