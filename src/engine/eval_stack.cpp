@@ -79,6 +79,13 @@ void ReleaseStack(EvalStack* stack) {
   if (stack->count) RemoveItems(stack, stack->count, 1);
 }
 
+void CutStack(EvalStack* stack, uint32_t count) {
+  uint32_t keep = stack->base + count;
+  for (uint32_t i = keep; i < g_top; i++) ReleaseSlot(g_slots[i]);
+  if (g_top > keep) g_top = keep;
+  stack->count = count;
+}
+
 void MoveTop(EvalStack* from, EvalStack* to) {
   assert(from->count >= 1);
   assert(from->base == to->base + to->count);

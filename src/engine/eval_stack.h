@@ -115,6 +115,10 @@ void RemoveItems(EvalStack* stack, uint32_t n, uint32_t position);
 // Removes every item of [stack].
 void ReleaseStack(EvalStack* stack);
 
+// Cuts [stack] back to [count] items, releasing the rest and whatever a
+// failed evaluation left in stacks above it.
+void CutStack(EvalStack* stack, uint32_t count);
+
 // Moves the top item of [from] onto [to] with its ownership. [to] must be
 // the stack directly below [from], or [from] must hold only that item.
 void MoveTop(EvalStack* from, EvalStack* to);

@@ -1,9 +1,9 @@
-// Contexts and the program run. The evaluator is not part of this build
-// yet: a program is found and opened, then reported as not runnable.
+// The program run: load code into a child context, give it _argc and
+// _argv, run its global code and then main, and turn the outcome into a
+// result.
 #include "engine/program_run.h"
 
-#include <cstdio>
-#include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -11,42 +11,184 @@
 #include "driver/command_line.h"
 #include "driver/errors.h"
 #include "driver/messages.h"
-#include "driver/standard_streams.h"
 #include "driver/startup.h"
+#include "engine/call.h"
 #include "engine/context.h"
+#include "engine/eval_stack.h"
+#include "frontend/function_record.h"
+#include "frontend/tokenizer.h"
+#include "values/array_span.h"
+#include "values/var.h"
+#include "windows/console.h"
+#include "windows/key_queue.h"
 
-Context* NewTopContext(ConsoleWindow* window) {
-  Context* context = static_cast<Context*>(calloc(1, sizeof(Context)));
-  if (!context) ShowFatalError(kMsg0003);
-  context->owns = kOwnsAll;
-  context->window = window;
-  return context;
+namespace {
+
+struct Source {
+  bool isFile = false;
+  std::string text;                    // program text, or the file name
+  std::vector<std::string> arguments;  // _argv[0] onwards
+};
+
+// The text and the arguments, with the file-or-code decision made.
+Source PrepareSource(const char* sourceText, int mode) {
+  Source source;
+  std::string text = sourceText ? sourceText : "";
+  TrimWhitespace(text);
+  int kind = mode & kRunDecide;
+  if (kind != kRunText) {
+    std::string programPath = ProgramPath();
+    source.arguments = SplitArguments(text, IsBound() ? &programPath : nullptr);
+    if (kind == kRunDecide) {
+      kind = LooksLikeFileName(source.arguments) ? kRunFile : kRunText;
+    }
+  }
+  source.isFile = kind == kRunFile;
+  if (source.isFile) {
+    AddDefaultExtension(source.arguments[0]);
+    source.text = source.arguments[0];
+  } else {
+    source.text = text;
+    source.arguments.assign(1, ProgramPath());
+  }
+  return source;
 }
 
-void DestroyContext(Context* context) { free(context); }
+// Puts the visible names of the caller's function in front of the child's
+// globals, so that the code reads and writes them as if they were globals.
+VarTable* AddCallerAliases(Context* child, Context* caller) {
+  VarTable* aliases = NewVarTable(child->globals);
+  const char* name = nullptr;
+  for (uint32_t i = 0;
+       Var* var = VariablesOf(caller->function, caller, i, &name); i++) {
+    AddAlias(aliases, name, var);
+  }
+  child->globals = aliases;
+  return aliases;
+}
 
-bool RunCode(Context* context, const char* source, bool /*callMain*/,
-             int mode, Context* /*callerContext*/, int* result) {
-  std::string text = source;
-  TrimWhitespace(text);
-  std::vector<std::string> arguments;
-  if ((mode & kRunDecide) != kRunText) {
-    std::string programPath = ProgramPath();
-    arguments = SplitArguments(text, IsBound() ? &programPath : nullptr);
-    if ((mode & kRunDecide) == kRunDecide)
-      mode = LooksLikeFileName(arguments) ? kRunFile : kRunText;
-  }
-  *result = 255;
-  if ((mode & kRunDecide) == kRunFile) {
-    AddDefaultExtension(arguments[0]);
-    FILE* file = fopen(arguments[0].c_str(), "rb");
-    if (!file) {
-      RaiseError(context, kMsg0001, arguments[0].c_str());
-      return false;
+// Takes the alias table out again. Globals the code created in it move to
+// the table below, where tokens and later lookups still expect them.
+void RemoveCallerAliases(Context* child, VarTable* aliases) {
+  VarTable* below = aliases->parent;
+  child->globals = below;
+  VarEntry** link = &aliases->head;
+  while (VarEntry* entry = *link) {
+    if (entry->alias) {
+      link = &entry->next;
+      continue;
     }
-    fclose(file);
+    *link = entry->next;
+    entry->next = nullptr;
+    *below->tail = entry;
+    below->tail = &entry->next;
   }
-  WriteStandardError(context, "This build cannot run Vek programs yet.");
-  context->state = kStateError;
-  return false;
+  aliases->tail = link;
+  DestroyVarTable(aliases);
+}
+
+void WriteString(Var* row, const std::string& text) {
+  WriteBytes(row, text.c_str(), static_cast<uint32_t>(text.size()) + 1, 0);
+}
+
+// _argc and _argv: argument i as _argv[i], the program's path as _argv[-1].
+void MakeProgramArguments(Context* child, const std::vector<std::string>& args,
+                          Var** argc, Var** argv) {
+  if (IsBound()) {
+    *argc = FindVar(child->globals, "_argc");
+    *argv = FindVar(child->globals, "_argv");
+    if (*argc && *argv) return;
+  }
+  *argc = CreateVar(child->globals, "_argc");
+  NewIntVar(*argc, static_cast<int32_t>(args.size()));
+  (*argc)->flags = 1;
+  *argv = CreateVar(child->globals, "_argv");
+  SetTypeAndDims(*argv, child, kTypeByte, 2);
+  MarkString((*argv)->data);
+  Var row{};
+  for (size_t i = 0; i <= args.size(); i++) {
+    int32_t index = i < args.size() ? static_cast<int32_t>(i) : -1;
+    ElementOf(&row, *argv, true, index);
+    WriteString(&row, i < args.size() ? args[i] : ProgramPath());
+  }
+  ClearVar(&row);
+}
+
+// The outcome of one call made by the run: false after an error.
+bool TakeOutcome(Context* child, EvalStack* stack, bool produced, int* result) {
+  if (child->state == kStateError) {
+    *result = 255;
+    return false;
+  }
+  if (child->state == kStateExit) {
+    *result = child->exitCode;
+  } else if (produced) {
+    *result = GetInt(StackVar(stack, 1));
+  }
+  CutStack(stack, 0);
+  return true;
+}
+
+}  // namespace
+
+bool RunCode(Context* context, const char* sourceText, bool callMain, int mode,
+             Context* callerContext, int* result) {
+  Source source = PrepareSource(sourceText, mode);
+  *result = 0;
+  VarTable* ownGlobals = nullptr;
+  if (mode & kRunFreshGlobals) {
+    ownGlobals = context->globals;
+    context->globals = NewVarTable(nullptr);
+  }
+  Context* child =
+      NewChildContext(context, nullptr, nullptr, 0, callMain ? kOwnsAll : 0);
+  VarTable* aliases = nullptr;
+  if (callerContext && callerContext->function &&
+      strcmp(callerContext->function->name, kGlobalCodeName) != 0) {
+    aliases = AddCallerAliases(child, callerContext);
+  }
+  FunctionRecord* notedMain =
+      callMain ? FindFunction(child, "main", false) : nullptr;
+  FunctionRecord* previousGlobal = FindListedFunction(child, kGlobalCodeName);
+  bool titled = source.isFile && context->window;
+  bool ok = true;
+  std::string opened;
+  if (titled) ConsoleBeginTitle(context->window, source.text.c_str());
+  if (!LoadSource(child, source.text.c_str(), source.isFile, &opened)) {
+    *result = 255;
+    ok = false;
+  } else if (source.isFile && !opened.empty()) {
+    source.arguments[0] = opened;
+  }
+  FunctionRecord* global = FindListedFunction(child, kGlobalCodeName);
+  if (global == previousGlobal) global = nullptr;
+  if (ok && global) {
+    EvalStack stack;
+    OpenStack(&stack);
+    Var* argc = nullptr;
+    Var* argv = nullptr;
+    if (callMain) MakeProgramArguments(child, source.arguments, &argc, &argv);
+    bool produced = CallFunction(global, child, &stack, 0);
+    ok = TakeOutcome(child, &stack, produced, result);
+    if (ok && callMain && child->state == kStateNone) {
+      FunctionRecord* main = FindFunction(child, "main", false);
+      if (main && main != notedMain) {
+        PushVar(&stack, argc, kStackOwnedItem);
+        PushVar(&stack, argv, kStackOwnedItem);
+        produced = CallFunction(main, child, &stack, 2);
+        ok = TakeOutcome(child, &stack, produced, result);
+      }
+    }
+    CutStack(&stack, 0);
+  }
+  if (global) RemoveFunction(child, global);
+  if (titled) ConsoleEndTitle(context->window);
+  if (aliases) RemoveCallerAliases(child, aliases);
+  DestroyContext(child);
+  if (ownGlobals) {
+    DestroyVarTable(context->globals);
+    context->globals = ownGlobals;
+  }
+  if (g_quitFlag.load(std::memory_order_relaxed)) RequestExit(context, 255);
+  return ok;
 }

@@ -1,0 +1,220 @@
+// Calls: finding functions, running a script function's body or a library
+// handler in a child context, argument and local slots, return values.
+#include "engine/call.h"
+
+#include <cstring>
+
+#include "driver/errors.h"
+#include "driver/messages.h"
+#include "engine/context.h"
+#include "engine/context_pool.h"
+#include "engine/eval_stack.h"
+#include "engine/program_run.h"
+#include "engine/statements.h"
+#include "frontend/function_record.h"
+#include "frontend/name_resolution.h"
+#include "frontend/token.h"
+#include "library/library_interface.h"
+#include "values/var.h"
+#include "values/variable_name.h"
+
+namespace {
+
+bool IsGlobalCode(const FunctionRecord* function) {
+  return strcmp(function->name, kGlobalCodeName) == 0;
+}
+
+void AddArgumentNames(EvalStack* args, uint32_t argc, int delta) {
+  for (uint32_t k = 0; k < argc; k++) {
+    Var* var = StackVarFromBottom(args, k);
+    var->flags = static_cast<uint16_t>(var->flags + delta);
+  }
+}
+
+// The body runs again from its top, in search mode, while a goto's label
+// is still to be found.
+uint16_t RunBody(Context* context, FunctionRecord* function) {
+  EvalStack stack;
+  OpenStack(&stack);
+  const char* pendingGoto = nullptr;
+  uint16_t status;
+  for (;;) {
+    Token* cursor = NextToken(function->code, context);
+    status = ExecStatements(context, &cursor, &stack, kMaskFunctionBody, true,
+                            &pendingGoto);
+    if ((status & 0xFF) != 0 || !pendingGoto) break;
+    if (status != ST_GOTO) {
+      RaiseErrorIfNone(context, kMsg1405, pendingGoto);
+      status = context->state;
+      break;
+    }
+  }
+  CutStack(&stack, 0);
+  return status;
+}
+
+void RunScriptFunction(Context* context, FunctionRecord* function) {
+  if (!function->resolved && !ResolveNames(function, context)) {
+    RaiseError(context, 0);
+    return;
+  }
+  uint32_t localCount = 0;
+  if (function->namesCount > function->parameterCount) {
+    localCount =
+        static_cast<uint32_t>(function->namesCount - function->parameterCount);
+    AcquireLocals(context, localCount);
+  }
+  uint16_t status = RunBody(context, function);
+  for (uint32_t i = 0; i < localCount; i++) {
+    if (context->locals[i]) ReleaseVar(context->locals[i]);
+  }
+  context->locals = nullptr;
+  context->state = status;
+}
+
+void RunLibraryFunction(Context* context, FunctionRecord* function,
+                        uint32_t argc) {
+  const LibraryFunction* row = function->libraryFunction;
+  if (argc < row->minArgs ||
+      (row->maxArgs != -1 && argc > static_cast<uint32_t>(row->maxArgs))) {
+    RaiseErrorIfNone(context, kMsg5001, static_cast<int>(argc), function->name);
+    return;
+  }
+  context->libraryData = function->libraryData;
+  row->handler(context);
+}
+
+// Searches the locals and passed parameters of running script functions,
+// innermost first, for the benefit of messages.
+bool FrameVariableName(Var* var, Context* context, char* buffer, size_t size) {
+  for (Context* frame = context; frame; frame = frame->parent) {
+    FunctionRecord* function = frame->function;
+    if (!function || function->kind != kScriptFunction || !function->names ||
+        IsGlobalCode(function)) {
+      continue;
+    }
+    int32_t passed = function->parameterCount;
+    if (static_cast<int32_t>(frame->argc) < passed) passed = frame->argc;
+    for (int32_t p = passed - 1; p >= 0; p--) {
+      const char* name = function->names[function->parameterCount - 1 - p];
+      Var* holder = StackVarFromBottom(frame->args, p);
+      if (NameUnderHolder(var, name, holder, buffer, size)) return true;
+    }
+    if (!frame->locals) continue;
+    for (int32_t i = function->parameterCount; i < function->namesCount; i++) {
+      Var* holder = frame->locals[i - function->parameterCount];
+      if (holder &&
+          NameUnderHolder(var, function->names[i], holder, buffer, size)) {
+        return true;
+      }
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
+void InstallFrameVariableNameHook() {
+  SetFrameVariableNameHook(FrameVariableName);
+}
+
+FunctionRecord* FindFunction(Context* context, const char* name,
+                             bool complain) {
+  if (FunctionRecord* listed = FindListedFunction(context, name)) return listed;
+  void* data = nullptr;
+  if (const LibraryFunction* row = FindLibraryFunction(context, name, &data)) {
+    FunctionRecord* record = NewLibraryFunction(row->name, row, data);
+    AddFunction(context, record);
+    return record;
+  }
+  if (complain) RaiseErrorIfNone(context, kMsg1403, name);
+  return nullptr;
+}
+
+bool CallFunction(FunctionRecord* function, Context* context, EvalStack* args,
+                  uint32_t argc) {
+  Context* child = NewChildContext(context, function, args, argc, 0);
+  AddArgumentNames(args, argc, 1);
+  if (function->kind == kScriptFunction) {
+    RunScriptFunction(child, function);
+  } else {
+    RunLibraryFunction(child, function, argc);
+  }
+  uint16_t state = child->state & 3;
+  if (state == kStateExit) RequestExit(context, child->exitCode);
+  context->state = state;
+  AddArgumentNames(args, argc, -1);
+  bool produced = false;
+  if (Var* value = child->returnValue) {
+    PushVar(args, value,
+            child->returnMode == kReturnBorrowed ? kStackOwnedItem
+                                                 : kStackOwnedVar);
+    child->returnValue = nullptr;
+    produced = true;
+  }
+  DestroyContext(child);
+  return produced;
+}
+
+Var* Argument(Context* context, uint32_t k) {
+  if (k >= context->argc) {
+    const char* name = context->function ? context->function->name : "";
+    RaiseError(context, kMsg1404, static_cast<int>(k + 1), name);
+    return nullptr;
+  }
+  return StackVarFromBottom(context->args, k);
+}
+
+Var* LocalSlot(Context* context, int32_t slot) {
+  if (slot < 0) return Argument(context, static_cast<uint32_t>(-1 - slot));
+  Var*& entry = context->locals[slot];
+  if (!entry) {
+    entry = NewVar();
+    InitVar(entry, kTypeUnknown, 0);
+    entry->flags = 1;
+  }
+  return entry;
+}
+
+void SetReturn(Context* context, Var* var, int mode) {
+  ReleaseReturnValue(context);
+  if (mode == kReturnCopy) {
+    Var* copy = NewVar();
+    if (!Assign(copy, context, var)) {
+      ReleaseVar(copy);
+      return;
+    }
+    var = copy;
+  }
+  context->returnValue = var;
+  context->returnMode = static_cast<uint8_t>(mode);
+}
+
+void ReturnInt(Context* context, int32_t n) {
+  Var* var = NewVar();
+  NewIntVar(var, n);
+  SetReturn(context, var, kReturnOwned);
+}
+
+void RequestExit(Context* context, int32_t code) {
+  if (context->state != kStateNone) return;
+  context->state = kStateExit;
+  context->exitCode = code;
+}
+
+Var* VariablesOf(FunctionRecord* function, Context* context, uint32_t i,
+                 const char** name) {
+  uint32_t parameters = static_cast<uint32_t>(function->parameterCount);
+  uint32_t passed = context->argc < parameters ? context->argc : parameters;
+  if (i < passed) {
+    uint32_t p = passed - 1 - i;  // from the last passed back to the first
+    *name = function->names[parameters - 1 - p];
+    return StackVarFromBottom(context->args, p);
+  }
+  uint32_t local = i - passed;
+  if (static_cast<int32_t>(parameters + local) >= function->namesCount) {
+    return nullptr;
+  }
+  *name = function->names[parameters + local];
+  return LocalSlot(context, static_cast<int32_t>(local));
+}

@@ -1,0 +1,42 @@
+// Finding and calling functions, argument and local slots, return values
+// and exit requests.
+#pragma once
+
+#include <cstdint>
+
+struct Context;
+struct EvalStack;
+struct FunctionRecord;
+struct Var;
+
+// [name] in [context]'s own function list, else in its libraries (the
+// record made for a library row is listed, so the next lookup is direct).
+// Null when there is none; with [complain] 1403 is raised.
+FunctionRecord* FindFunction(Context* context, const char* name, bool complain);
+
+// Calls [function] with the [argc] arguments on [args] (the first is the
+// deepest) in a child context of [context]. The callee's error or exit
+// becomes [context]'s. True when a return value was pushed onto [args].
+bool CallFunction(FunctionRecord* function, Context* context, EvalStack* args,
+                  uint32_t argc);
+
+// Parameter (negative [slot]: -1 is the first) or local of the running
+// script function; a local is made undefined on first use. Null after 1404.
+Var* LocalSlot(Context* context, int32_t slot);
+
+// Argument [k] (0 is the first); null after raising 1404.
+Var* Argument(Context* context, uint32_t k);
+
+// Stores the return value: [mode] 1 a copy of [var], 0 [var] itself owned by
+// the context, 2 [var] itself, borrowed.
+void SetReturn(Context* context, Var* var, int mode);
+void ReturnInt(Context* context, int32_t n);
+
+// The state becomes exit with [code] unless an error or exit is pending.
+void RequestExit(Context* context, int32_t code);
+
+// The [i]-th name a running script function can see (passed parameters
+// from the last to the first, then every local, made when still unused)
+// with its Var; null past the end.
+Var* VariablesOf(FunctionRecord* function, Context* context, uint32_t i,
+                 const char** name);

@@ -1,0 +1,610 @@
+// The expression evaluator. An operator's binding level is the high byte of
+// its token code; an evaluation absorbs operators that bind more strongly
+// than the one waiting below it on the stack, so levels associate to the
+// left and "=" after "=" to the right.
+#include "engine/eval_expr.h"
+
+#include "driver/errors.h"
+#include "driver/messages.h"
+#include "engine/call.h"
+#include "engine/context.h"
+#include "engine/eval_stack.h"
+#include "frontend/function_record.h"
+#include "frontend/token.h"
+#include "values/array_span.h"
+#include "values/operators.h"
+#include "values/structure.h"
+#include "values/var.h"
+
+namespace {
+
+constexpr int kLevelUnary = 0x0d;
+constexpr int kLevelPostfix = 0x0e;
+
+inline int Level(uint16_t code) { return code >> 8; }
+
+inline bool IsPrefixOperator(uint16_t code) {
+  return code >= kTokNot && code <= kTokDecrement;
+}
+
+inline FunctionRecord* TokenFunction(const Token* t) {
+  return reinterpret_cast<FunctionRecord*>(t->data);
+}
+
+const char* TextAt(const Token* t) {
+  return TokenText(t ? t->code : static_cast<uint16_t>(kTokPlaceholder));
+}
+
+// Replaces the binary operator item and its operands (the three top items)
+// by the result; an assignment leaves its left operand as the value.
+bool ApplyBinary(Context* context, EvalStack* stack, uint16_t code) {
+  Var* right = StackVar(stack, 1);
+  Var* left = StackCount(stack) >= 3 && StackIsValue(stack, 3)
+                  ? StackVar(stack, 3)
+                  : nullptr;
+  if (IsAssignmentOperator(code)) {
+    Var unused{};
+    if (!ApplyOperator(context, code, left, right, &unused)) return false;
+    RemoveItems(stack, 2, 1);
+    return true;
+  }
+  Var* result = NewVar();
+  if (!ApplyOperator(context, code, left, right, result)) {
+    ReleaseVar(result);
+    return false;
+  }
+  RemoveItems(stack, 3, 1);
+  PushVar(stack, result, kStackOwnedVar);
+  return true;
+}
+
+// Replaces the top [n] items by the shared placeholder of skip mode.
+void SkipResult(EvalStack* stack, uint32_t n) {
+  RemoveItems(stack, n, 1);
+  PushPlaceholder(stack);
+}
+
+// A call token that still names its function is rewritten to hold the
+// function record, so that later executions skip the lookup.
+bool ResolveCallToken(Context* context, Token* t) {
+  FunctionRecord* function = FindFunction(context, TokenString(t), true);
+  if (!function) return false;
+  delete[] reinterpret_cast<char*>(t->data);  // made by NewTokenString
+  t->code = kTokCallOpenFound;
+  t->data = reinterpret_cast<intptr_t>(function);
+  return true;
+}
+
+// ( expression ): the cursor ends on the ")".
+bool EvalGrouping(Context* context, EvalStack* stack, Token** cursor,
+                  bool* valued, bool exec) {
+  Token* open = *cursor;
+  Token* close = open->link;
+  EvalStack inner;
+  OpenStack(&inner);
+  Token* t = NextToken(open, context);
+  bool ok = EvalExpr(context, &inner, &t, close, valued, exec, false, true);
+  if (!ok || t != close) {
+    CutStack(&inner, 0);
+    RaiseErrorIfNone(context, kMsg1505);
+    return false;
+  }
+  if (*valued) MoveTop(&inner, stack);
+  *cursor = close;
+  return true;
+}
+
+// A prefix operator and its operand. The operator item waits below the
+// operand, so the operand absorbs only "[" and "."; the cursor ends where
+// the operand stopped.
+bool EvalPrefix(Context* context, EvalStack* stack, Token** cursor, Token* end,
+                bool exec) {
+  Token* op = *cursor;
+  PushOperator(stack, op->code, op);
+  Token* t = NextToken(op, context);
+  bool valued = false;
+  bool ok = t && EvalExpr(context, stack, &t, end, &valued, exec, false, true);
+  *cursor = t;
+  if (!ok || !valued) {
+    RaiseErrorIfNone(context, kMsg1506, TextAt(t));
+    return false;
+  }
+  if (!exec) {
+    SkipResult(stack, 2);
+    return true;
+  }
+  Var* result = NewVar();
+  if (!ApplyOperator(context, op->code, nullptr, StackVar(stack, 1), result)) {
+    ReleaseVar(result);
+    RaiseErrorIfNone(context, 0);
+    return false;
+  }
+  RemoveItems(stack, 2, 1);
+  PushVar(stack, result, kStackOwnedVar);
+  return true;
+}
+
+bool EvalCallOperand(Context* context, EvalStack* stack, Token* t) {
+  if (t->code == kTokCallOpenName && !ResolveCallToken(context, t)) {
+    return false;
+  }
+  bool produced = false;
+  bool ok = EvalCall(context, stack, t, &produced);
+  if (ok && !produced) PushUndefinedTemp(stack);
+  return ok && context->state == kStateNone;
+}
+
+// Pushes the operand that starts at the cursor and steps past it. Without
+// an operand [valued] and [gotOperand] are cleared and the cursor stays.
+bool EvalOperand(Context* context, EvalStack* stack, Token** cursor, Token* end,
+                 bool* valued, bool* gotOperand, bool exec) {
+  Token* t = *cursor;
+  switch (t->code) {
+    case kTokConstant:
+      if (exec) {
+        PushVar(stack, TokenVar(t), kStackBorrowed);
+      } else {
+        PushPlaceholder(stack);
+      }
+      break;
+    case kTokLocal:
+      if (exec) {
+        Var* var = LocalSlot(context, static_cast<int32_t>(t->data));
+        if (!var) return false;
+        PushVar(stack, var, kStackOwnedItem);
+      } else {
+        PushPlaceholder(stack);
+      }
+      break;
+    case kTokGroupOpen:
+      if (!EvalGrouping(context, stack, &t, valued, exec)) {
+        *cursor = t;
+        return false;
+      }
+      break;
+    case kTokCallOpenName:
+    case kTokCallOpenFound:
+      if (exec) {
+        if (!EvalCallOperand(context, stack, t)) return false;
+      } else {
+        PushPlaceholder(stack);
+      }
+      t = t->link;
+      break;
+    default:
+      if (IsPrefixOperator(t->code)) {
+        bool ok = EvalPrefix(context, stack, &t, end, exec);
+        *cursor = t;
+        return ok;
+      }
+      *valued = false;
+      *gotOperand = false;
+      return true;
+  }
+  *cursor = NextToken(t, context);
+  return true;
+}
+
+// left && right, left || right: the right side runs only when it decides.
+bool EvalLogical(Context* context, EvalStack* stack, Token** cursor,
+                 bool exec) {
+  Token* op = *cursor;
+  bool value = false;
+  if (exec && !Boolean(StackVar(stack, 1), context, &value)) return false;
+  bool runRight = op->code == kTokLogAnd ? value : (!value && exec);
+  PushOperator(stack, op->code, op);
+  Token* t = NextToken(op, context);
+  bool valued = false;
+  bool ok = t && EvalExpr(context, stack, &t, nullptr, &valued, runRight, false,
+                          true);
+  *cursor = t;
+  if (!ok || !valued) {
+    RaiseErrorIfNone(context, kMsg1508);
+    return false;
+  }
+  if (runRight && !Boolean(StackVar(stack, 1), context, &value)) return false;
+  RemoveItems(stack, 3, 1);
+  if (exec) {
+    PushIntTemp(stack, value ? 1 : 0);
+  } else {
+    PushPlaceholder(stack);
+  }
+  return true;
+}
+
+// condition ? first : second. Both branches are walked, one executes.
+bool EvalConditional(Context* context, EvalStack* stack, Token** cursor,
+                     bool exec) {
+  bool condition = false;
+  if (exec && !Boolean(StackVar(stack, 1), context, &condition)) return false;
+  RemoveItems(stack, 1, 1);
+  Token* t = NextToken(*cursor, context);
+  bool runFirst = exec && condition;
+  EvalStack first;
+  OpenStack(&first);
+  bool valued = false;
+  bool ok = t && EvalExpr(context, &first, &t, nullptr, &valued, runFirst,
+                          false, true);
+  if (ok && valued && (!t || t->code != kTokCondColon)) {
+    *cursor = t;
+    CutStack(&first, 0);
+    RaiseErrorIfNone(context, kMsg1203);
+    return false;
+  }
+  EvalStack second{0, 0};
+  if (ok && valued) {
+    t = NextToken(t, context);
+    OpenStack(&second);
+    ok = t && EvalExpr(context, &second, &t, nullptr, &valued,
+                       exec && !condition, false, true);
+  }
+  *cursor = t;
+  if (!ok || !valued) {
+    CutStack(&first, 0);
+    RaiseErrorIfNone(context, kMsg1507);
+    return false;
+  }
+  if (runFirst) {
+    ReleaseStack(&second);
+    MoveTop(&first, stack);
+  } else {
+    EvalStack both{first.base, first.count + second.count};
+    RemoveItems(&both, first.count, 2);
+    MoveTop(&both, stack);
+  }
+  return true;
+}
+
+// value . member: an undefined scalar becomes a structure; the member is
+// made when missing.
+bool EvalMember(Context* context, EvalStack* stack, Token* t) {
+  const char* name = TokenString(t);
+  if (!name || !*name) {
+    RaiseErrorIfNone(context, kMsg1602);
+    return false;
+  }
+  Var* s = StackVar(stack, 1);
+  if (EffectiveDims(s) == 0 && !IsDefinedQuiet(s)) {
+    if (!SetTypeAndDims(s, context, kTypeStruct, 0)) return false;
+  } else if (EffectiveDims(s) != 0 || TypeOf(s) != kTypeStruct) {
+    RaiseErrorIfNone(context, kMsg1603);
+    return false;
+  }
+  Var* member = FindMember(MemberListOf(s), name, true, kTypeUnknown, 0);
+  if (IsAddressable(s)) {
+    PushVar(stack, member, kStackOwnedItem);
+  } else {
+    Var* copy = PushTemp(stack);
+    if (!Assign(copy, context, member)) return false;
+  }
+  RemoveItems(stack, 1, 2);
+  return true;
+}
+
+bool EvalPostfix(Context* context, EvalStack* stack, uint16_t code, bool exec) {
+  if (!exec) {
+    SkipResult(stack, 1);
+    return true;
+  }
+  Var* before = NewVar();
+  int delta = code == kTokIncrement ? 1 : -1;
+  if (!PostIncrement(context, StackVar(stack, 1), delta, before)) {
+    ReleaseVar(before);
+    RaiseError(context, 0);
+    return false;
+  }
+  RemoveItems(stack, 1, 1);
+  PushVar(stack, before, kStackOwnedVar);
+  return true;
+}
+
+// A binary operator, assignments included, and its right operand.
+bool EvalBinary(Context* context, EvalStack* stack, Token** cursor, Token* end,
+                bool exec) {
+  Token* op = *cursor;
+  PushOperator(stack, op->code, op);
+  Token* t = NextToken(op, context);
+  if (op->code == kTokAssign && t && t->code == kTokBlockOpen) {
+    if (exec) {
+      Var* array = EvalInitializer(context, t, kTypeUnknown, 0);
+      if (!array) {
+        *cursor = t;
+        return false;
+      }
+      PushVar(stack, array, kStackOwnedVar);
+    } else {
+      PushPlaceholder(stack);
+    }
+    t = NextToken(t->link, context);
+  } else {
+    bool valued = false;
+    bool ok =
+        t && EvalExpr(context, stack, &t, end, &valued, exec, false, true);
+    if (!ok || !valued) {
+      *cursor = t;
+      RaiseErrorIfNone(context, kMsg1504);
+      return false;
+    }
+  }
+  *cursor = t;
+  if (!exec) {
+    SkipResult(stack, 3);
+    return true;
+  }
+  if (!ApplyBinary(context, stack, op->code)) {
+    RaiseError(context, 0);
+    return false;
+  }
+  return true;
+}
+
+// Applies the operators that follow the operand on top of the stack while
+// they bind more strongly than the operator waiting below it.
+bool BindOperators(Context* context, EvalStack* stack, Token** cursor,
+                   Token* end, bool exec) {
+  int waiting = 0;
+  bool waitingAssign = false;
+  if (StackCount(stack) >= 2) {
+    uint16_t below = StackCode(stack, 2);
+    waiting = Level(below);
+    waitingAssign = below == kTokAssign;
+  }
+  Token* t = *cursor;
+  bool ok = true;
+  while (
+      ok && t &&
+      (Level(t->code) > waiting || (t->code == kTokAssign && waitingAssign))) {
+    uint16_t code = t->code;
+    switch (code) {
+      case kTokLogAnd:
+      case kTokLogOr:
+        ok = EvalLogical(context, stack, &t, exec);
+        break;
+      case kTokQuestion:
+        ok = EvalConditional(context, stack, &t, exec);
+        break;
+      case kTokIndexOpen:
+        ok = !exec || EvalIndex(context, stack, t);
+        if (ok) t = NextToken(t->link, context);
+        break;
+      case kTokMember:
+        ok = !exec || EvalMember(context, stack, t);
+        if (ok) t = NextToken(t, context);
+        break;
+      case kTokIncrement:
+      case kTokDecrement:
+        ok = EvalPostfix(context, stack, code, exec);
+        if (ok) t = NextToken(t, context);
+        break;
+      default:
+        if (Level(code) == kLevelUnary) {
+          *cursor = t;
+          return true;
+        }
+        ok = EvalBinary(context, stack, &t, end, exec);
+        break;
+    }
+  }
+  *cursor = t;
+  return ok;
+}
+
+static_assert(kLevelPostfix > kLevelUnary, "index and member bind strongest");
+
+}  // namespace
+
+bool EvalExpr(Context* context, EvalStack* stack, Token** cursor, Token* end,
+              bool* valued, bool exec, bool eatSemicolon, bool allowComma) {
+  Token* t = *cursor;
+  *valued = false;
+  if (!t || t == end) {
+    RaiseErrorIfNone(context, kMsg1504);
+    return false;
+  }
+  if (!StackCheck(context)) return false;
+  *valued = true;
+  bool gotOperand = true;
+  bool ok = EvalOperand(context, stack, &t, end, valued, &gotOperand, exec);
+  if (ok && *valued) ok = BindOperators(context, stack, &t, end, exec);
+  if (!ok) {
+    *cursor = t;
+    return false;
+  }
+  if (t && t->code == kTokComma && allowComma &&
+      (StackCount(stack) < 2 || Level(StackCode(stack, 2)) == 0)) {
+    if (*valued) RemoveItems(stack, 1, 1);
+    t = NextToken(t, context);
+    bool next = EvalExpr(context, stack, &t, end, valued, exec, false, true);
+    if (!next && context->state != kStateNone) {
+      *cursor = t;
+      return false;
+    }
+    gotOperand = true;
+  }
+  if (eatSemicolon && t && t->code == kTokSemicolon) {
+    t = NextToken(t, context);
+    gotOperand = true;
+  }
+  *cursor = t;
+  return context->state == kStateNone && gotOperand;
+}
+
+bool EvalCondition(Context* context, EvalStack* stack, Token** cursor,
+                   bool exec) {
+  Token* t = *cursor;
+  Token* statementStart = nullptr;
+  // "(x)++" after a condition: the ++ starts the controlled statement.
+  if (t && t->code == kTokGroupOpen && t->link) {
+    Token* after = NextToken(t->link, context);
+    if (after &&
+        (after->code == kTokIncrement || after->code == kTokDecrement)) {
+      statementStart = after;
+      t = NextToken(t, context);
+    }
+  }
+  uint32_t depth = StackCount(stack);
+  bool valued = false;
+  bool ok =
+      t && EvalExpr(context, stack, &t, nullptr, &valued, exec, false, true);
+  *cursor = statementStart ? statementStart : t;
+  bool truth = false;
+  if (!ok || !valued) {
+    RaiseErrorIfNone(context, kMsg1503);
+  } else if (exec && !Boolean(StackVar(stack, 1), context, &truth)) {
+    truth = false;
+  }
+  CutStack(stack, depth);
+  return truth;
+}
+
+bool EvalCall(Context* context, EvalStack* stack, Token* callToken,
+              bool* produced) {
+  *produced = false;
+  Token* close = callToken->link;
+  EvalStack args;
+  OpenStack(&args);
+  uint32_t argc = 0;
+  Token* t = NextToken(callToken, context);
+  while (t && t != close) {
+    bool forced = t->code == kTokAssign;
+    if (forced) t = NextToken(t, context);
+    EvalStack value;
+    OpenStack(&value);
+    bool valued = false;
+    bool ok =
+        t && EvalExpr(context, &value, &t, close, &valued, true, false, true);
+    if (!ok || !valued || !t || (t != close && t->code != kTokArgComma)) {
+      CutStack(&args, 0);
+      RaiseErrorIfNone(context, kMsg1501, static_cast<int>(argc + 1));
+      return false;
+    }
+    MoveTop(&value, &args);
+    Var* arg = StackVar(&args, 1);
+    bool owned = StackItem(&args, 1)->kind == kStackOwnedVar;
+    // A named variable, parameter, member or element is passed itself; a
+    // temporary nobody else sees can be handed over; the rest is copied.
+    bool copy = forced ? IsAddressable(arg) || !owned || arg->isLiteral
+                       : !IsAddressable(arg) && (!owned || arg->isLiteral);
+    if (copy) {
+      Var* duplicate = NewVar();
+      InitVar(duplicate, kTypeUnknown, 0);
+      if (IsDefinedQuiet(arg)) {
+        bool done = arg->isLiteral ? CopyString(duplicate, context, arg)
+                                   : Assign(duplicate, context, arg);
+        if (!done) {
+          ReleaseVar(duplicate);
+          CutStack(&args, 0);
+          return false;
+        }
+      }
+      RemoveItems(&args, 1, 1);
+      PushVar(&args, duplicate, kStackOwnedVar);
+    }
+    argc++;
+    if (t != close) t = NextToken(t, context);
+  }
+  *produced = CallFunction(TokenFunction(callToken), context, &args, argc);
+  if (*produced) {
+    MoveTop(&args, stack);
+  } else {
+    CutStack(&args, 0);
+  }
+  return true;
+}
+
+bool EvalIndex(Context* context, EvalStack* stack, Token* bracketToken) {
+  Token* close = bracketToken->link;
+  EvalStack inner;
+  OpenStack(&inner);
+  Token* t = NextToken(bracketToken, context);
+  bool valued = false;
+  bool ok =
+      t && EvalExpr(context, &inner, &t, close, &valued, true, false, true);
+  if (!ok || !valued || t != close || !IsNumericScalar(StackVar(&inner, 1))) {
+    CutStack(&inner, 0);
+    RaiseErrorIfNone(context, kMsg1502);
+    return false;
+  }
+  int32_t index = GetInt(StackVar(&inner, 1));
+  ReleaseStack(&inner);
+  Var* array = StackVar(stack, 1);
+  if (EffectiveDims(array) == 0 && IsDefinedQuiet(array)) {
+    RaiseError(context, kMsg1601);
+    return false;
+  }
+  Var* element = PushTemp(stack);
+  ElementOf(element, array, true, index);
+  if (!IsAddressable(array)) {
+    // Indexing a temporary yields a temporary value.
+    Var value{};
+    bool assigned = Assign(&value, context, element);
+    ClearVar(element);
+    *element = value;
+    if (!assigned) return false;
+  }
+  RemoveItems(stack, 1, 2);
+  return true;
+}
+
+Var* EvalInitializer(Context* context, Token* braceToken, uint8_t type,
+                     int dims) {
+  Token* close = braceToken->link;
+  Var* array = NewVar();
+  InitVar(array, type, static_cast<uint8_t>(dims));
+  EvalStack elements;
+  OpenStack(&elements);
+  Token* t = NextToken(braceToken, context);
+  bool ok = true;
+  for (int32_t i = 0; ok; i++) {
+    if (t && t->code == kTokBlockOpen) {
+      Var* row = EvalInitializer(context, t, type, dims > 0 ? dims - 1 : 0);
+      ok = row != nullptr;
+      if (ok) {
+        PushVar(&elements, row, kStackOwnedVar);
+        t = NextToken(t->link, context);
+      }
+    } else {
+      bool valued = false;
+      ok = t &&
+           EvalExpr(context, &elements, &t, close, &valued, true, false, false);
+      if (!ok || !valued) {
+        RaiseErrorIfNone(context, kMsg1509);
+        ok = false;
+      }
+    }
+    if (!ok) break;
+    Var* element = StackVar(&elements, 1);
+    if (type == kTypeUnknown) {
+      // The first element decides the type and the shape.
+      dims = EffectiveDims(element) + 1;
+      type = TypeOf(element);
+      ok = SetTypeAndDims(array, context, type, dims);
+    }
+    if (ok && EffectiveDims(element) != dims - 1 && !IsNull(element)) {
+      RaiseErrorIfNone(context, kMsg1611);
+      ok = false;
+    }
+    if (ok) {
+      Var slot{};
+      ElementOf(&slot, array, true, i);
+      ok = Assign(&slot, context, element);
+      ClearVar(&slot);
+      RemoveItems(&elements, 1, 1);
+    }
+    if (!ok) break;
+    if (t == close) break;
+    if (t && t->code == kTokComma) {
+      t = NextToken(t, context);
+      if (t == close) break;  // a comma before the "}" is accepted
+    } else {
+      RaiseErrorIfNone(context, kMsg1106);
+      ok = false;
+    }
+  }
+  CutStack(&elements, 0);
+  if (!ok) {
+    ReleaseVar(array);
+    return nullptr;
+  }
+  return array;
+}

@@ -1,0 +1,39 @@
+// The expression evaluator: precedence climbing over the token list, in
+// execute or skip mode.
+#pragma once
+
+#include <cstdint>
+
+struct Context;
+struct EvalStack;
+struct Token;
+struct Var;
+
+// Evaluates one expression from [cursor] and pushes its value onto [stack].
+// [end]: a token at which no expression may start (or null). [valued] is
+// set when a value was pushed. [exec] false walks the expression in skip
+// mode. [eatSemicolon] consumes a ";" after it (an empty expression is then
+// accepted); [allowComma] accepts the comma operator. The cursor is left on
+// the first token not consumed. False after an error or when nothing could
+// be evaluated.
+bool EvalExpr(Context* context, EvalStack* stack, Token** cursor, Token* end,
+              bool* valued, bool exec, bool eatSemicolon, bool allowComma);
+
+// The truth of the condition of if, while, do and for; false in skip mode
+// and on failure (the context's state tells the two apart).
+bool EvalCondition(Context* context, EvalStack* stack, Token** cursor,
+                   bool exec);
+
+// Calls the function of [callToken] with its arguments; [produced] tells
+// whether a value was pushed onto [stack]. False after an error.
+bool EvalCall(Context* context, EvalStack* stack, Token* callToken,
+              bool* produced);
+
+// Replaces the array on top of [stack] by its element at the index between
+// [bracketToken] and its "]".
+bool EvalIndex(Context* context, EvalStack* stack, Token* bracketToken);
+
+// The array of an "= { ... }" initialiser, owned by the caller; null after
+// an error.
+Var* EvalInitializer(Context* context, Token* braceToken, uint8_t type,
+                     int dims);

@@ -1,0 +1,468 @@
+// The statement executor. Statements are walked on the token list itself:
+// loops re-read their conditions from the tokens on every pass, branches
+// not taken are walked in skip mode, and a pending goto walks everything in
+// search mode until its label turns up.
+#include "engine/statements.h"
+
+#include "driver/errors.h"
+#include "driver/messages.h"
+#include "driver/standard_streams.h"
+#include "engine/call.h"
+#include "engine/context.h"
+#include "engine/eval_expr.h"
+#include "engine/eval_stack.h"
+#include "engine/run_flags.h"
+#include "frontend/token.h"
+#include "platform/platform.h"
+#include "values/names.h"
+#include "values/operators.h"
+#include "values/var.h"
+#include "windows/key_queue.h"
+
+int g_windowProcedureNesting = 0;
+
+namespace {
+
+// Everything a statement routine needs besides the cursor.
+struct Walk {
+  Context* context;
+  EvalStack* stack;
+  const char** gotoSlot;
+  bool GotoPending() const { return *gotoSlot != nullptr; }
+};
+
+inline uint16_t SingleStatus(uint16_t mask) {
+  return (mask & kMaskSingle) ? uint16_t{ST_DONE} : uint16_t{ST_NEXT};
+}
+
+uint16_t ErrorStatus(Context* context) { return context->state; }
+
+// Runs one statement with [mask] plus the single-statement bit.
+uint16_t RunOne(const Walk& w, Token** cursor, uint16_t mask, bool exec) {
+  return ExecStatements(w.context, cursor, w.stack,
+                        static_cast<uint16_t>(mask | kMaskSingle), exec,
+                        w.gotoSlot);
+}
+
+bool LabelsEqual(const char* a, const char* b) {
+  while (*a && values::FoldAscii(*a) == values::FoldAscii(*b)) a++, b++;
+  return values::FoldAscii(*a) == values::FoldAscii(*b);
+}
+
+Token* StepOverSemicolon(Token* t, Context* context) {
+  t = NextToken(t, context);
+  if (t && t->code == kTokSemicolon) t = NextToken(t, context);
+  return t;
+}
+
+// Per statement: the stack check, one window message, and the break flag.
+bool Housekeeping(Context* context) {
+  if (!StackCheck(context)) return false;
+  if (g_windowProcedureNesting == 0) platform::PumpOneMessage();
+  if (g_breakFlag.load(std::memory_order_relaxed)) {
+    g_breakFlag.store(false);
+    WriteStandardOutput(context, "\n^C\n");
+    RequestExit(context, 0);
+    return false;
+  }
+  return true;
+}
+
+// if ( expr ) statement [ else statement ]
+uint16_t ExecIf(const Walk& w, Token** cursor, uint16_t mask, bool exec) {
+  bool executing = exec && !w.GotoPending();
+  bool condition = EvalCondition(w.context, w.stack, cursor, executing);
+  if (w.context->state) return ErrorStatus(w.context);
+  uint16_t status =
+      RunOne(w, cursor, mask, (executing && condition) || w.GotoPending());
+  if ((status == ST_NEXT || status == ST_DONE) && *cursor &&
+      (*cursor)->code == kTokElse) {
+    *cursor = NextToken(*cursor, w.context);
+    status =
+        RunOne(w, cursor, mask, (executing && !condition) || w.GotoPending());
+  }
+  return status & mask;
+}
+
+// while ( expr ) statement
+uint16_t ExecWhile(const Walk& w, Token** cursor, uint16_t mask, bool exec) {
+  bool searching = w.GotoPending();
+  Token* conditionStart = *cursor;
+  uint16_t bodyMask = static_cast<uint16_t>(mask | kMaskBreak | kMaskContinue);
+  for (;;) {
+    *cursor = conditionStart;
+    bool condition =
+        EvalCondition(w.context, w.stack, cursor, exec && !searching);
+    if (w.context->state) return ErrorStatus(w.context);
+    uint16_t status =
+        RunOne(w, cursor, bodyMask, searching || (exec && condition));
+    if (searching && !w.GotoPending()) {
+      searching = false;
+      condition = true;  // the jump landed in the body: go on looping
+    }
+    if (status == ST_BREAK) {
+      exec = false;  // one more pass in skip mode finds the end
+      status = ST_NEXT;
+    } else if (status == ST_CONTINUE) {
+      status = ST_DONE;
+    }
+    if (condition && (status == ST_DONE || status == ST_NEXT)) continue;
+    return status & mask;
+  }
+}
+
+// do statement while ( expr ) ;
+uint16_t ExecDo(const Walk& w, Token** cursor, uint16_t mask, bool exec) {
+  Token* bodyStart = *cursor;
+  Token* conditionStart = nullptr;
+  uint16_t bodyMask = static_cast<uint16_t>(mask | kMaskBreak | kMaskContinue);
+  bool ending = false;
+  uint16_t status;
+  for (bool first = true;; first = false) {
+    *cursor = bodyStart;
+    status = RunOne(w, cursor, bodyMask, exec);
+    if (first && (status == ST_BREAK || status == ST_CONTINUE)) {
+      *cursor = bodyStart;
+      RunOne(w, cursor, bodyMask, false);
+      if (w.context->state) return ST_ERROR;
+    }
+    if (status == ST_CONTINUE) status = ST_DONE;
+    if (status == ST_BREAK) {
+      status = ST_DONE;
+      ending = true;
+    }
+    if (status != ST_DONE) break;
+    if (first) {
+      if (!*cursor || (*cursor)->code != kTokWhile) {
+        RaiseErrorIfNone(w.context, kMsg1204);
+        return ST_ERROR;
+      }
+      conditionStart = NextToken(*cursor, w.context);
+    }
+    *cursor = conditionStart;
+    bool condition = EvalCondition(w.context, w.stack, cursor,
+                                   exec && !ending && !w.GotoPending());
+    if (w.context->state || !condition) break;
+  }
+  if (w.context->state) return ErrorStatus(w.context);
+  if (status == ST_DONE && *cursor && (*cursor)->code == kTokSemicolon) {
+    *cursor = NextToken(*cursor, w.context);
+  }
+  return status & mask;
+}
+
+// for ( initialization ; test ; increment ) statement
+uint16_t ExecFor(const Walk& w, Token** cursor, uint16_t mask, bool exec) {
+  Token* open = *cursor;
+  if (!open || open->code != kTokGroupOpen) {
+    RaiseErrorIfNone(w.context, kMsg1205);
+    return ST_ERROR;
+  }
+  Context* context = w.context;
+  Token* close = open->link;
+  Token* bodyStart = NextToken(close, context);
+  Token* afterBody = nullptr;
+  uint16_t bodyMask = static_cast<uint16_t>(mask | kMaskBreak | kMaskContinue);
+  uint16_t status = ST_DONE;
+  if (exec) {
+    *cursor = NextToken(open, context);
+    status = RunOne(w, cursor, mask, true);
+    if (status == ST_DONE) {
+      Token* before = *cursor ? PrevToken(*cursor, context) : nullptr;
+      if (!before || before->code != kTokSemicolon) {
+        RaiseErrorIfNone(context, kMsg1205);
+        return ST_ERROR;
+      }
+    }
+    Token* testStart = *cursor;
+    Token* incrementStart = nullptr;
+    while (status == ST_DONE) {
+      *cursor = testStart;
+      bool holds = true;
+      if (*cursor && (*cursor)->code != kTokSemicolon) {
+        holds = EvalCondition(context, w.stack, cursor, !w.GotoPending());
+        if (context->state) return ErrorStatus(context);
+        if (w.GotoPending()) holds = true;
+      }
+      if (!holds) break;
+      if (!*cursor || (*cursor)->code != kTokSemicolon) {
+        RaiseErrorIfNone(context, kMsg1205);
+        return ST_ERROR;
+      }
+      incrementStart = NextToken(*cursor, context);
+      *cursor = bodyStart;
+      status = RunOne(w, cursor, bodyMask, true);
+      afterBody = *cursor;
+      if (status == ST_BREAK) {
+        status = ST_NEXT;
+        break;
+      }
+      if (status == ST_CONTINUE) status = ST_DONE;
+      if (status != ST_DONE) break;
+      if (incrementStart != close) {
+        *cursor = incrementStart;
+        status = ExecStatements(context, cursor, w.stack, kMaskForIncrement,
+                                true, w.gotoSlot);
+        if (status != ST_DONE) break;
+      }
+      if (w.GotoPending()) break;
+    }
+  }
+  if (context->state) return ErrorStatus(context);
+  status = (status & mask) ? (status & mask) : ST_DONE;
+  if (!(status & 0x0303)) {
+    if (!w.GotoPending()) {
+      *cursor = bodyStart;
+      RunOne(w, cursor, bodyMask, false);
+      if (context->state) status = ST_ERROR;
+    } else if (afterBody) {
+      *cursor = afterBody;  // the label was not in the body: search on after it
+    }
+  }
+  return status & mask;
+}
+
+// switch ( expr ) { case expr: ... default: ... }
+uint16_t ExecSwitch(const Walk& w, Token** cursor, uint16_t mask, bool exec) {
+  Context* context = w.context;
+  bool executing = exec && !w.GotoPending();
+  EvalStack valueStack;
+  OpenStack(&valueStack);
+  bool valued = false;
+  bool ok = EvalExpr(context, &valueStack, cursor, nullptr, &valued, executing,
+                     false, true);
+  if (!ok || !valued) {
+    CutStack(&valueStack, 0);
+    RaiseErrorIfNone(context, kMsg1206);
+    return ErrorStatus(context);
+  }
+  Token* open = *cursor;
+  if (!open || open->code != kTokBlockOpen) {
+    CutStack(&valueStack, 0);
+    RaiseErrorIfNone(context, kMsg1207);
+    return ST_ERROR;
+  }
+  Token* close = open->link;
+  if (!exec) {
+    *cursor = NextToken(close, context);
+    CutStack(&valueStack, 0);
+    return ST_DONE;
+  }
+  Var* value = StackVar(&valueStack, 1);
+  if (!w.GotoPending() && !IsDefined(value, context)) {
+    CutStack(&valueStack, 0);
+    return ST_ERROR;
+  }
+  // Statements of the body use a stack above the switch value.
+  EvalStack bodyStack;
+  OpenStack(&bodyStack);
+  uint16_t bodyMask = static_cast<uint16_t>(mask | kMaskBreak | kMaskSingle);
+  bool matched = false;
+  bool searching = w.GotoPending();
+  Token* defaultStart = nullptr;
+  uint16_t status = ST_DONE;
+  Token* t = NextToken(open, context);
+  while (t) {
+    if (t == close) {
+      if (matched || !defaultStart) break;
+      matched = true;
+      t = defaultStart;
+      continue;
+    }
+    if (t->code == kTokDefault) {
+      t = NextToken(t, context);
+      if (t && t->code == kTokCaseColon) t = NextToken(t, context);
+      defaultStart = t;
+      continue;
+    }
+    if (t->code == kTokCase) {
+      t = NextToken(t, context);
+      bool compare = !matched && !searching;
+      bool caseValued = false;
+      if (!t ||
+          !EvalExpr(context, &bodyStack, &t, nullptr, &caseValued, compare,
+                    false, true) ||
+          !caseValued) {
+        CutStack(&valueStack, 0);
+        RaiseErrorIfNone(context, kMsg1208);
+        return ErrorStatus(context);
+      }
+      if (t && t->code == kTokCaseColon) t = NextToken(t, context);
+      if (compare) {
+        Var* caseValue = StackVar(&bodyStack, 1);
+        if (!IsDefined(caseValue, context)) {
+          CutStack(&valueStack, 0);
+          return ST_ERROR;
+        }
+        matched = Compare(value, caseValue) == 0;
+      }
+      CutStack(&bodyStack, 0);
+      continue;
+    }
+    status = ExecStatements(context, &t, &bodyStack, bodyMask,
+                            matched || searching, w.gotoSlot);
+    if (searching && !w.GotoPending()) {
+      matched = true;
+      searching = false;
+    }
+    if (status == ST_BREAK) {
+      status = ST_DONE;
+      break;
+    }
+    if (status != ST_DONE) break;
+  }
+  *cursor = NextToken(close, context);
+  CutStack(&valueStack, 0);
+  return status & mask;
+}
+
+// return [ expr ] ;
+uint16_t ExecReturn(const Walk& w, Token** cursor, uint16_t mask,
+                    bool executing) {
+  Context* context = w.context;
+  *cursor = NextToken(*cursor, context);
+  bool valued = false;
+  if (!*cursor || !EvalExpr(context, w.stack, cursor, nullptr, &valued,
+                            executing, true, true)) {
+    if (context->state) return ErrorStatus(context);
+  }
+  if (!executing) return SingleStatus(mask);
+  if (valued) {
+    StackKind kind;
+    Var* value = StackVar(w.stack, 1);
+    if (value->isLiteral) {
+      Var* copy = NewVar();
+      if (!CopyString(copy, context, value)) {
+        ReleaseVar(copy);
+        return ErrorStatus(context);
+      }
+      SetReturn(context, copy, kReturnOwned);
+    } else if (!IsDefined(value, context)) {
+      return ErrorStatus(context);
+    } else if (StackItem(w.stack, 1)->kind == kStackOwnedVar &&
+               !IsAddressable(value)) {
+      // A temporary nobody else sees becomes the return value itself.
+      SetReturn(context, TakeTop(w.stack, &kind), kReturnOwned);
+    } else {
+      SetReturn(context, value, kReturnCopy);
+    }
+  }
+  return ST_RETURN;
+}
+
+// break ; and continue ;
+uint16_t ExecJump(const Walk& w, Token** cursor, uint16_t mask, bool executing,
+                  uint16_t permit, uint16_t status) {
+  Token* t = *cursor;
+  if (!(mask & permit)) {
+    RaiseErrorIfNone(w.context, kMsg0002, t->code, TokenText(t->code));
+    return ErrorStatus(w.context);
+  }
+  *cursor = StepOverSemicolon(t, w.context);
+  return executing ? status : SingleStatus(mask);
+}
+
+// goto label ;
+uint16_t ExecGoto(const Walk& w, Token** cursor, uint16_t mask,
+                  bool executing) {
+  Token* t = *cursor;
+  if (executing) {
+    const char* label = TokenString(t);
+    if (!label) {
+      RaiseErrorIfNone(w.context, kMsg1209);
+      return ST_ERROR;
+    }
+    *w.gotoSlot = label;
+    return ST_GOTO;
+  }
+  *cursor = StepOverSemicolon(t, w.context);
+  return SingleStatus(mask);
+}
+
+uint16_t ExecExpressionStatement(const Walk& w, Token** cursor, uint16_t mask,
+                                 bool executing) {
+  bool valued = false;
+  if (!EvalExpr(w.context, w.stack, cursor, nullptr, &valued, executing, true,
+                true)) {
+    Token* t = *cursor;
+    uint16_t code = t ? t->code : uint16_t{kTokPlaceholder};
+    RaiseErrorIfNone(w.context, kMsg0002, code, TokenText(code));
+    return ErrorStatus(w.context);
+  }
+  return SingleStatus(mask);
+}
+
+}  // namespace
+
+uint16_t ExecStatements(Context* context, Token** cursor, EvalStack* stack,
+                        uint16_t mask, bool exec, const char** gotoSlot) {
+  Walk w{context, stack, gotoSlot};
+  for (;;) {
+    if (exec && !Housekeeping(context)) return ErrorStatus(context);
+    Token* t = *cursor;
+    if (!t) return ST_BLOCKEND;  // only markers were left
+    bool executing = exec && !*gotoSlot;
+    uint16_t status;
+    switch (t->code) {
+      case kTokBlockOpen: {
+        Token* close = t->link;
+        status = SingleStatus(mask);
+        if (exec) {
+          Token* inner = NextToken(t, context);
+          status = ExecStatements(context, &inner, stack,
+                                  static_cast<uint16_t>(mask & ~kMaskSingle),
+                                  true, gotoSlot);
+          if (status == ST_BLOCKEND) status = SingleStatus(mask);
+        }
+        *cursor = NextToken(close, context);
+        break;
+      }
+      case kTokBlockClose:
+        return ST_BLOCKEND;
+      case kTokLabel:
+        if (*gotoSlot && LabelsEqual(*gotoSlot, TokenString(t))) {
+          *gotoSlot = nullptr;
+        }
+        *cursor = NextToken(t, context);
+        continue;  // not a statement: the one after it follows
+      case kTokBreak:
+        status = ExecJump(w, cursor, mask, executing, kMaskBreak, ST_BREAK);
+        break;
+      case kTokContinue:
+        status =
+            ExecJump(w, cursor, mask, executing, kMaskContinue, ST_CONTINUE);
+        break;
+      case kTokGoto:
+        status = ExecGoto(w, cursor, mask, executing);
+        break;
+      case kTokReturn:
+        status = ExecReturn(w, cursor, mask, executing);
+        break;
+      case kTokIf:
+        *cursor = NextToken(t, context);
+        status = ExecIf(w, cursor, mask, exec);
+        break;
+      case kTokWhile:
+        *cursor = NextToken(t, context);
+        status = ExecWhile(w, cursor, mask, exec);
+        break;
+      case kTokDo:
+        *cursor = NextToken(t, context);
+        status = ExecDo(w, cursor, mask, exec);
+        break;
+      case kTokFor:
+        *cursor = NextToken(t, context);
+        status = ExecFor(w, cursor, mask, exec);
+        break;
+      case kTokSwitch:
+        *cursor = NextToken(t, context);
+        status = ExecSwitch(w, cursor, mask, exec);
+        break;
+      default:
+        status = ExecExpressionStatement(w, cursor, mask, executing);
+        break;
+    }
+    CutStack(stack, 0);
+    if (status != ST_NEXT) return status;
+  }
+}

@@ -1,0 +1,38 @@
+// The statement executor: blocks, if/else, loops, switch, break, continue,
+// goto and return, steered by status words and flag masks.
+#pragma once
+
+#include <cstdint>
+
+struct Context;
+struct EvalStack;
+struct Token;
+
+// ORDER STATUS: 0 goes on with the next statement; the low byte carries the
+// context's error state.
+enum StatementStatus : uint16_t {
+  ST_NEXT = 0x0000,
+  ST_ERROR = 0x0001,
+  ST_EXIT = 0x0002,
+  ST_RETURN = 0x0100,
+  ST_GOTO = 0x0200,
+  ST_BLOCKEND = 0x0400,
+  ST_DONE = 0x0800,
+  ST_CONTINUE = 0x1000,
+  ST_BREAK = 0x2000,
+};
+
+// Masks: 0x0800 asks for one statement, 0x1000 permits continue, 0x2000
+// break. A function body runs with kMaskFunctionBody.
+constexpr uint16_t kMaskSingle = 0x0800;
+constexpr uint16_t kMaskContinue = 0x1000;
+constexpr uint16_t kMaskBreak = 0x2000;
+constexpr uint16_t kMaskFunctionBody = 0x0703;
+constexpr uint16_t kMaskForIncrement = 0x0F03;
+
+// Executes statements from [cursor] until a nonzero status arises (one
+// statement in single-statement mode) and leaves the cursor on the first
+// token not consumed. [exec] false walks them in skip mode; while
+// [*gotoSlot] holds a label name they are walked in search mode.
+uint16_t ExecStatements(Context* context, Token** cursor, EvalStack* stack,
+                        uint16_t mask, bool exec, const char** gotoSlot);
