@@ -1,0 +1,269 @@
+#!/usr/bin/env python3
+"""Runs the host program `tavro` on a pseudo-terminal, as a person at a
+terminal would: keys are typed, the terminal has a size, Ctrl+C and hang-ups
+arrive as signals. Each case is a script, what is typed (after the program
+shows a text) and what the program must show and return. Ends with one line
+`N passed, M failed`."""
+import argparse
+import errno
+import fcntl
+import os
+import pty
+import select
+import signal
+import struct
+import subprocess
+import sys
+import tempfile
+import termios
+import time
+
+ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+CASE_SECONDS = 10
+
+# Each case: the script; steps, each ("wait", text shown) or ("type", bytes)
+# or ("hangup",) or ("answer-cursor", row, column) (the terminal answers the
+# program's cursor position request); the lines expected in order among
+# what the program shows ("lines"), raw bytes the output must contain
+# ("contains"), the exit code, and whether the terminal must be back in its
+# own mode afterwards ("restored").
+CASES = [
+    dict(name="getch_reads_a_typed_character",
+         script='main() { kbhit(); printf("ready\\n"); printf("%d\\n", getch()); return 0; }',
+         steps=[("wait", "ready"), ("type", b"a")],
+         lines=["ready", "97"], exit=0, restored=True),
+    dict(name="getch_reads_enter_backspace_escape_and_ctrl_keys",
+         script='main() { kbhit(); printf("ready\\n");'
+                ' for (i = 0; i < 5; i++) printf("%d\\n", getch()); return 0; }',
+         steps=[("wait", "ready"), ("type", b"\r\x7f\x1b"), ("type", b"\x1a\x11")],
+         lines=["ready", "13", "8", "27", "26", "17"], exit=0, restored=True),
+    dict(name="arrows_navigation_and_function_keys_read_as_virtual_key_codes",
+         script='main() { kbhit(); printf("ready\\n");'
+                ' for (i = 0; i < 8; i++) printf("%d\\n", getch()); return 0; }',
+         steps=[("wait", "ready"),
+                ("type", b"\x1b[A\x1b[D\x1b[5~\x1b[3~\x1bOP\x1b[24~\x1b[H\x1b[Z")],
+         # Up, Left, Page Up, Delete, F1, F12, Home, Shift+Tab
+         lines=["ready", "294", "293", "289", "302", "368", "379", "292", "265"],
+         exit=0, restored=True),
+    dict(name="kbhit_shows_the_waiting_key_and_leaves_it",
+         script='main() { kbhit(); printf("ready\\n"); while (!kbhit()) ;'
+                ' printf("%d %d\\n", kbhit(), getch()); return 0; }',
+         steps=[("wait", "ready"), ("type", b"a")],
+         lines=["ready", "97 97"], exit=0, restored=True),
+    dict(name="kbhit_is_zero_with_nothing_typed",
+         script='main() { printf("%d\\n", kbhit()); return 0; }',
+         steps=[], lines=["0"], exit=0, restored=True),
+    dict(name="getche_echoes_the_key",
+         script='main() { kbhit(); printf("ready\\n"); k = getche(); printf("[%d]\\n", k); return 0; }',
+         steps=[("wait", "ready"), ("type", b"x")],
+         lines=["ready", "x[120]"], exit=0, restored=True),
+    dict(name="screen_size_is_the_terminal_size",
+         script='main() { s = ScreenSize(); printf("%d %d\\n", s.col, s.row); return 0; }',
+         steps=[], lines=["100 30"], exit=0),
+    dict(name="screen_cursor_moves_with_an_escape_sequence",
+         script='main() { ScreenCursor(4, 2); printf("x\\n"); return 0; }',
+         steps=[], contains=[b"\x1b[3;5Hx"], exit=0),
+    dict(name="screen_cursor_asks_the_terminal_where_it_is",
+         script='main() { c = ScreenCursor(); printf("%d %d\\n", c.col, c.row); return 0; }',
+         steps=[("answer-cursor", 5, 9)], lines=["8 4"], exit=0, restored=True),
+    dict(name="screen_clear_clears_the_terminal",
+         script='main() { ScreenClear(); printf("x\\n"); return 0; }',
+         steps=[], contains=[b"\x1b[2J"], exit=0),
+    dict(name="ctrl_c_ends_a_running_loop_with_exit_code_0",
+         script='main() { printf("go\\n"); while (1) ; return 1; }',
+         steps=[("wait", "go"), ("type", b"\x03")],
+         lines=["go", "^C"], exit=0),
+    dict(name="hang_up_while_waiting_for_a_key_ends_the_run_with_255",
+         script='main() { kbhit(); printf("ready\\n"); getch(); while (1) ; return 1; }',
+         steps=[("wait", "ready"), ("hangup",)], exit=255),
+]
+
+# Cases with output to a pipe instead of the terminal.
+PIPE_CASES = [
+    dict(name="screen_size_is_80_by_25_when_output_is_not_a_terminal",
+         script='main() { s = ScreenSize(); printf("%d %d\\n", s.col, s.row); return 0; }',
+         lines=["80 25"], exit=0),
+    dict(name="screen_cursor_and_clear_write_nothing_when_output_is_not_a_terminal",
+         script='main() { ScreenClear(); ScreenCursor(3, 3); printf("x\\n"); return 0; }',
+         lines=["x"], exact=b"x\n", exit=0),
+]
+
+
+class Failure(Exception):
+    pass
+
+
+def write_script(folder, case):
+    path = os.path.join(folder, case["name"] + ".vek")
+    with open(path, "w") as f:
+        f.write(case["script"] + "\n")
+    return path
+
+
+def shown_lines(raw):
+    text = raw.decode("latin-1").replace("\r\n", "\n").replace("\r", "\n")
+    return text.split("\n")
+
+
+def check_lines(raw, expected):
+    """The expected lines must appear in order (other lines may lie between)."""
+    lines = shown_lines(raw)
+    at = 0
+    for want in expected:
+        while at < len(lines) and lines[at] != want:
+            at += 1
+        if at == len(lines):
+            raise Failure("line %r not shown in order; output %r" % (want, raw))
+        at += 1
+
+
+class PtySession:
+    def __init__(self, argv, columns, rows):
+        self.pid, self.master = pty.fork()
+        if self.pid == 0:
+            try:
+                os.execv(argv[0], argv)
+            finally:
+                os._exit(127)
+        fcntl.ioctl(self.master, termios.TIOCSWINSZ, struct.pack("HHHH", rows, columns, 0, 0))
+        self.output = b""
+        self.status = None
+        self.deadline = time.monotonic() + CASE_SECONDS
+
+    def pump(self, timeout):
+        """Reads what the program shows for up to [timeout] seconds; False at end."""
+        if self.master is None:
+            return False
+        ready, _, _ = select.select([self.master], [], [], max(0.0, timeout))
+        if not ready:
+            return True
+        try:
+            data = os.read(self.master, 4096)
+        except OSError as e:
+            if e.errno == errno.EIO:  # the program closed its terminal
+                return False
+            raise
+        if not data:
+            return False
+        self.output += data
+        return True
+
+    def wait_for(self, predicate, what):
+        while not predicate():
+            left = self.deadline - time.monotonic()
+            if left <= 0:
+                raise Failure("timed out waiting for %s; output %r" % (what, self.output))
+            if not self.pump(min(left, 0.1)) and not predicate():
+                raise Failure("program ended before %s; output %r" % (what, self.output))
+
+    def type(self, data):
+        os.write(self.master, data)
+
+    def answer_cursor(self, row, column):
+        self.wait_for(lambda: b"\x1b[6n" in self.output, "a cursor position request")
+        self.type(b"\x1b[%d;%dR" % (row, column))
+
+    def hang_up(self):
+        os.close(self.master)
+        self.master = None
+
+    def mode_restored(self):
+        lflag = termios.tcgetattr(self.master)[3]
+        return (lflag & termios.ICANON) != 0 and (lflag & termios.ECHO) != 0
+
+    def finish(self):
+        """Reads to the end and reaps the program; returns its exit code."""
+        while self.master is not None and self.pump(max(0.0, self.deadline - time.monotonic())):
+            if time.monotonic() > self.deadline:
+                break
+        while time.monotonic() < self.deadline:
+            pid, status = os.waitpid(self.pid, os.WNOHANG)
+            if pid:
+                self.status = status
+                break
+            time.sleep(0.02)
+        if self.status is None:
+            os.kill(self.pid, signal.SIGKILL)
+            os.waitpid(self.pid, 0)
+            raise Failure("program did not end; output %r" % self.output)
+        if os.WIFSIGNALED(self.status):
+            raise Failure("program ended by signal %d; output %r"
+                          % (os.WTERMSIG(self.status), self.output))
+        return os.WEXITSTATUS(self.status)
+
+    def close(self):
+        if self.master is not None:
+            os.close(self.master)
+            self.master = None
+
+
+def run_pty_case(tavro, folder, case):
+    session = PtySession([tavro, write_script(folder, case)], 100, 30)
+    try:
+        for step in case["steps"]:
+            if step[0] == "wait":
+                text = step[1].encode()
+                session.wait_for(lambda: text in session.output, repr(step[1]))
+            elif step[0] == "type":
+                session.type(step[1])
+            elif step[0] == "answer-cursor":
+                session.answer_cursor(step[1], step[2])
+            elif step[0] == "hangup":
+                session.hang_up()
+        if case.get("restored"):
+            # Read until the program is gone, then look at the terminal's mode
+            # while the master side is still open.
+            while session.pump(max(0.0, session.deadline - time.monotonic())):
+                if time.monotonic() > session.deadline:
+                    break
+            if not session.mode_restored():
+                raise Failure("terminal left in raw mode; output %r" % session.output)
+        code = session.finish()
+    finally:
+        session.close()
+    check_output(session.output, case)
+    if code != case["exit"]:
+        raise Failure("exit code %d, expected %d; output %r" % (code, case["exit"], session.output))
+
+
+def run_pipe_case(tavro, folder, case):
+    p = subprocess.run([tavro, write_script(folder, case)], stdin=subprocess.DEVNULL,
+                       stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=CASE_SECONDS)
+    check_output(p.stdout, case)
+    if "exact" in case and p.stdout != case["exact"]:
+        raise Failure("output %r, expected exactly %r" % (p.stdout, case["exact"]))
+    if p.returncode != case["exit"]:
+        raise Failure("exit code %d, expected %d; output %r" % (p.returncode, case["exit"], p.stdout))
+
+
+def check_output(raw, case):
+    check_lines(raw, case.get("lines", []))
+    for piece in case.get("contains", []):
+        if piece not in raw:
+            raise Failure("output lacks %r; output %r" % (piece, raw))
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--tavro", default=os.path.join(ROOT, "build", "host", "tavro"))
+    parser.add_argument("filter", nargs="?", default="", help="run cases whose name has this text")
+    args = parser.parse_args()
+    passed = failed = 0
+    with tempfile.TemporaryDirectory() as folder:
+        for runner, cases in ((run_pty_case, CASES), (run_pipe_case, PIPE_CASES)):
+            for case in cases:
+                if args.filter not in case["name"]:
+                    continue
+                try:
+                    runner(args.tavro, folder, case)
+                    passed += 1
+                    print("PASS " + case["name"], flush=True)
+                except (Failure, OSError, subprocess.TimeoutExpired) as e:
+                    failed += 1
+                    print("FAIL %s: %s" % (case["name"], e), flush=True)
+    print("%d passed, %d failed" % (passed, failed))
+    return 1 if failed else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
