@@ -45,6 +45,31 @@ bool IsPlainInt(const Var* var) {
          var->data->type == kTypeInt;
 }
 
+// A numeric scalar that is no element: its value lies in its storage.
+bool IsPlainNumber(const Var* var) {
+  return var->data && (var->flags & kVarElement) == 0 && var->data->dims == 0 &&
+         IsNumericType(var->data->type);
+}
+
+int32_t WrapAdd(int32_t a, int32_t b);
+int32_t WrapSub(int32_t a, int32_t b);
+
+// left += right (or -=) for plain numbers: the sum in the larger type,
+// stored back in left's type, as the temporary and Assign would.
+void AddInPlace(Var* left, Var* right, bool subtract) {
+  VarData* data = left->data;
+  if (data->type == kTypeFloat || right->data->type == kTypeFloat) {
+    const double b = GetFloat(right);
+    const double sum = subtract ? GetFloat(left) - b : GetFloat(left) + b;
+    SetScalar(left, kTypeFloat, &sum);
+    return;
+  }
+  const int32_t b = GetInt(right);
+  const int32_t a = GetInt(left);
+  const int32_t sum = subtract ? WrapSub(a, b) : WrapAdd(a, b);
+  SetScalar(left, kTypeInt, &sum);
+}
+
 int32_t WrapAdd(int32_t a, int32_t b) {
   return static_cast<int32_t>(static_cast<uint32_t>(a) +
                               static_cast<uint32_t>(b));
@@ -297,6 +322,11 @@ bool Compound(Context* context, uint16_t plain, Var* left, Var* right) {
                              : WrapSub(value, right->data->value.i);
     return true;
   }
+  if ((plain == kTokAdd || plain == kTokSub) && IsPlainNumber(left) &&
+      IsPlainNumber(right)) {
+    AddInPlace(left, right, plain == kTokSub);
+    return true;
+  }
   Var temp{};
   bool ok = Routine(context, plain, left, right, &temp) &&
             Assign(left, context, &temp);
@@ -464,10 +494,16 @@ bool ApplyOperator(Context* context, uint16_t code, Var* left, Var* right,
   const uint16_t flags = OperatorFlags(code);
   const bool unary = IsUnaryOperator(code);
   if (!unary && left && IsPlainInt(left) && IsPlainInt(right)) {
-    bool ok = false;
-    if (IntFastPath(context, code, left->data->value.i, right->data->value.i,
-                    result, &ok)) {
-      return ok;
+    // Two ints pass every operand check but the lvalue one.
+    if (IsAssignmentOperator(code)) {
+      if (IsAddressable(left))
+        return Routine(context, code, left, right, result);
+    } else {
+      bool ok = false;
+      if (IntFastPath(context, code, left->data->value.i, right->data->value.i,
+                      result, &ok)) {
+        return ok;
+      }
     }
   }
   if (!unary) {
@@ -491,6 +527,17 @@ bool PostIncrement(Context* context, Var* var, int delta, Var* result) {
     int32_t& value = var->data->value.i;
     MakeInt(result, value);
     value = WrapAdd(value, delta);
+    return true;
+  }
+  if (IsPlainNumber(var)) {
+    VarData* data = var->data;
+    MakeScalar(result, data->type);
+    result->data->value = data->value;
+    if (data->type == kTypeFloat) {
+      data->value.f += delta;
+    } else {
+      data->value.b = static_cast<uint8_t>(data->value.b + delta);
+    }
     return true;
   }
   Var before{};

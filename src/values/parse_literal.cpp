@@ -113,6 +113,16 @@ size_t ParseNumber(const Text& t, size_t i, Var* result) {
   int32_t integer = 0;
   double real = 0;
   size_t intLength = ParseInteger(t, i, &integer);
+  // The float reading can only be longer when the integer is followed by
+  // what continues a decimal number (hex integers always win).
+  const char next = t.At(i + intLength);
+  const bool hex = intLength > 2 && (t.At(i + 1) == 'x' || t.At(i + 1) == 'X' ||
+                                     t.At(i + 2) == 'x' || t.At(i + 2) == 'X');
+  if (intLength > 0 &&
+      (hex || !(IsDigit(next) || next == '.' || next == 'e' || next == 'E'))) {
+    NewIntVar(result, integer);
+    return intLength;
+  }
   size_t floatLength = ParseFloat(t, i, &real);
   if (intLength == 0 && floatLength == 0) return 0;
   if (floatLength > intLength) {

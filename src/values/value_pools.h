@@ -4,6 +4,8 @@
 
 #include <cstddef>
 
+#include "values/pool.h"
+
 struct VarData;
 
 namespace values {
@@ -12,6 +14,20 @@ size_t LiveVarCount();
 size_t LiveVarDataCount();
 size_t LiveMemberCount();
 size_t LiveOwnerCount();
+
+// Calls of the allocator made by the value model so far (pool refills,
+// buffers, long names).
+size_t AllocationCount();
+
+// True when the pools hand every record to the allocator (sanitizer
+// builds), so allocation counts say nothing about the pools.
+constexpr bool PoolsPassThrough() {
+#ifdef TAVRO_POOLS_PASS_THROUGH
+  return true;
+#else
+  return false;
+#endif
+}
 
 // Releases what [data] holds (members, buffer, rows); the record stays.
 void FreeStorageContents(VarData* data);

@@ -173,9 +173,15 @@ void SetByteElement(Var* var, int32_t k, uint8_t value);
 void SetIntElement(Var* var, int32_t k, int32_t value);
 void SetFloatElement(Var* var, int32_t k, double value);
 
-// True when defined. Otherwise, with a context, raises 1607 (with the name
-// VariableName finds) or 1608; without one it only answers false.
-bool IsDefined(Var* var, Context* context);
+// Raises 1607 (with the name VariableName finds) or 1608 for [var]; false.
+bool RaiseUndefined(Var* var, Context* context);
+
+// True when defined. Otherwise, with a context, raises 1607 or 1608;
+// without one it only answers false.
+inline bool IsDefined(Var* var, Context* context) {
+  if (IsDefinedQuiet(var)) return true;
+  return context ? RaiseUndefined(var, context) : false;
+}
 
 // Makes the handle denote [type] with effective dimension [dims]; 1609 and
 // 1610.

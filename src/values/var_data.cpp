@@ -19,21 +19,27 @@ namespace values {
 namespace {
 Pool<Var> gVarPool;
 Pool<VarData> gDataPool;
+size_t gAllocations = 0;
 }  // namespace
 
+size_t AllocationCount() { return gAllocations; }
+
 void* AllocateOrDie(size_t size) {
+  ++gAllocations;
   void* block = std::malloc(size ? size : 1);
   if (!block) ShowFatalError(kMsg0003);
   return block;
 }
 
 void* ZeroAllocateOrDie(size_t size) {
+  ++gAllocations;
   void* block = std::calloc(1, size ? size : 1);
   if (!block) ShowFatalError(kMsg0003);
   return block;
 }
 
 void* ReallocateOrDie(void* block, size_t size) {
+  ++gAllocations;
   void* moved = std::realloc(block, size ? size : 1);
   if (!moved) ShowFatalError(kMsg0003);
   return moved;
@@ -234,9 +240,11 @@ uint8_t GetByte(Var* var) {
 }
 
 int32_t GetInt(Var* var) {
-  if (var->data->type == kTypeInt && !IsElementHandle(var) &&
-      var->data->dims == 0) {
-    return var->data->value.i;
+  const VarData* data = var->data;
+  if (!IsElementHandle(var) && data->dims == 0) {
+    if (data->type == kTypeInt) return data->value.i;
+    if (data->type == kTypeByte) return data->value.b;
+    if (data->type == kTypeFloat) return FloatToInt(data->value.f);
   }
   int32_t value = 0;
   GetScalar(var, kTypeInt, &value);
@@ -244,6 +252,12 @@ int32_t GetInt(Var* var) {
 }
 
 double GetFloat(Var* var) {
+  const VarData* data = var->data;
+  if (!IsElementHandle(var) && data->dims == 0) {
+    if (data->type == kTypeFloat) return data->value.f;
+    if (data->type == kTypeInt) return data->value.i;
+    if (data->type == kTypeByte) return data->value.b;
+  }
   double value = 0;
   GetScalar(var, kTypeFloat, &value);
   return value;
@@ -283,9 +297,7 @@ void SetFloatElement(Var* var, int32_t k, double value) {
 
 // -- Defined test, shape, assignment -----------------------------------------
 
-bool IsDefined(Var* var, Context* context) {
-  if (IsDefinedQuiet(var)) return true;
-  if (!context) return false;
+bool RaiseUndefined(Var* var, Context* context) {
   constexpr size_t kNameBuffer = 100;
   char name[kNameBuffer];
   if (VariableName(var, context, name, sizeof name)) {
@@ -367,6 +379,8 @@ bool AssignStructure(Var* dst, Context* context, Var* src) {
   return true;
 }
 
+void ShareArray(Var* dst, Var* src);
+
 // Assign's array step: dst takes src's storage and view, or for an
 // element handle its row slot does.
 bool AssignArray(Var* dst, Context* context, Var* src) {
@@ -377,16 +391,20 @@ bool AssignArray(Var* dst, Context* context, Var* src) {
     RaiseError(context, kMsg1611);
     return false;
   }
+  ShareArray(dst, src);
+  return true;
+}
+
+void ShareArray(Var* dst, Var* src) {
   ArrayPlace from = Resolve(src);
   if (IsElementHandle(dst)) {
     StoreRow(dst->data, dst->index, from.data, from.index);
-    return true;
+    return;
   }
   RetainVarData(from.data);
   ReleaseVarData(dst->data);
   dst->data = from.data;
   dst->index = from.index;
-  return true;
 }
 
 // Assign's first step: a zero stored into a row empties the row.
@@ -406,13 +424,31 @@ bool Assign(Var* dst, Context* context, Var* src) {
   GiveStorage(dst);
   VarData* to = dst->data;
   VarData* from = src->data;
-  // The common case first: one number into another, no element handles.
-  if (((dst->flags | src->flags) & kVarElement) == 0 && to->dims == 0 &&
-      from->dims == 0 && IsNumericType(to->type) && IsNumericType(from->type)) {
-    ConvertScalar(from->type, &from->value, to->type, &to->value);
-    return true;
+  // The common cases first: a number into a number or into an element of
+  // a one-dimensional array of numbers.
+  if ((src->flags & kVarElement) == 0 && from->dims == 0 &&
+      IsNumericType(from->type) && IsNumericType(to->type)) {
+    if ((dst->flags & kVarElement) == 0 && to->dims == 0) {
+      ConvertScalar(from->type, &from->value, to->type, &to->value);
+      return true;
+    }
+    if ((dst->flags & kVarElement) != 0 && to->dims == 1) {
+      EnsureIndex(to, dst->index);
+      ConvertScalar(from->type, &from->value, to->type,
+                    ElementAddress(to, dst->index));
+      if (to->isString) KeepTerminated(to);
+      return true;
+    }
   }
   if (AssignNullRow(dst, src)) return true;
+  if (!IsElementHandle(dst) && EffectiveDims(src) >= 1 && to->refcount == 1 &&
+      !to->owners &&
+      !(to->type == kTypeUnknown && EffectiveDims(dst) > EffectiveDims(src))) {
+    // Nobody else sees dst's storage, and the array step drops it: shaping
+    // it first would change nothing anyone can observe.
+    ShareArray(dst, src);
+    return true;
+  }
   if (!(EffectiveDims(dst) == 0 && EffectiveDims(src) == 0 &&
         IsNumericType(dst->data->type) && IsNumericType(from->type))) {
     if (!SetTypeAndDims(dst, context, from->type, EffectiveDims(src))) {

@@ -534,4 +534,46 @@ TEST_F(OperatorTest, ResultStorageIsReused) {
   EXPECT_EQ(GetInt(result), 8);
 }
 
+TEST_F(OperatorTest, SteadyStateCostsNoAllocation) {
+  if (values::PoolsPassThrough()) {
+    GTEST_SKIP() << "under sanitizers every record is its own allocation";
+  }
+  Var* i = Named("i", Int(0));
+  Var* f = Named("f", Num(kTypeFloat, 1.5));
+  Var* s = NamedString("s", "\"abcdef\"");
+  Var* literal = Lit("\"xyz\"");
+  Var* t = NamedString("t", "\"......\"");
+  Var* pt = G("pt");
+  ASSERT_TRUE(SetTypeAndDims(pt, &context_, kTypeStruct, 0));
+  Set(FindMember(MemberListOf(pt), "x", true, 0, 0), Int(1));
+  Set(FindMember(MemberListOf(pt), "name", true, 0, 0), s);
+  Var* copy = G("copy");
+  auto round = [&] {
+    SetInt(i, 0);  // the view below stays inside s
+    Var r{};
+    ApplyOperator(&context_, kTokAdd, i, f, &r);
+    ApplyOperator(&context_, kTokMul, i, i, &r);
+    ApplyOperator(&context_, kTokLt, i, f, &r);
+    ApplyOperator(&context_, kTokAddAssign, f, i, nullptr);
+    PostIncrement(&context_, i, 1, &r);
+    Var* temp = NewVar();
+    ApplyOperator(&context_, kTokIncrement, nullptr, i, temp);
+    ReleaseVar(temp);
+    Var element{};
+    ElementOf(&element, s, true, 3);
+    ApplyOperator(&context_, kTokBitOr, &element, i, &r);
+    ApplyOperator(&context_, kTokAdd, s, i, &r);  // a view
+    ClearVar(&element);
+    CopyString(t, &context_, literal);
+    Assign(copy, &context_, pt);  // deep copy of a structure
+    Compare(copy, pt);
+    ClearVar(&r);
+  };
+  for (int k = 0; k < 100; ++k) round();
+  const size_t before = values::AllocationCount();
+  for (int k = 0; k < 10000; ++k) round();
+  EXPECT_EQ(values::AllocationCount(), before);
+  EXPECT_EQ(context_.state, kStateNone) << errors();
+}
+
 }  // namespace

@@ -231,6 +231,16 @@ TEST_F(ValuesTest, LowerDimensionOfUntypedStorageRaises1609) {
   EXPECT_EQ(errors(), "1609: Cannot set Array to lower dimension.");
 }
 
+TEST_F(ValuesTest, AssigningALowerDimensionToUntypedStorageRaises1609) {
+  Var* a = G("a");
+  At(At(a, 0), 0);
+  Var* b = G("b");
+  ASSERT_TRUE(SetTypeAndDims(b, &context_, kTypeInt, 1));
+  EXPECT_FALSE(Assign(a, &context_, b));
+  EXPECT_EQ(errors(), "1609: Cannot set Array to lower dimension.");
+  EXPECT_EQ(a->data->dims, 2);
+}
+
 TEST_F(ValuesTest, RetypingAnElementOfATypedArrayRaises1610) {
   Var* a = G("a");
   SetIntElement(a, 0, 0);  // not an array yet: nothing happens
