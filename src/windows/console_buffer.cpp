@@ -194,8 +194,8 @@ void ConsoleBuffer::GetSize(int* columns, int* rows) const {
 
 void ConsoleBuffer::SetSize(int columns, int rows) {
   Show();
-  columns_ = std::max(1, columns);
-  rows_ = std::max(1, rows);
+  columns_ = std::clamp(columns, 1, kMaxCells);
+  rows_ = std::clamp(rows, 1, kMaxCells);
   lineLimit_ = std::max(lineLimit_, rows_);
   view_->ResizeWindow(columns_ * cellWidth_, rows_ * cellHeight_);
   UpdateScrollRange(true);

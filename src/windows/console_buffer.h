@@ -36,6 +36,8 @@ class ConsoleBuffer {
   static constexpr int kInitialRows = 25;
   static constexpr int kInitialLineLimit = 1000;
   static constexpr int kTabWidth = 8;
+  // Window coordinates are 16-bit; more cells than this cannot be shown.
+  static constexpr int kMaxCells = 32767;
   static constexpr const char kIdleCaption[] = "Tavro for Windows/32";
   static constexpr const char kRunCaptionSuffix[] = " - Tavro";
 

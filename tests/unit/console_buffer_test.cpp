@@ -306,6 +306,16 @@ TEST_F(ConsoleBufferTest, LineLimitIsNeverBelowTheRows) {
   EXPECT_EQ(buffer.LineLimit(), 40);
 }
 
+TEST_F(ConsoleBufferTest, SizeIsKeptToWhatAWindowCanShow) {
+  buffer.SetCellMetrics(8, 16, 0);
+  buffer.SetSize(1 << 30, -5);
+  EXPECT_EQ(buffer.Columns(), ConsoleBuffer::kMaxCells);
+  EXPECT_EQ(buffer.Rows(), 1);
+  EXPECT_EQ(
+      view.calls[1],
+      "ResizeWindow " + std::to_string(ConsoleBuffer::kMaxCells * 8) + " 16");
+}
+
 TEST_F(ConsoleBufferTest, OneRowOneLineLimitKeepsALine) {
   buffer.SetSize(80, 1);
   WriteNumberedLines(3);

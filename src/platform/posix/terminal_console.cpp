@@ -15,6 +15,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "windows/console.h"
+#include "windows/console_functions.h"
 #include "windows/key_queue.h"
 
 namespace posix {
@@ -349,6 +351,7 @@ void InstallTerminalConsole() {
   Install(SIGHUP, OnHangUp, SA_RESTART);
   Install(SIGTERM, OnTerminate, SA_RESETHAND);
   Install(SIGQUIT, OnTerminate, SA_RESETHAND);
+  SetConsoleKeyPoller(PollTerminalKeys);
   static bool registered = false;
   if (!registered) atexit(RestoreTerminal);
   registered = true;
@@ -372,6 +375,12 @@ int TerminalReadKey(bool wait) {
   uint32_t key = 0;
   if (!Pump(wait) || !g_terminal.keys.PopKey(&key)) return -1;
   return static_cast<int>(key);
+}
+
+void PollTerminalKeys(ConsoleWindow* console) {
+  KeyQueue* keys = ConsoleKeysOf(console);
+  for (int key; (key = TerminalReadKey(false)) >= 0;)
+    keys->PushKey(static_cast<uint32_t>(key));
 }
 
 int TerminalKeyWaiting() {

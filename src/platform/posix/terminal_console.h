@@ -4,12 +4,15 @@
 // closing the console window.
 #pragma once
 
+struct ConsoleWindow;
+
 namespace posix {
 
 // Installs the signal handlers (SIGINT sets the break flag; SIGHUP, the
 // terminal going away, sets the break and quit flags as closing the window
-// does; SIGTERM and SIGQUIT restore the terminal and then end the process)
-// and restores the terminal at exit. Call once at start.
+// does; SIGTERM and SIGQUIT restore the terminal and then end the process),
+// restores the terminal at exit, and lets kbhit poll the terminal. Call
+// once at start.
 void InstallTerminalConsole();
 
 // Puts the terminal back into the mode it had before keys were read. Safe
@@ -26,6 +29,10 @@ void TerminalUseDescriptors(int input, int output);
 // true, -1 at end of input, when the quit flag is set, or when Ctrl+C or a
 // hang-up arrives during the wait.
 int TerminalReadKey(bool wait);
+
+// Moves the keys typed so far into [console]'s key queue without waiting
+// (what kbhit needs where no message pump fills the queue).
+void PollTerminalKeys(ConsoleWindow* console);
 
 // The code of the next key without taking it; 0 when none is waiting.
 int TerminalKeyWaiting();

@@ -1,0 +1,137 @@
+// The scripts' direct console functions: single keys and the screen.
+#include "windows/console_functions.h"
+
+#include <cstdint>
+
+#include "driver/standard_streams.h"
+#include "engine/context.h"
+#include "library/library_interface.h"
+#include "values/var.h"
+#include "windows/console.h"
+#include "windows/key_queue.h"
+
+namespace {
+
+ConsoleKeyPoller g_keyPoller = nullptr;
+
+KeyQueue* Keys(Context* vekcontext) {
+  KeyQueue* keys = ConsoleKeysOf(vekcontext->window);
+  if (keys->Empty() && g_keyPoller) g_keyPoller(vekcontext->window);
+  return keys;
+}
+
+// The blocking key wait: window messages are handled meanwhile so typed
+// keys reach the queue; -1 when the console is closing, an error or exit
+// is pending, or no input can come any more.
+int32_t ReadKey(Context* vekcontext) {
+  KeyQueue* keys = ConsoleKeysOf(vekcontext->window);
+  while (keys->Empty()) {
+    if (g_quitFlag || vekcontext->state != kStateNone) return -1;
+    if (!ConsoleWaitMessage(vekcontext->window)) return -1;
+  }
+  uint32_t key = 0;
+  keys->PopKey(&key);
+  return static_cast<int32_t>(key);
+}
+
+// A new structure {col, row}.
+void ReturnColumnRow(Context* vekcontext, int32_t column, int32_t row) {
+  Var* result = VekCreateVar(kTypeStruct, 0);
+  MemberList* members = VekStructMembers(result);
+  VekPutLong(VekStructMember(members, "col", true, kTypeInt, 0), column);
+  VekPutLong(VekStructMember(members, "row", true, kTypeInt, 0), row);
+  VekReturnVar(vekcontext, result, VekReturnOwned);
+}
+
+// A value not below [limit], compared as unsigned so that negative values
+// count as large, becomes the last one.
+int32_t ClampBelow(int32_t value, int32_t limit) {
+  if (static_cast<uint32_t>(value) >= static_cast<uint32_t>(limit))
+    return limit - 1;
+  return value;
+}
+
+// getch()
+void Lib_getch(Context* vekcontext) {
+  VekReturnLong(vekcontext, ReadKey(vekcontext));
+}
+
+// getche(): function keys echo as their low byte.
+void Lib_getche(Context* vekcontext) {
+  int32_t key = ReadKey(vekcontext);
+  if (key != -1) {
+    char echo[2] = {static_cast<char>(key & 0xFF), 0};
+    WriteStandardOutput(vekcontext, echo);
+  }
+  VekReturnLong(vekcontext, key);
+}
+
+// kbhit(): the waiting key's own code, which stays queued; 0 when none.
+void Lib_kbhit(Context* vekcontext) {
+  VekReturnLong(vekcontext, static_cast<int32_t>(Keys(vekcontext)->PeekKey()));
+}
+
+const LibraryFunction kConsoleKeysFunctions[] = {
+    {"getch", Lib_getch, 0, 0},
+    {"getche", Lib_getche, 0, 0},
+    {"kbhit", Lib_kbhit, 0, 0},
+    {nullptr, nullptr, 0, 0},
+};
+
+}  // namespace
+
+void RegisterConsoleKeysLibrary(Context* vekcontext) {
+  VekAddLibrary(vekcontext, kConsoleKeysFunctions, nullptr, nullptr);
+}
+
+void SetConsoleKeyPoller(ConsoleKeyPoller poller) { g_keyPoller = poller; }
+
+// ScreenClear()
+void Lib_ScreenClear(Context* vekcontext) {
+  ConsoleClearPage(vekcontext->window);
+}
+
+// ScreenCursor([column[, row]])
+void Lib_ScreenCursor(Context* vekcontext) {
+  ConsoleWindow* console = vekcontext->window;
+  int column = 0, row = 0;
+  ConsoleGetCursor(console, &column, &row);
+  uint32_t count = VekFuncVarCount(vekcontext);
+  if (count > 0) {
+    int columns = 0, rows = 0;
+    ConsoleGetSize(console, &columns, &rows);
+    Var* c = VekFuncVarCheck(vekcontext, 0, VekCheckNumeric);
+    if (!c) return;
+    column = ClampBelow(VekGetLong(c), columns);
+    if (count > 1) {
+      Var* r = VekFuncVarCheck(vekcontext, 1, VekCheckNumeric);
+      if (!r) return;
+      row = VekGetLong(r);
+    }
+    row = ClampBelow(row, rows);
+    ConsoleSetCursor(console, column, row);
+  }
+  ReturnColumnRow(vekcontext, column, row);
+}
+
+// ScreenSize([columns, rows[, lineLimit]])
+void Lib_ScreenSize(Context* vekcontext) {
+  ConsoleWindow* console = vekcontext->window;
+  uint32_t count = VekFuncVarCount(vekcontext);
+  if (count > 0) {
+    Var* c = VekFuncVarCheck(vekcontext, 0, VekCheckNumeric);
+    if (!c) return;
+    Var* r = VekFuncVarCheck(vekcontext, 1, VekCheckNumeric);
+    if (!r) return;
+    Var* limit = nullptr;
+    if (count > 2) {
+      limit = VekFuncVarCheck(vekcontext, 2, VekCheckNumeric);
+      if (!limit) return;
+    }
+    ConsoleSetSize(console, VekGetLong(c), VekGetLong(r));
+    if (limit) ConsoleSetLineLimit(console, VekGetLong(limit));
+  }
+  int columns = 0, rows = 0;
+  ConsoleGetSize(console, &columns, &rows);
+  ReturnColumnRow(vekcontext, columns, rows);
+}
