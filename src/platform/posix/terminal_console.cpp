@@ -40,6 +40,8 @@ uint32_t FunctionKey(int n) { return VirtualKey(kVkF1 + n - 1); }
 struct Terminal {
   int input = STDIN_FILENO;
   int output = STDOUT_FILENO;
+  int inputIsTerminal = -1;  // not asked yet
+  int outputIsTerminal = -1;
   bool ended = false;
   KeyQueue keys;  // decoded, not yet taken
   unsigned char bytes[256];
@@ -113,8 +115,17 @@ void EnterKeyMode() {
   if (tcsetattr(fd, TCSANOW, &mode) == 0) g_rawInput = fd;
 }
 
-bool InputIsTerminal() { return isatty(g_terminal.input) == 1; }
-bool OutputIsTerminal() { return isatty(g_terminal.output) == 1; }
+// Asked once per descriptor: a kbhit loop polls the input all the time.
+bool InputIsTerminal() {
+  Terminal& t = g_terminal;
+  if (t.inputIsTerminal < 0) t.inputIsTerminal = isatty(t.input) == 1;
+  return t.inputIsTerminal == 1;
+}
+bool OutputIsTerminal() {
+  Terminal& t = g_terminal;
+  if (t.outputIsTerminal < 0) t.outputIsTerminal = isatty(t.output) == 1;
+  return t.outputIsTerminal == 1;
+}
 
 void WriteOutput(const char* text) {
   fflush(stdout);
@@ -364,6 +375,8 @@ void TerminalUseDescriptors(int input, int output) {
   Terminal& t = g_terminal;
   t.input = input;
   t.output = output;
+  t.inputIsTerminal = -1;
+  t.outputIsTerminal = -1;
   t.ended = false;
   t.keys.Clear();
   t.byteCount = 0;
