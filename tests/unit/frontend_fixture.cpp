@@ -112,20 +112,29 @@ std::string Word(const Token* t, Context* context) {
 
 }  // namespace
 
+void InitTestContext(Context* context, EnvironmentObject* environment) {
+  environment->table = NewVarTable(nullptr);
+  context->environment = environment;
+  context->defines = NewDefineTable(nullptr);
+  context->globals = NewVarTable(nullptr);
+}
+
+void FreeTestContext(Context* context) {
+  FreeFunctionList(context->functions);
+  context->functions = nullptr;
+  DestroyDefineTable(context->defines);
+  DestroyVarTable(context->globals);
+  DestroyVarTable(context->environment->table);
+}
+
 void FrontendTest::SetUp() {
   Errors().clear();
   SetStandardErrorWriter(CaptureError);
-  environment_.table = NewVarTable(nullptr);
-  context_.environment = &environment_;
-  context_.defines = NewDefineTable(nullptr);
-  context_.globals = NewVarTable(nullptr);
+  InitTestContext(&context_, &environment_);
 }
 
 void FrontendTest::TearDown() {
-  FreeFunctionList(context_.functions);
-  DestroyDefineTable(context_.defines);
-  DestroyVarTable(context_.globals);
-  DestroyVarTable(environment_.table);
+  FreeTestContext(&context_);
   SetStandardErrorWriter(nullptr);
 }
 
@@ -208,8 +217,8 @@ TempDirectory::~TempDirectory() { RemoveTree(path_); }
 std::string TempDirectory::Write(const std::string& name,
                                  const std::string& text) const {
   std::string file = path_ + "/" + name;
-  size_t slash = name.rfind('/');
-  if (slash != std::string::npos)
+  for (size_t slash = name.find('/'); slash != std::string::npos;
+       slash = name.find('/', slash + 1))
     mkdir((path_ + "/" + name.substr(0, slash)).c_str(), 0755);
   FILE* f = fopen(file.c_str(), "wb");
   if (!f) {

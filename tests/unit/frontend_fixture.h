@@ -19,6 +19,11 @@ namespace frontend_test {
 // Everything written to standard error while a test runs.
 std::string& Errors();
 
+// Gives [context] its own defines, globals and environment tables; the
+// second frees them with its function list.
+void InitTestContext(Context* context, EnvironmentObject* environment);
+void FreeTestContext(Context* context);
+
 class FrontendTest : public ::testing::Test {
  protected:
   void SetUp() override;
