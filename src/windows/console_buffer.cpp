@@ -393,6 +393,23 @@ void ConsoleBuffer::RemoveSelection() {
   selection_.active = false;
 }
 
+std::string ConsoleBuffer::SelectionText() const {
+  std::string text;
+  const ConsoleSelection& s = selection_;
+  if (!s.active) return text;
+  for (int line = std::max(0, s.startLine);
+       line <= s.endLine && line < LineCount(); line++) {
+    const std::string& t = lines_[line];
+    int length = static_cast<int>(t.size());
+    int from = line == s.startLine ? s.startColumn : 0;
+    int to = line == s.endLine ? s.endColumn : columns_;
+    int end = std::min(to, length);
+    if (from < end) text.append(t, from, end - from);
+    if (length < to || length == 0) text += "\r\n";
+  }
+  return text;
+}
+
 void ConsoleBuffer::InvalidateSelection() {
   const ConsoleSelection& s = selection_;
   for (int line = std::max(0, s.startLine); line <= s.endLine; line++) {

@@ -88,6 +88,10 @@ class ConsoleBuffer {
   void Select(int startColumn, int startLine, int endColumn, int endLine);
   void RemoveSelection();
   const ConsoleSelection& Selection() const { return selection_; }
+  // The selected text as the clipboard takes it: a line break after each
+  // line whose text ends before the selection's end on it, so lines that
+  // wrapped at the width join again. Empty without a selection.
+  std::string SelectionText() const;
 
   int Columns() const { return columns_; }
   int Rows() const { return rows_; }

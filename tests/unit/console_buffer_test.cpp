@@ -528,6 +528,27 @@ TEST_F(ConsoleBufferTest, PaintInvertsTheSelectedCells) {
             "InvalidateCells 3 0 3 erase");
 }
 
+TEST_F(ConsoleBufferTest, SelectedTextJoinsWrappedLines) {
+  Write(std::string(40, 'a') + std::string(40, 'b') + "cccccccccc\n\nxy\n");
+  struct Case {
+    int startColumn, startLine, endColumn, endLine;
+    const char* text;
+  } cases[] = {
+      // From the middle of a wrapped line to the middle of the next.
+      {40, 0, 5, 1, "bbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbccccc"},
+      {3, 1, 80, 1, "ccccccc\r\n"},
+      {8, 1, 1, 3, "cc\r\n\r\nx"},
+      {0, 3, 2, 3, "xy"},
+      {0, 3, 80, 9, "xy\r\n\r\n"},  // lines past the end are left out
+  };
+  EXPECT_EQ(buffer.SelectionText(), "");
+  for (const Case& c : cases) {
+    buffer.Select(c.startColumn, c.startLine, c.endColumn, c.endLine);
+    EXPECT_EQ(buffer.SelectionText(), c.text)
+        << c.startLine << " " << c.endLine;
+  }
+}
+
 TEST_F(ConsoleBufferTest, MinimumTrackSizeHoldsOneCell) {
   buffer.SetCellMetrics(8, 16, 0);
   int width = 0, height = 0;
