@@ -222,6 +222,11 @@ TEST_F(TerminalConsoleTest, CursorPositionIsAskedOfTheTerminal) {
 TEST_F(TerminalConsoleTest, CursorQueryWithoutAnswerFails) {
   int column = -1, row = -1;
   EXPECT_FALSE(posix::TerminalGetCursor(&column, &row));
+  EXPECT_EQ(Screen(), "\x1b[6n");
+  // A terminal that did not answer is not kept waiting on again.
+  Type("\x1b[2;3R");
+  EXPECT_FALSE(posix::TerminalGetCursor(&column, &row));
+  EXPECT_EQ(Screen(), "");
 }
 
 TEST(TerminalConsolePipe, PipesAreReadAsTypedAndNotDrawnOn) {

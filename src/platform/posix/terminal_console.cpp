@@ -47,6 +47,7 @@ struct Terminal {
   unsigned char bytes[256];
   int byteCount = 0;
   bool awaitingCursorReport = false;
+  bool cursorReportsMissing = false;  // asked once in vain: ask no more
   bool haveCursorReport = false;
   int reportColumn = 0, reportRow = 0;
 };
@@ -382,6 +383,7 @@ void TerminalUseDescriptors(int input, int output) {
   t.byteCount = 0;
   t.awaitingCursorReport = false;
   t.haveCursorReport = false;
+  t.cursorReportsMissing = false;
 }
 
 int TerminalReadKey(bool wait) {
@@ -430,7 +432,9 @@ void TerminalClear() {
 
 bool TerminalGetCursor(int* column, int* row) {
   Terminal& t = g_terminal;
-  if (!InputIsTerminal() || !OutputIsTerminal() || t.ended) return false;
+  if (!InputIsTerminal() || !OutputIsTerminal() || t.ended ||
+      t.cursorReportsMissing)
+    return false;
   EnterKeyMode();
   t.awaitingCursorReport = true;
   t.haveCursorReport = false;
@@ -447,7 +451,10 @@ bool TerminalGetCursor(int* column, int* row) {
   }
   Decode(true);
   t.awaitingCursorReport = false;
-  if (!t.haveCursorReport) return false;
+  if (!t.haveCursorReport) {
+    t.cursorReportsMissing = true;
+    return false;
+  }
   *column = t.reportColumn > 0 ? t.reportColumn - 1 : 0;
   *row = t.reportRow > 0 ? t.reportRow - 1 : 0;
   return true;

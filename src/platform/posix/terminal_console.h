@@ -51,7 +51,8 @@ void TerminalSetCursor(int column, int row);
 void TerminalClear();
 
 // Asks the terminal where its cursor is; false when input or output is not
-// a terminal or no answer came in time.
+// a terminal or no answer came in time (a terminal that did not answer
+// once is not asked again).
 bool TerminalGetCursor(int* column, int* row);
 
 }  // namespace posix
