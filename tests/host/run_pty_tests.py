@@ -22,10 +22,11 @@ ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__)
 CASE_SECONDS = 10
 
 # Each case: the script; steps, each ("wait", text shown) or ("type", bytes)
-# or ("hangup",) or ("answer-cursor", row, column) (the terminal answers the
-# program's cursor position request); the lines expected in order among
-# what the program shows ("lines"), raw bytes the output must contain
-# ("contains"), the exit code, and whether the terminal must be back in its
+# or ("hangup",) or ("signal", number) or ("answer-cursor", row, column)
+# (the terminal answers the program's cursor position request); the lines
+# expected in order among what the program shows ("lines"), raw bytes the
+# output must contain ("contains"), the exit code or the signal that must
+# end the program ("killed"), and whether the terminal must be back in its
 # own mode afterwards ("restored").
 CASES = [
     dict(name="getch_reads_a_typed_character",
@@ -73,6 +74,10 @@ CASES = [
          script='main() { printf("go\\n"); while (1) ; return 1; }',
          steps=[("wait", "go"), ("type", b"\x03")],
          lines=["go", "^C"], exit=0),
+    dict(name="terminate_signal_while_waiting_for_a_key_restores_the_terminal",
+         script='main() { kbhit(); printf("ready\\n"); getch(); return 1; }',
+         steps=[("wait", "ready"), ("signal", signal.SIGTERM)],
+         killed=signal.SIGTERM, restored=True),
     dict(name="hang_up_while_waiting_for_a_key_ends_the_run_with_255",
          script='main() { kbhit(); printf("ready\\n"); getch(); while (1) ; return 1; }',
          steps=[("wait", "ready"), ("hangup",)], exit=255),
@@ -171,8 +176,9 @@ class PtySession:
         lflag = termios.tcgetattr(self.master)[3]
         return (lflag & termios.ICANON) != 0 and (lflag & termios.ECHO) != 0
 
-    def finish(self):
-        """Reads to the end and reaps the program; returns its exit code."""
+    def finish(self, killed=None):
+        """Reads to the end and reaps the program; returns its exit code, or
+        None when it was ended by the signal [killed]."""
         while self.master is not None and self.pump(max(0.0, self.deadline - time.monotonic())):
             if time.monotonic() > self.deadline:
                 break
@@ -186,6 +192,10 @@ class PtySession:
             os.kill(self.pid, signal.SIGKILL)
             os.waitpid(self.pid, 0)
             raise Failure("program did not end; output %r" % self.output)
+        if os.WIFSIGNALED(self.status) and os.WTERMSIG(self.status) == killed:
+            return None
+        if killed is not None:
+            raise Failure("program was not ended by signal %d; output %r" % (killed, self.output))
         if os.WIFSIGNALED(self.status):
             raise Failure("program ended by signal %d; output %r"
                           % (os.WTERMSIG(self.status), self.output))
@@ -210,6 +220,8 @@ def run_pty_case(tavro, folder, case):
                 session.answer_cursor(step[1], step[2])
             elif step[0] == "hangup":
                 session.hang_up()
+            elif step[0] == "signal":
+                os.kill(session.pid, step[1])
         if case.get("restored"):
             # Read until the program is gone, then look at the terminal's mode
             # while the master side is still open.
@@ -218,12 +230,12 @@ def run_pty_case(tavro, folder, case):
                     break
             if not session.mode_restored():
                 raise Failure("terminal left in raw mode; output %r" % session.output)
-        code = session.finish()
+        code = session.finish(case.get("killed"))
     finally:
         session.close()
     check_output(session.output, case)
-    if code != case["exit"]:
-        raise Failure("exit code %d, expected %d; output %r" % (code, case["exit"], session.output))
+    if code != case.get("exit"):
+        raise Failure("exit code %s, expected %s; output %r" % (code, case.get("exit"), session.output))
 
 
 def run_pipe_case(tavro, folder, case):
