@@ -10,8 +10,10 @@
 #include "driver/errors.h"
 #include "driver/messages.h"
 #include "frontend/token.h"
+#include "platform/platform.h"
 #include "values/array_span.h"
 #include "values/structure.h"
+#include "values/value_pools.h"
 #include "values/var.h"
 
 namespace {
@@ -580,6 +582,9 @@ int CompareStructures(Var* a, Var* b) {
   MemberList* la = MemberListOf(a);
   MemberList* lb = MemberListOf(b);
   if (la == lb) return 0;
+  // Nested deeper than the stack allows: taken as different rather than
+  // running the stack out.
+  if (platform::StackRemaining() < values::kNestingReserveBytes) return 1;
   const uint32_t ca = DefinedMemberCount(la);
   const uint32_t cb = DefinedMemberCount(lb);
   if (ca != cb) return static_cast<int>(ca) - static_cast<int>(cb);

@@ -3,6 +3,7 @@
 #include "values/structure.h"
 
 #include <cstring>
+#include <vector>
 
 #include "values/array_span.h"
 #include "values/names.h"
@@ -54,6 +55,32 @@ void FreeMembers(MemberList* list) {
   }
 }
 
+namespace {
+
+MemberEntry* AppendEntry(MemberList* list, const char* name, size_t length) {
+  MemberEntry* entry = gMemberPool.Allocate();
+  entry->name =
+      CopyName(name, length, entry->smallName, sizeof entry->smallName);
+  entry->nameLength = static_cast<uint32_t>(length);
+  entry->var = NewVar();
+  if (list->last) {
+    list->last->next = entry;
+  } else {
+    list->first = entry;
+  }
+  list->last = entry;
+  return entry;
+}
+
+}  // namespace
+
+Var* AddMember(MemberList* list, const char* name, size_t length) {
+  Var* var = AppendEntry(list, name, length)->var;
+  InitVar(var, kTypeUnknown, 0);
+  var->flags = 1;
+  return var;
+}
+
 Var* FindMemberN(MemberList* list, const char* name, size_t length, bool create,
                  uint8_t type, uint8_t dims) {
   for (MemberEntry* entry = list->first; entry; entry = entry->next) {
@@ -62,20 +89,10 @@ Var* FindMemberN(MemberList* list, const char* name, size_t length, bool create,
     }
   }
   if (!create) return nullptr;
-  MemberEntry* entry = gMemberPool.Allocate();
-  entry->name =
-      CopyName(name, length, entry->smallName, sizeof entry->smallName);
-  entry->nameLength = static_cast<uint32_t>(length);
-  entry->var = NewVar();
-  InitVar(entry->var, type, dims);
-  entry->var->flags = 1;
-  if (list->last) {
-    list->last->next = entry;
-  } else {
-    list->first = entry;
-  }
-  list->last = entry;
-  return entry->var;
+  Var* var = AppendEntry(list, name, length)->var;
+  InitVar(var, type, dims);
+  var->flags = 1;
+  return var;
 }
 
 Var* FindMember(MemberList* list, const char* name, bool create, uint8_t type,
@@ -106,15 +123,41 @@ MemberList* MemberListOf(Var* var) {
 
 bool IsInside(const Var* var, MemberList* list) {
   if (!list) return false;
-  for (MemberEntry* entry = list->first; entry; entry = entry->next) {
-    Var* member = entry->var;
+  // Depth first without recursion: structures nest as deep as scripts
+  // make them. [pending] holds where to go on after each nested list.
+  constexpr size_t kInline = 32;
+  MemberEntry* pending[kInline];
+  std::vector<MemberEntry*> deeper;
+  size_t depth = 0;
+  MemberEntry* entry = list->first;
+  for (;;) {
+    if (!entry) {
+      if (depth == 0) return false;
+      --depth;
+      if (depth < kInline) {
+        entry = pending[depth];
+      } else {
+        entry = deeper.back();
+        deeper.pop_back();
+      }
+      continue;
+    }
+    const Var* member = entry->var;
     if (member == var) return true;
-    if (member->data->type == kTypeStruct && member->data->dims == 0 &&
-        IsInside(var, member->data->value.members)) {
-      return true;
+    const VarData* data = member->data;
+    if (data->type == kTypeStruct && data->dims == 0 &&
+        data->value.members->first) {
+      if (depth < kInline) {
+        pending[depth] = entry->next;
+      } else {
+        deeper.push_back(entry->next);
+      }
+      ++depth;
+      entry = data->value.members->first;
+    } else {
+      entry = entry->next;
     }
   }
-  return false;
 }
 
 uint32_t DefinedMemberCount(MemberList* list) {

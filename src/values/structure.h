@@ -32,6 +32,10 @@ Var* FindMember(MemberList* list, const char* name, bool create, uint8_t type,
 Var* FindMemberN(MemberList* list, const char* name, size_t length, bool create,
                  uint8_t type, uint8_t dims);
 
+// Appends member [name] as a new undefined Var with name count 1, without
+// looking for the name first (the caller knows it is new).
+Var* AddMember(MemberList* list, const char* name, size_t length);
+
 // The member after [previous] (the first for null), its name in [name];
 // null after the last.
 Var* NextMember(MemberList* list, Var* previous, const char** name);

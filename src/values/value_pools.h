@@ -6,6 +6,7 @@
 
 #include "values/pool.h"
 
+struct Context;
 struct VarData;
 
 namespace values {
@@ -28,6 +29,13 @@ constexpr bool PoolsPassThrough() {
   return false;
 #endif
 }
+
+// Stack that recursion through nested structures leaves free: more than
+// the statement check needs, since the message path itself needs stack.
+constexpr size_t kNestingReserveBytes = 20000;
+
+// False, after raising 8000, when nesting has used up the stack.
+bool NestingStackCheck(Context* context);
 
 // Releases what [data] holds (members, buffer, rows); the record stays.
 void FreeStorageContents(VarData* data);

@@ -5,6 +5,7 @@
 
 #include "driver/errors.h"
 #include "driver/messages.h"
+#include "platform/platform.h"
 #include "values/array_span.h"
 #include "values/pool.h"
 #include "values/structure.h"
@@ -23,6 +24,12 @@ size_t gAllocations = 0;
 }  // namespace
 
 size_t AllocationCount() { return gAllocations; }
+
+bool NestingStackCheck(Context* context) {
+  if (platform::StackRemaining() >= kNestingReserveBytes) return true;
+  VekLibErrorPrintf(context, MessageText(kMsg8000));
+  return false;
+}
 
 void* AllocateOrDie(size_t size) {
   ++gAllocations;
@@ -62,10 +69,28 @@ VarData* NewVarData() {
 
 void RetainVarData(VarData* data) { ++data->refcount; }
 
+namespace {
+// Storages whose refcount reached 0 while another was being freed, linked
+// through their (then empty) owners field: freeing a deep tree stays a
+// loop instead of a recursion as deep as the tree.
+VarData* gPendingFree = nullptr;
+bool gFreeing = false;
+}  // namespace
+
 void ReleaseVarData(VarData* data) {
   if (--data->refcount != 0) return;
-  FreeStorageContents(data);
-  gDataPool.Free(data);
+  data->owners = reinterpret_cast<OwnerEntry*>(gPendingFree);
+  gPendingFree = data;
+  if (gFreeing) return;
+  gFreeing = true;
+  while (gPendingFree) {
+    VarData* next = gPendingFree;
+    gPendingFree = reinterpret_cast<VarData*>(next->owners);
+    next->owners = nullptr;
+    FreeStorageContents(next);
+    gDataPool.Free(next);
+  }
+  gFreeing = false;
 }
 
 void ClearVar(Var* var) {
@@ -350,6 +375,30 @@ bool SetTypeAndDims(Var* var, Context* context, uint8_t type, int dims) {
 
 namespace {
 
+// Empties [to] and fills it with copies of the defined members of [from].
+// The members made here are new, so nothing below the top can meet the
+// recursion test again: nested structures are copied without it, which
+// keeps a deep copy linear in the size of the tree.
+bool CopyMembers(Context* context, MemberList* from, MemberList* to) {
+  FreeMembers(to);
+  for (MemberEntry* entry = from->first; entry; entry = entry->next) {
+    Var* source = entry->var;
+    if (!IsDefinedQuiet(source)) continue;
+    Var* member = AddMember(to, entry->name, entry->nameLength);
+    if (EffectiveDims(source) == 0 && source->data->type == kTypeStruct) {
+      // Structures nest as deep as scripts make them.
+      if (!NestingStackCheck(context)) return false;
+      SpreadType(member->data, kTypeStruct);
+      if (!CopyMembers(context, MemberListOf(source), MemberListOf(member))) {
+        return false;
+      }
+    } else if (!Assign(member, context, source)) {
+      return false;
+    }
+  }
+  return true;
+}
+
 // Assign's structure step: a deep copy in member order.
 bool AssignStructure(Var* dst, Context* context, Var* src) {
   MemberList* from = MemberListOf(src);
@@ -359,24 +408,15 @@ bool AssignStructure(Var* dst, Context* context, Var* src) {
     return false;
   }
   if (from == to) return true;
-  if (IsInside(src, to)) {
-    // The source lives inside the destination (foo = foo.inner): copy it
-    // out first, since emptying the destination frees it.
-    Var copy{};
-    InitVar(&copy, kTypeStruct, 0);
-    bool ok = AssignStructure(&copy, context, src);
-    if (ok) ok = AssignStructure(dst, context, &copy);
-    ClearVar(&copy);
-    return ok;
-  }
-  FreeMembers(to);
-  for (MemberEntry* entry = from->first; entry; entry = entry->next) {
-    if (!IsDefinedQuiet(entry->var)) continue;
-    Var* member =
-        FindMemberN(to, entry->name, entry->nameLength, true, kTypeUnknown, 0);
-    if (!Assign(member, context, entry->var)) return false;
-  }
-  return true;
+  if (!IsInside(src, to)) return CopyMembers(context, from, to);
+  // The source lives inside the destination (foo = foo.inner): copy it out
+  // first, since emptying the destination frees it.
+  Var copy{};
+  InitVar(&copy, kTypeStruct, 0);
+  bool ok = CopyMembers(context, from, MemberListOf(&copy)) &&
+            CopyMembers(context, MemberListOf(&copy), to);
+  ClearVar(&copy);
+  return ok;
 }
 
 void ShareArray(Var* dst, Var* src);

@@ -4,9 +4,12 @@
 
 #include <cstring>
 
+#include "driver/errors.h"
 #include "engine/context.h"
+#include "platform/platform.h"
 #include "values/environment_object.h"
 #include "values/structure.h"
+#include "values/value_pools.h"
 #include "values/var.h"
 
 namespace {
@@ -18,7 +21,8 @@ FrameVariableNameHook gFrameHook = nullptr;
 // and so are their members, which are longer still.
 bool Search(Var* var, Var* holder, char* buffer, size_t size, size_t length) {
   if (holder == var) return true;
-  if (holder->data->type != kTypeStruct || EffectiveDims(holder) != 0) {
+  if (holder->data->type != kTypeStruct || EffectiveDims(holder) != 0 ||
+      platform::StackRemaining() < values::kNestingReserveBytes) {
     return false;
   }
   MemberList* list = MemberListOf(holder);

@@ -27,6 +27,11 @@ struct OperatorCase {
   Operand expected;
 };
 
+void PrintTo(const OperatorCase& c, std::ostream* os) {
+  *os << int{c.left.type} << ":" << c.left.value << " op 0x" << std::hex
+      << c.code << std::dec << " " << int{c.right.type} << ":" << c.right.value;
+}
+
 const OperatorCase kCases[] = {
     // Division and remainder truncate toward zero.
     {I(7), kTokDiv, I(2), I(3)},

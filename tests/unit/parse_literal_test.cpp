@@ -14,6 +14,8 @@ struct NumberCase {
   size_t consumed;  // characters up to the end of the literal
 };
 
+void PrintTo(const NumberCase& c, std::ostream* os) { *os << c.text; }
+
 const NumberCase kNumbers[] = {
     {"12", kTypeInt, 12, 2},
     {"12.0", kTypeFloat, 12, 4},
@@ -111,6 +113,8 @@ struct ListCase {
   std::vector<double> elements;
 };
 
+void PrintTo(const ListCase& c, std::ostream* os) { *os << c.text; }
+
 const ListCase kLists[] = {
     {"{1, 2, 3}", kTypeInt, {1, 2, 3}},
     {"{7}", kTypeInt, {7}},
@@ -149,6 +153,8 @@ struct QuotedCase {
   std::vector<int> bytes;  // the array's bytes (terminator included)
   bool isString;
 };
+
+void PrintTo(const QuotedCase& c, std::ostream* os) { *os << c.text; }
 
 const QuotedCase kQuoted[] = {
     {"\"hello\"", {'h', 'e', 'l', 'l', 'o', 0}, true},

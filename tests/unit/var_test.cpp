@@ -5,6 +5,7 @@
 #include <string>
 
 #include "values/environment_object.h"
+#include "values/operators.h"
 #include "values/variable_name.h"
 #include "values_test_support.h"
 
@@ -16,6 +17,10 @@ struct ConversionCase {
   uint8_t to;
   double expected;
 };
+
+void PrintTo(const ConversionCase& c, std::ostream* os) {
+  *os << int{c.from} << ":" << c.value << " as " << int{c.to};
+}
 
 const ConversionCase kConversions[] = {
     {kTypeByte, 200, kTypeInt, 200},
@@ -579,6 +584,57 @@ TEST_F(ValuesTest, LongNamesAreCopied) {
   Var* v = G(name.c_str());
   name[0] = 'x';  // the table keeps its own copy
   EXPECT_EQ(FindVar(context_.globals, std::string(300, 'N').c_str()), v);
+}
+
+}  // namespace
+
+namespace {
+
+// Deeply nested structures are freed without a recursion as deep as they
+// are.
+TEST_F(ValuesTest, ReleasingADeepStructureChainDoesNotRecurse) {
+  Var chain{};
+  InitVar(&chain, kTypeStruct, 0);
+  Var* cur = &chain;
+  for (int i = 0; i < 300000; ++i) {
+    cur = FindMember(MemberListOf(cur), "next", true, kTypeStruct, 0);
+  }
+  ClearVar(&chain);
+}
+
+}  // namespace
+
+namespace {
+
+// A chain of [depth] structures linked through member "next"; the last
+// has a member "v" holding [depth].
+void BuildChain(ValuesTest* t, Var* root, int depth) {
+  InitVar(root, kTypeStruct, 0);
+  Var* cur = root;
+  for (int i = 0; i < depth; ++i) {
+    cur = FindMember(MemberListOf(cur), "next", true, kTypeStruct, 0);
+  }
+  Var* v = FindMember(MemberListOf(cur), "v", true, kTypeInt, 0);
+  SetInt(v, depth);
+  (void)t;
+}
+
+TEST_F(ValuesTest, DeepStructuresCopyAndCompare) {
+  Var chain{};
+  BuildChain(this, &chain, 5000);
+  Var copy{};
+  ASSERT_TRUE(Assign(&copy, &context_, &chain));
+  EXPECT_EQ(Compare(&copy, &chain), 0);
+  Var* cur = &copy;
+  for (int i = 0; i < 5000; ++i) {
+    cur = FindMember(MemberListOf(cur), "next", false, 0, 0);
+    ASSERT_NE(cur, nullptr);
+  }
+  EXPECT_EQ(GetInt(FindMember(MemberListOf(cur), "v", false, 0, 0)), 5000);
+  SetInt(FindMember(MemberListOf(cur), "v", false, 0, 0), 1);
+  EXPECT_NE(Compare(&copy, &chain), 0);
+  ClearVar(&copy);
+  ClearVar(&chain);
 }
 
 }  // namespace
