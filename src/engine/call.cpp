@@ -131,8 +131,14 @@ FunctionRecord* FindFunction(Context* context, const char* name,
   return nullptr;
 }
 
+namespace {
+// Calls now running; when the outermost returns, cached temporaries go.
+uint32_t g_callDepth = 0;
+}  // namespace
+
 bool CallFunction(FunctionRecord* function, Context* context, EvalStack* args,
                   uint32_t argc) {
+  g_callDepth++;
   Context* child = NewChildContext(context, function, args, argc, 0);
   AddArgumentNames(args, argc, 1);
   if (function->kind == kScriptFunction) {
@@ -153,6 +159,7 @@ bool CallFunction(FunctionRecord* function, Context* context, EvalStack* args,
     produced = true;
   }
   DestroyContext(child);
+  if (--g_callDepth == 0) FlushTemps();
   return produced;
 }
 

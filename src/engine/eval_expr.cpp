@@ -9,6 +9,7 @@
 #include "engine/call.h"
 #include "engine/context.h"
 #include "engine/eval_stack.h"
+#include "engine/stack_guard.h"
 #include "frontend/function_record.h"
 #include "frontend/token.h"
 #include "values/array_span.h"
@@ -43,14 +44,13 @@ bool ApplyBinary(Context* context, EvalStack* stack, uint16_t code) {
                   ? StackVar(stack, 3)
                   : nullptr;
   if (IsAssignmentOperator(code)) {
-    Var unused{};
-    if (!ApplyOperator(context, code, left, right, &unused)) return false;
+    if (!ApplyOperator(context, code, left, right, nullptr)) return false;
     RemoveItems(stack, 2, 1);
     return true;
   }
-  Var* result = NewVar();
+  Var* result = NewTemp();
   if (!ApplyOperator(context, code, left, right, result)) {
-    ReleaseVar(result);
+    ReleaseTemp(result);
     return false;
   }
   RemoveItems(stack, 3, 1);
@@ -113,9 +113,9 @@ bool EvalPrefix(Context* context, EvalStack* stack, Token** cursor, Token* end,
     SkipResult(stack, 2);
     return true;
   }
-  Var* result = NewVar();
+  Var* result = NewTemp();
   if (!ApplyOperator(context, op->code, nullptr, StackVar(stack, 1), result)) {
-    ReleaseVar(result);
+    ReleaseTemp(result);
     RaiseErrorIfNone(context, 0);
     return false;
   }
@@ -286,10 +286,10 @@ bool EvalPostfix(Context* context, EvalStack* stack, uint16_t code, bool exec) {
     SkipResult(stack, 1);
     return true;
   }
-  Var* before = NewVar();
+  Var* before = NewTemp();
   int delta = code == kTokIncrement ? 1 : -1;
   if (!PostIncrement(context, StackVar(stack, 1), delta, before)) {
-    ReleaseVar(before);
+    ReleaseTemp(before);
     RaiseError(context, 0);
     return false;
   }
@@ -401,7 +401,7 @@ bool EvalExpr(Context* context, EvalStack* stack, Token** cursor, Token* end,
     RaiseErrorIfNone(context, kMsg1504);
     return false;
   }
-  if (!StackCheck(context)) return false;
+  if (!CheckStack(context)) return false;
   *valued = true;
   bool gotOperand = true;
   bool ok = EvalOperand(context, stack, &t, end, valued, &gotOperand, exec);

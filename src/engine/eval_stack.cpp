@@ -31,12 +31,42 @@ namespace {
 // Skip mode pushes this one undefined Var everywhere; nothing changes it.
 Var* g_placeholder = nullptr;
 
+// Numeric temporaries that went out of use, with their storage, for the
+// next operator result: arithmetic then costs no allocation at all.
+constexpr uint32_t kCachedTemps = 64;
+Var* g_cachedTemps[kCachedTemps];
+uint32_t g_cachedCount = 0;
+
 void ReleaseSlot(const StackSlot& slot) {
   if (slot.code == kStackValueCode && slot.kind == kStackOwnedVar)
-    ReleaseVar(reinterpret_cast<Var*>(slot.operand));
+    ReleaseTemp(reinterpret_cast<Var*>(slot.operand));
 }
 
 }  // namespace
+
+Var* NewTemp() {
+  return g_cachedCount ? g_cachedTemps[--g_cachedCount] : NewVar();
+}
+
+void ReleaseTemp(Var* var) {
+  VarData* data = var->data;
+  if (data && data->refcount == 1 && data->dims == 0 &&
+      IsNumericType(data->type) && !IsElementHandle(var) &&
+      g_cachedCount < kCachedTemps) {
+    var->index = 0;
+    var->flags = 0;
+    var->isLiteral = 0;
+    g_cachedTemps[g_cachedCount++] = var;
+    return;
+  }
+  ReleaseVar(var);
+}
+
+void FlushTemps() {
+  while (g_cachedCount) ReleaseVar(g_cachedTemps[--g_cachedCount]);
+  if (g_placeholder) ReleaseVar(g_placeholder);
+  g_placeholder = nullptr;
+}
 
 Var* PushTemp(EvalStack* stack) {
   Var* var = NewVar();
@@ -45,8 +75,18 @@ Var* PushTemp(EvalStack* stack) {
 }
 
 Var* PushIntTemp(EvalStack* stack, int32_t n) {
-  Var* var = PushTemp(stack);
-  NewIntVar(var, n);
+  Var* var = NewTemp();
+  PushVar(stack, var, kStackOwnedVar);
+  VarData* data = var->data;
+  if (data && data->refcount == 1 && data->dims == 0 &&
+      IsNumericType(data->type)) {
+    data->type = kTypeInt;
+    data->elemsize = kElementSize[kTypeInt];
+    data->value.f = 0;
+    data->value.i = n;
+  } else {
+    NewIntVar(var, n);
+  }
   return var;
 }
 

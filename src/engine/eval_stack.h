@@ -97,6 +97,14 @@ inline void PushOperator(EvalStack* stack, uint16_t code, const Token* token) {
 // it for the caller to fill (InitVar, Assign, ...).
 Var* PushTemp(EvalStack* stack);
 
+// A temporary for an operator result, possibly with numeric storage left
+// from an earlier one (operators reuse it); ReleaseTemp keeps such storage
+// for the next result. FlushTemps frees what is kept, when no evaluation
+// runs any more.
+Var* NewTemp();
+void ReleaseTemp(Var* var);
+void FlushTemps();
+
 // Pushes a new int temporary holding [n].
 Var* PushIntTemp(EvalStack* stack, int32_t n);
 

@@ -12,6 +12,7 @@
 #include "engine/eval_expr.h"
 #include "engine/eval_stack.h"
 #include "engine/run_flags.h"
+#include "engine/stack_guard.h"
 #include "frontend/token.h"
 #include "platform/platform.h"
 #include "values/names.h"
@@ -57,7 +58,7 @@ Token* StepOverSemicolon(Token* t, Context* context) {
 
 // Per statement: the stack check, one window message, and the break flag.
 bool Housekeeping(Context* context) {
-  if (!StackCheck(context)) return false;
+  if (!CheckStack(context)) return false;
   if (g_windowProcedureNesting == 0) platform::PumpOneMessage();
   if (g_breakFlag.load(std::memory_order_relaxed)) {
     g_breakFlag.store(false);

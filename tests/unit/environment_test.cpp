@@ -201,8 +201,7 @@ TEST_F(EnvironmentTest, ArraysOfRowsAndStructuresAreWrittenByIndex) {
   WriteEnvironmentText(Env("S"), "S", &out);
   // Row 1 of L came with the array: an empty string. S[0] is a structure
   // without members, which writes nothing.
-  std::vector<std::string> expected = {"L[0]=a", "L[1]=", "L[2]=b",
-                                       "S[1].V=3"};
+  std::vector<std::string> expected = {"L[0]=a", "L[1]=", "L[2]=b", "S[1].V=3"};
   EXPECT_EQ(out, expected);
 }
 
