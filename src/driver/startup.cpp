@@ -7,6 +7,7 @@
 #include "driver/messages.h"
 #include "driver/shell.h"
 #include "driver/standard_streams.h"
+#include "engine/context.h"
 #include "engine/program_run.h"
 #include "platform/platform.h"
 
@@ -67,6 +68,9 @@ int RunCommandLine(std::string commandLine, ConsoleWindow* console) {
     int mode = StripEnclosingQuotes(commandLine) ? kRunText : kRunDecide;
     RunCode(top, commandLine.c_str(), true, mode, nullptr, &result);
   }
+  // Closing the console during the run leaves an exit request of 255 in the
+  // top context, which outweighs the program's own result.
+  if (top->state == kStateExit) result = top->exitCode;
   DestroyContext(top);
   return result;
 }
