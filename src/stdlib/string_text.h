@@ -1,0 +1,45 @@
+// Byte ranges and texts seen from an array handle's view, and the copies
+// into destinations that grow first, shared by the string, utility and
+// time functions.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+struct Context;
+struct Var;
+
+// Elements from the view to the end of the array (0 for a scalar or a
+// null array).
+int32_t ElementsFromView(Var* var);
+
+// The elements of a byte array from its view. The address is valid until
+// the array grows.
+struct ByteRange {
+  uint8_t* data;
+  int32_t size;
+};
+ByteRange ViewBytes(Var* var);
+
+// The text of a byte array: its bytes from the view up to the first zero
+// byte (or the end of the array). Valid until the array grows.
+std::string_view TextOf(Var* var);
+
+inline uint8_t* MutableBytes(std::string_view text) {
+  return reinterpret_cast<uint8_t*>(const_cast<char*>(text.data()));
+}
+
+// Writes [count] bytes of [src] (from its view + [srcOffset], which must
+// exist) to [dest]'s view + [destOffset]. [dest] grows first and the
+// source's address is taken afterwards, so ranges of one array may overlap
+// (the copy behaves as memmove). A string destination stays terminated.
+void CopyBytes(Var* dest, int32_t destOffset, Var* src, int32_t srcOffset,
+               int32_t count);
+
+// Sets [count] bytes from [dest]'s view + [offset] to [value], growing it.
+void FillBytes(Var* dest, int32_t offset, uint8_t value, int32_t count);
+
+// A new one-dimensional byte array marked a string holding [text].
+Var* NewString(std::string_view text);
+void ReturnNewString(Context* vekcontext, std::string_view text);

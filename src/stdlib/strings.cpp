@@ -1,0 +1,433 @@
+// The strings and memory library on views of byte arrays: destinations grow
+// to fit, found positions come back as new handles on the searched storage,
+// and the destination is returned sharing its storage.
+#include <algorithm>
+#include <cstring>
+#include <string_view>
+
+#include "library/library_interface.h"
+#include "stdlib/standard_libraries.h"
+#include "stdlib/string_text.h"
+#include "values/var.h"
+
+namespace {
+
+// Per-context state: the string strtok is working through.
+struct StringsData {
+  Var* strtokString;   // a handle of our own, or null
+  int32_t strtokNext;  // offset from its view where the scan goes on
+};
+
+void* StringsInit(Context*, void*) { return new StringsData{nullptr, 0}; }
+
+void StringsTerm(Context*, void* data) {
+  StringsData* strings = static_cast<StringsData*>(data);
+  VekDestroyVar(strings->strtokString);
+  delete strings;
+}
+
+// Argument [k] read as int (for counts) or byte (for characters); false
+// after 5002.
+bool ReadInt(Context* vekcontext, uint32_t k, int32_t* n) {
+  Var* var = VekFuncVarCheck(vekcontext, k, VekCheckNumeric);
+  if (!var) return false;
+  *n = VekGetLong(var);
+  return true;
+}
+
+bool ReadByte(Context* vekcontext, uint32_t k, uint8_t* c) {
+  Var* var = VekFuncVarCheck(vekcontext, k, VekCheckNumeric);
+  if (!var) return false;
+  *c = VekGetByte(var);
+  return true;
+}
+
+// The optional count argument [k]: negative counts as 0; absent gives
+// [absent].
+bool ReadCount(Context* vekcontext, uint32_t k, int32_t absent,
+               int32_t* count) {
+  if (VekFuncVarCount(vekcontext) <= k) {
+    *count = absent;
+    return true;
+  }
+  if (!ReadInt(vekcontext, k, count)) return false;
+  if (*count < 0) *count = 0;
+  return true;
+}
+
+// Prepares a destination: a one-dimensional byte array, optionally a
+// string. Null after 1609 or 1610.
+Var* PrepareDestination(Context* vekcontext, uint32_t k, bool asString) {
+  Var* dest = VekFuncVar(vekcontext, k);
+  if (!dest || !VekSetType(vekcontext, dest, kTypeByte, 1)) return nullptr;
+  if (asString) VekMarkString(dest);
+  return dest;
+}
+
+void ReturnDestination(Context* vekcontext, Var* dest) {
+  VekReturnVar(vekcontext, dest, VekReturnCopy);
+}
+
+// A handle on [var]'s storage at [offset] from its view, or the int 0.
+void ReturnPosition(Context* vekcontext, Var* var, int32_t offset) {
+  if (offset < 0) {
+    VekReturnLong(vekcontext, 0);
+    return;
+  }
+  VekReturnVar(vekcontext, VekOffsetVar(var, offset), VekReturnOwned);
+}
+
+int FoldByte(uint8_t c) { return c >= 'A' && c <= 'Z' ? c + 32 : c; }
+
+// A position found in a text, or -1.
+int32_t Found(size_t at) {
+  return at == std::string_view::npos ? -1 : static_cast<int32_t>(at);
+}
+
+// -- Searching -----------------------------------------------------------
+
+// memchr(buf, c [, n]): with two arguments the buffer becomes a string.
+void Lib_memchr(Context* vekcontext) {
+  const bool counted = VekFuncVarCount(vekcontext) > 2;
+  Var* buf = VekFuncVarCheck(vekcontext, 0,
+                             counted ? VekCheckByteArray : VekCheckString);
+  uint8_t c;
+  if (!buf || !ReadByte(vekcontext, 1, &c)) return;
+  ByteRange bytes = ViewBytes(buf);
+  int32_t n;
+  if (!ReadCount(vekcontext, 2, bytes.size, &n)) return;
+  // Never past the array: a count beyond it searches what is there.
+  if (n > bytes.size) n = bytes.size;
+  const void* found = n ? std::memchr(bytes.data, c, n) : nullptr;
+  ReturnPosition(vekcontext, buf,
+                 found ? static_cast<const uint8_t*>(found) - bytes.data : -1);
+}
+
+// strchr(s, c): the terminator is never found.
+void Lib_strchr(Context* vekcontext) {
+  Var* s = VekFuncVarCheck(vekcontext, 0, VekCheckString);
+  uint8_t c;
+  if (!s || !ReadByte(vekcontext, 1, &c)) return;
+  const std::string_view text = TextOf(s);
+  ReturnPosition(vekcontext, s,
+                 c ? Found(text.find(static_cast<char>(c))) : -1);
+}
+
+// strrchr(s, c): the terminator takes part, so a search for 0 finds it.
+void Lib_strrchr(Context* vekcontext) {
+  Var* s = VekFuncVarCheck(vekcontext, 0, VekCheckString);
+  int32_t c;
+  if (!s || !ReadInt(vekcontext, 1, &c)) return;
+  const std::string_view text = TextOf(s);
+  const char wanted = static_cast<char>(c);
+  ReturnPosition(vekcontext, s,
+                 wanted ? Found(text.rfind(wanted)) : Found(text.size()));
+}
+
+// Marks the bytes of [set] in [member].
+void ByteSet(std::string_view set, bool member[256]) {
+  std::memset(member, 0, 256);
+  for (char c : set) member[static_cast<uint8_t>(c)] = true;
+}
+
+// The length of the prefix of [s] whose bytes are in [set] ([inSet]) or
+// are not in it.
+int32_t SpanOf(std::string_view s, std::string_view set, bool inSet) {
+  bool member[256];
+  ByteSet(set, member);
+  size_t i = 0;
+  while (i < s.size() && member[static_cast<uint8_t>(s[i])] == inSet) ++i;
+  return static_cast<int32_t>(i);
+}
+
+// Checks the two string arguments of the span and search functions.
+bool TwoTexts(Context* vekcontext, Var** s, std::string_view* a,
+              std::string_view* b) {
+  *s = VekFuncVarCheck(vekcontext, 0, VekCheckString);
+  if (!*s) return false;
+  Var* t = VekFuncVarCheck(vekcontext, 1, VekCheckString);
+  if (!t) return false;
+  *a = TextOf(*s);
+  *b = TextOf(t);
+  return true;
+}
+
+void Lib_strspn(Context* vekcontext) {
+  Var* s;
+  std::string_view a, b;
+  if (!TwoTexts(vekcontext, &s, &a, &b)) return;
+  VekReturnLong(vekcontext, SpanOf(a, b, true));
+}
+
+void Lib_strcspn(Context* vekcontext) {
+  Var* s;
+  std::string_view a, b;
+  if (!TwoTexts(vekcontext, &s, &a, &b)) return;
+  VekReturnLong(vekcontext, SpanOf(a, b, false));
+}
+
+void Lib_strpbrk(Context* vekcontext) {
+  Var* s;
+  std::string_view a, b;
+  if (!TwoTexts(vekcontext, &s, &a, &b)) return;
+  const int32_t at = SpanOf(a, b, false);
+  ReturnPosition(vekcontext, s, at < static_cast<int32_t>(a.size()) ? at : -1);
+}
+
+void Lib_strstr(Context* vekcontext) {
+  Var* s;
+  std::string_view a, b;
+  if (!TwoTexts(vekcontext, &s, &a, &b)) return;
+  ReturnPosition(vekcontext, s, Found(a.find(b)));
+}
+
+void Lib_strlen(Context* vekcontext) {
+  Var* s = VekFuncVarCheck(vekcontext, 0, VekCheckString);
+  if (!s) return;
+  VekReturnLong(vekcontext, static_cast<int32_t>(TextOf(s).size()));
+}
+
+// -- Comparing -----------------------------------------------------------
+
+// Compares up to [n] bytes of two ranges as unsigned bytes or, with
+// [fold], without ASCII case; with [fold] a zero byte in both also ends the
+// comparison. [*ended] tells whether it stopped before [n].
+int CompareBytes(const uint8_t* a, const uint8_t* b, int32_t n, bool fold,
+                 bool* ended) {
+  *ended = false;
+  for (int32_t i = 0; i < n; ++i) {
+    const int x = fold ? FoldByte(a[i]) : a[i];
+    const int y = fold ? FoldByte(b[i]) : b[i];
+    if (x != y) return x - y;
+    if (fold && a[i] == 0) {
+      *ended = true;
+      return 0;
+    }
+  }
+  return 0;
+}
+
+// Compares the first [n] bytes of [x] and [y], where the end of the shorter
+// range reads as one zero byte.
+int CompareWithEnds(ByteRange x, ByteRange y, int32_t n, bool fold) {
+  const int32_t limit = std::min({n, x.size, y.size});
+  bool ended;
+  int result = CompareBytes(x.data, y.data, limit, fold, &ended);
+  if (result != 0 || ended || limit == n || x.size == y.size) return result;
+  return x.size > y.size ? (fold ? FoldByte(x.data[limit]) : x.data[limit])
+                         : -(fold ? FoldByte(y.data[limit]) : y.data[limit]);
+}
+
+// memcmp and memicmp(a, b [, n])
+void CompareMemory(Context* vekcontext, bool fold) {
+  Var* a = VekFuncVarCheck(vekcontext, 0, VekCheckByteArray);
+  if (!a) return;
+  Var* b = VekFuncVarCheck(vekcontext, 1, VekCheckByteArray);
+  if (!b) return;
+  const ByteRange x = ViewBytes(a);
+  const ByteRange y = ViewBytes(b);
+  int32_t n;
+  if (!ReadCount(vekcontext, 2, std::min(x.size, y.size), &n)) return;
+  VekReturnLong(vekcontext, CompareWithEnds(x, y, n, fold));
+}
+
+void Lib_memcmp(Context* vekcontext) { CompareMemory(vekcontext, false); }
+void Lib_memicmp(Context* vekcontext) { CompareMemory(vekcontext, true); }
+
+ByteRange RangeOf(std::string_view text) {
+  return {MutableBytes(text), static_cast<int32_t>(text.size())};
+}
+
+// The strcmp family: the texts, at most n bytes when a third argument is
+// given; a shorter text compares below a longer one it begins.
+void CompareStrings(Context* vekcontext, bool fold) {
+  Var* a = VekFuncVarCheck(vekcontext, 0, VekCheckString);
+  if (!a) return;
+  Var* b = VekFuncVarCheck(vekcontext, 1, VekCheckString);
+  if (!b) return;
+  int32_t n;
+  if (!ReadCount(vekcontext, 2, INT32_MAX, &n)) return;
+  VekReturnLong(vekcontext, CompareWithEnds(RangeOf(TextOf(a)),
+                                            RangeOf(TextOf(b)), n, fold));
+}
+
+void Lib_strcmp(Context* vekcontext) { CompareStrings(vekcontext, false); }
+void Lib_stricmp(Context* vekcontext) { CompareStrings(vekcontext, true); }
+
+// -- Writing -------------------------------------------------------------
+
+// memcpy and memmove(dest, src [, n]): both behave as memmove.
+void Lib_memcpy(Context* vekcontext) {
+  Var* src = VekFuncVarCheck(vekcontext, 1, VekCheckByteArray);
+  if (!src) return;
+  const int32_t available = ViewBytes(src).size;
+  int32_t n;
+  if (!ReadCount(vekcontext, 2, available, &n)) return;
+  Var* dest = PrepareDestination(vekcontext, 0, false);
+  if (!dest) return;
+  // A count beyond the source copies what is there and zeros the rest, as
+  // reading past a Vek array would give, without growing the source.
+  const int32_t copied = std::min(n, available);
+  CopyBytes(dest, 0, src, 0, copied);
+  FillBytes(dest, copied, 0, n - copied);
+  ReturnDestination(vekcontext, dest);
+}
+
+// memset(dest, c [, n])
+void Lib_memset(Context* vekcontext) {
+  uint8_t c;
+  if (!ReadByte(vekcontext, 1, &c)) return;
+  Var* dest = PrepareDestination(vekcontext, 0, false);
+  if (!dest) return;
+  int32_t n;
+  if (!ReadCount(vekcontext, 2, ElementsFromView(dest), &n)) return;
+  FillBytes(dest, 0, c, n);
+  ReturnDestination(vekcontext, dest);
+}
+
+// strcpy(dest, src) and strncpy(dest, src, n): the result is always
+// terminated; strncpy pads with zero bytes to n.
+void Lib_strcpy(Context* vekcontext) {
+  Var* src = VekFuncVarCheck(vekcontext, 1, VekCheckString);
+  if (!src) return;
+  const int32_t length = static_cast<int32_t>(TextOf(src).size());
+  int32_t n;
+  if (!ReadCount(vekcontext, 2, length + 1, &n)) return;
+  Var* dest = PrepareDestination(vekcontext, 0, true);
+  if (!dest) return;
+  if (n > 0) {
+    const int32_t copied = std::min(length, n - 1);
+    CopyBytes(dest, 0, src, 0, copied);
+    FillBytes(dest, copied, 0, n - copied);
+  }
+  ReturnDestination(vekcontext, dest);
+}
+
+// Appends at most [limit] bytes of [src]'s text at [*pos] of [dest] and a
+// zero byte after them.
+void AppendText(Var* dest, int32_t* pos, Var* src, int32_t limit) {
+  const int32_t length = static_cast<int32_t>(TextOf(src).size());
+  const int32_t count = std::min(length, limit);
+  // The zero byte is written first: it grows dest, so the source's
+  // address is taken only afterwards.
+  FillBytes(dest, *pos + count, 0, 1);
+  CopyBytes(dest, *pos, src, 0, count);
+  *pos += count;
+}
+
+// strcat(dest, s1, s2, ...): every source is checked before any is added.
+void Lib_strcat(Context* vekcontext) {
+  const uint32_t count = VekFuncVarCount(vekcontext);
+  for (uint32_t k = 0; k < count; ++k) {
+    if (!VekFuncVarCheck(vekcontext, k, VekCheckString)) return;
+  }
+  Var* dest = VekFuncVar(vekcontext, 0);
+  int32_t pos = static_cast<int32_t>(TextOf(dest).size());
+  for (uint32_t k = 1; k < count; ++k) {
+    AppendText(dest, &pos, VekFuncVar(vekcontext, k), INT32_MAX);
+  }
+  ReturnDestination(vekcontext, dest);
+}
+
+// strncat(dest, s, n)
+void Lib_strncat(Context* vekcontext) {
+  Var* dest = VekFuncVarCheck(vekcontext, 0, VekCheckString);
+  if (!dest) return;
+  Var* src = VekFuncVarCheck(vekcontext, 1, VekCheckString);
+  int32_t n;
+  if (!src || !ReadCount(vekcontext, 2, 0, &n)) return;
+  int32_t pos = static_cast<int32_t>(TextOf(dest).size());
+  AppendText(dest, &pos, src, n);
+  ReturnDestination(vekcontext, dest);
+}
+
+// strlwr and strupr: the letters of the text, in place.
+void ChangeCase(Context* vekcontext, bool upper) {
+  Var* s = VekFuncVarCheck(vekcontext, 0, VekCheckString);
+  if (!s) return;
+  const std::string_view text = TextOf(s);
+  uint8_t* bytes = MutableBytes(text);
+  const uint8_t from = upper ? 'a' : 'A';
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (bytes[i] >= from && bytes[i] <= from + 25) bytes[i] ^= 0x20;
+  }
+  ReturnDestination(vekcontext, s);
+}
+
+void Lib_strlwr(Context* vekcontext) { ChangeCase(vekcontext, false); }
+void Lib_strupr(Context* vekcontext) { ChangeCase(vekcontext, true); }
+
+void Lib_strerror(Context* vekcontext) {
+  int32_t n;
+  if (!ReadInt(vekcontext, 0, &n)) return;
+  ReturnNewString(vekcontext, std::strerror(n));
+}
+
+// -- strtok --------------------------------------------------------------
+
+// Remembers a handle of our own on [s] and starts a new scan.
+void Remember(StringsData* data, Var* s) {
+  Var* handle = VekOffsetVar(s, 0);
+  VekDestroyVar(data->strtokString);
+  data->strtokString = handle;
+  data->strtokNext = 0;
+}
+
+// strtok(s or 0, delimiters)
+void Lib_strtok(Context* vekcontext) {
+  StringsData* data = static_cast<StringsData*>(VekLibData(vekcontext));
+  Var* s = VekFuncVar(vekcontext, 0);
+  if (!s) return;
+  // A null array or the number 0 goes on with the remembered string;
+  // anything else must be a string.
+  const bool goOn = VekIsNull(s) && (VekDimension(s) != 0 || VekIsNumeric(s));
+  if (!goOn && !VekFuncVarCheck(vekcontext, 0, VekCheckString)) return;
+  Var* delimiters = VekFuncVarCheck(vekcontext, 1, VekCheckString);
+  if (!delimiters) return;
+  if (!goOn) Remember(data, s);
+  if (!data->strtokString) {
+    VekReturnLong(vekcontext, 0);
+    return;
+  }
+  bool isDelimiter[256];
+  ByteSet(TextOf(delimiters), isDelimiter);
+  isDelimiter[0] = false;
+  const ByteRange bytes = ViewBytes(data->strtokString);
+  // Bytes past the array read as the end of the text.
+  auto at = [&](int32_t i) { return i < bytes.size ? bytes.data[i] : 0; };
+  int32_t p = data->strtokNext;
+  while (at(p) && isDelimiter[at(p)]) ++p;
+  if (!at(p)) {
+    data->strtokNext = p;
+    VekReturnLong(vekcontext, 0);
+    return;
+  }
+  const int32_t start = p;
+  while (at(p) && !isDelimiter[at(p)]) ++p;
+  if (at(p)) bytes.data[p++] = 0;
+  data->strtokNext = p;
+  ReturnPosition(vekcontext, data->strtokString, start);
+}
+
+const LibraryFunction kStringsFunctions[] = {
+    {"memchr", Lib_memchr, 2, 3},     {"memcmp", Lib_memcmp, 2, 3},
+    {"memcpy", Lib_memcpy, 2, 3},     {"memicmp", Lib_memicmp, 2, 3},
+    {"memmove", Lib_memcpy, 2, 3},    {"memset", Lib_memset, 2, 3},
+    {"strcat", Lib_strcat, 2, -1},    {"strchr", Lib_strchr, 2, 2},
+    {"strcmp", Lib_strcmp, 2, 2},     {"strcmpi", Lib_stricmp, 2, 2},
+    {"strcpy", Lib_strcpy, 2, 2},     {"strcspn", Lib_strcspn, 2, 2},
+    {"strerror", Lib_strerror, 1, 1}, {"stricmp", Lib_stricmp, 2, 2},
+    {"strlen", Lib_strlen, 1, 1},     {"strlwr", Lib_strlwr, 1, 1},
+    {"strncat", Lib_strncat, 3, 3},   {"strncmp", Lib_strcmp, 3, 3},
+    {"strncmpi", Lib_stricmp, 3, 3},  {"strncpy", Lib_strcpy, 3, 3},
+    {"strnicmp", Lib_stricmp, 3, 3},  {"strpbrk", Lib_strpbrk, 2, 2},
+    {"strrchr", Lib_strrchr, 2, 2},   {"strspn", Lib_strspn, 2, 2},
+    {"strstr", Lib_strstr, 2, 2},     {"strtok", Lib_strtok, 2, 2},
+    {"strupr", Lib_strupr, 1, 1},     {nullptr, nullptr, 0, 0},
+};
+
+}  // namespace
+
+void RegisterStringsLibrary(Context* vekcontext) {
+  VekAddLibrary(vekcontext, kStringsFunctions, StringsInit, StringsTerm);
+}

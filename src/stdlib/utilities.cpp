@@ -1,0 +1,542 @@
+// The general utilities library: arithmetic helpers, number parsing,
+// random numbers, min and max, qsort and bsearch with script compare
+// functions, the environment, system, and the ways a program ends.
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <string>
+#include <vector>
+
+#include "driver/messages.h"
+#include "engine/call.h"
+#include "library/library_interface.h"
+#include "platform/platform.h"
+#include "stdlib/format.h"
+#include "stdlib/standard_libraries.h"
+#include "stdlib/string_text.h"
+#include "stdlib/value_source.h"
+#include "values/var.h"
+#include "windows/key_queue.h"
+
+namespace {
+
+constexpr int32_t kRandMax = 32767;
+
+// Argument [k] read as int; false after 5002.
+bool ReadInt(Context* vekcontext, uint32_t k, int32_t* n) {
+  Var* var = VekFuncVarCheck(vekcontext, k, VekCheckNumeric);
+  if (!var) return false;
+  *n = VekGetLong(var);
+  return true;
+}
+
+// abs(n), labs(n): n read as int.
+void Lib_abs(Context* vekcontext) {
+  int32_t n;
+  if (!ReadInt(vekcontext, 0, &n)) return;
+  // The most negative int has no positive counterpart and stays as it is.
+  const uint32_t magnitude = n < 0 ? 0u - static_cast<uint32_t>(n) : n;
+  VekReturnLong(vekcontext, static_cast<int32_t>(magnitude));
+}
+
+// div(n, d), ldiv(n, d): {quot, rem}, truncated toward zero.
+void Lib_div(Context* vekcontext) {
+  int32_t n, d;
+  if (!ReadInt(vekcontext, 0, &n) || !ReadInt(vekcontext, 1, &d)) return;
+  if (d == 0) {
+    VekLibErrorPrintf(vekcontext, MessageText(kMsg1702));
+    return;
+  }
+  // In 64 bits, so that the most negative int divided by -1 wraps instead
+  // of trapping.
+  const int64_t quot = int64_t{n} / d;
+  const int64_t rem = int64_t{n} - quot * d;
+  Var* result = VekCreateVar(kTypeStruct, 0);
+  MemberList* members = VekStructMembers(result);
+  VekPutLong(VekStructMember(members, "quot", true, kTypeInt, 0),
+             static_cast<int32_t>(static_cast<uint32_t>(quot)));
+  VekPutLong(VekStructMember(members, "rem", true, kTypeInt, 0),
+             static_cast<int32_t>(rem));
+  VekReturnVar(vekcontext, result, VekReturnOwned);
+}
+
+// A C-library integer read clamped to 32 bits, as a 32-bit long would be
+// on every build.
+int32_t ClampToInt(long long n) {
+  return static_cast<int32_t>(std::clamp<long long>(n, INT32_MIN, INT32_MAX));
+}
+
+// atoi(s), atol(s)
+void Lib_atoi(Context* vekcontext) {
+  Var* s = VekFuncVarCheck(vekcontext, 0, VekCheckString);
+  if (!s) return;
+  // A checked string's buffer ends with a zero byte, so its text can go to
+  // the C library as it is.
+  VekReturnLong(vekcontext,
+                ClampToInt(std::strtoll(TextOf(s).data(), nullptr, 10)));
+}
+
+void Lib_atof(Context* vekcontext) {
+  Var* s = VekFuncVarCheck(vekcontext, 0, VekCheckString);
+  if (!s) return;
+  VekReturnFloat(vekcontext, std::atof(TextOf(s).data()));
+}
+
+// Gives the end variable a string handle on [s]'s storage at [offset].
+bool AssignEnd(Context* vekcontext, Var* s, int32_t offset) {
+  Var* end = VekFuncVar(vekcontext, 1);
+  if (!end) return false;
+  Var* position = VekOffsetVar(s, offset);
+  const bool ok = VekAssign(vekcontext, end, position);
+  VekDestroyVar(position);
+  return ok;
+}
+
+int HexDigitValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+constexpr int kHexDigitsMax = 32;
+
+// Hexadecimal as literal numbers read it: an optional 0x, up to 32 digits
+// accumulated modulo 2^32. [*used] becomes 0 when no digit was read.
+uint32_t ReadHex(std::string_view text, size_t at, size_t* used) {
+  size_t p = at;
+  if (p + 1 < text.size() && text[p] == '0' &&
+      (text[p + 1] == 'x' || text[p + 1] == 'X')) {
+    p += 2;
+  }
+  uint32_t value = 0;
+  int digits = 0;
+  for (; p < text.size() && digits < kHexDigitsMax; ++p, ++digits) {
+    const int digit = HexDigitValue(text[p]);
+    if (digit < 0) break;
+    value = value * 16 + static_cast<uint32_t>(digit);
+  }
+  *used = digits ? p - at : 0;
+  return value;
+}
+
+bool StartsWithHexPrefix(std::string_view text, size_t at) {
+  return at + 1 < text.size() && text[at] == '0' &&
+         (text[at + 1] == 'x' || text[at + 1] == 'X');
+}
+
+// strtol(s [, end [, base]])
+void Lib_strtol(Context* vekcontext) {
+  const uint32_t count = VekFuncVarCount(vekcontext);
+  Var* s = VekFuncVarCheck(vekcontext, 0, VekCheckString);
+  if (!s) return;
+  int32_t base = 0;
+  if (count > 2 && !ReadInt(vekcontext, 2, &base)) return;
+  const std::string_view text = TextOf(s);
+  size_t p = text.find_first_not_of(" \t\n\r");
+  if (p == std::string_view::npos) p = text.size();
+  // A sign is allowed before the hexadecimal digits too, as the C library
+  // allows it.
+  size_t digits = p;
+  const bool negative = digits < text.size() && text[digits] == '-';
+  if (digits < text.size() && (text[digits] == '-' || text[digits] == '+')) {
+    ++digits;
+  }
+  int32_t value = 0;
+  size_t end = 0;
+  if (base == 16 || (base == 0 && StartsWithHexPrefix(text, digits))) {
+    size_t used = 0;
+    uint32_t magnitude = ReadHex(text, digits, &used);
+    if (used) {
+      value = static_cast<int32_t>(negative ? 0u - magnitude : magnitude);
+      end = digits + used;
+    }
+  } else {
+    char* stop = nullptr;
+    value = ClampToInt(std::strtoll(text.data(), &stop, base));
+    end = static_cast<size_t>(stop - text.data());
+  }
+  if (count > 1 && !AssignEnd(vekcontext, s, static_cast<int32_t>(end))) {
+    return;
+  }
+  VekReturnLong(vekcontext, value);
+}
+
+// strtod(s [, end])
+void Lib_strtod(Context* vekcontext) {
+  Var* s = VekFuncVarCheck(vekcontext, 0, VekCheckString);
+  if (!s) return;
+  const char* text = TextOf(s).data();
+  char* stop = nullptr;
+  const double value = std::strtod(text, &stop);
+  if (VekFuncVarCount(vekcontext) > 1 &&
+      !AssignEnd(vekcontext, s, static_cast<int32_t>(stop - text))) {
+    return;
+  }
+  VekReturnFloat(vekcontext, value);
+}
+
+// rand(): 0 to RAND_MAX on every build, whatever the C library's range.
+void Lib_rand(Context* vekcontext) {
+  VekReturnLong(vekcontext, std::rand() % (kRandMax + 1));
+}
+
+// srand([seed]): without one, the time combined with the milliseconds.
+void Lib_srand(Context* vekcontext) {
+  int32_t seed;
+  if (VekFuncVarCount(vekcontext) > 0) {
+    if (!ReadInt(vekcontext, 0, &seed)) return;
+  } else {
+    const auto now = std::chrono::system_clock::now().time_since_epoch();
+    const auto ms =
+        std::chrono::duration_cast<std::chrono::milliseconds>(now).count();
+    seed = static_cast<int32_t>(std::time(nullptr)) ^
+           static_cast<int32_t>(ms % 1000);
+  }
+  std::srand(static_cast<unsigned>(seed));
+}
+
+// min and max(values...): ties keep the earlier value.
+void MinMax(Context* vekcontext, int sign) {
+  const uint32_t count = VekFuncVarCount(vekcontext);
+  Var* best = nullptr;
+  for (uint32_t k = 0; k < count; ++k) {
+    Var* x = VekFuncVar(vekcontext, k);
+    if (!x || !IsDefined(x, vekcontext)) return;
+    if (!best || VekCompare(best, x) * sign < 0) best = x;
+  }
+  VekReturnVar(vekcontext, best, VekReturnCopy);
+}
+
+void Lib_max(Context* vekcontext) { MinMax(vekcontext, 1); }
+void Lib_min(Context* vekcontext) { MinMax(vekcontext, -1); }
+
+// -- qsort and bsearch ---------------------------------------------------
+
+// One sort or search in progress: the copies of the elements and the one
+// argument list every comparison reuses.
+struct Comparison {
+  Context* context;
+  FunctionRecord* function;
+  VekArgList* list;
+  Var* first;  // the list's argument slots
+  Var* second;
+  bool failed;  // after the first failure every comparison gives 0
+};
+
+// The C library's qsort and bsearch pass no user data; a compare function
+// may sort again, so the outer comparison is put back afterwards.
+Comparison* g_comparison = nullptr;
+
+int CallCompare(Comparison* c) {
+  if (c->failed) return 0;
+  Var* result = nullptr;
+  if (!VekCallFunction(c->context, c->function, c->list, &result)) {
+    c->failed = true;  // an error or exit inside the function
+    return 0;
+  }
+  if (!result || !IsDefinedQuiet(result) || !IsNumericScalar(result)) {
+    c->failed = true;
+    VekLibErrorPrintf(c->context, MessageText(kMsg5111));
+    return 0;
+  }
+  const int32_t n = VekGetLong(result);
+  return (n > 0) - (n < 0);
+}
+
+int ComparePair(const void* a, const void* b) {
+  Comparison* c = g_comparison;
+  ShareVar(c->first, static_cast<const Var*>(a));
+  ShareVar(c->second, static_cast<const Var*>(b));
+  return CallCompare(c);
+}
+
+// bsearch's first argument is the key itself, which stays in the list.
+int CompareKey(const void*, const void* element) {
+  Comparison* c = g_comparison;
+  ShareVar(c->second, static_cast<const Var*>(element));
+  return CallCompare(c);
+}
+
+// The array, count and function of qsort and bsearch, starting at argument
+// [k]: array [, count], name. Copies the elements into [copies].
+struct SortArguments {
+  Var* array;
+  FunctionRecord* function;
+  std::vector<Var> copies;
+};
+
+// False after an error, or with [args]->copies empty when there is nothing
+// to do.
+bool ReadSortArguments(Context* vekcontext, uint32_t k, SortArguments* args) {
+  const bool counted = VekFuncVarCount(vekcontext) > k + 2;
+  args->array = VekFuncVarCheck(vekcontext, k, VekCheckArray);
+  if (!args->array) return false;
+  const int32_t available = ElementsFromView(args->array);
+  int32_t count = available;
+  if (counted && !ReadInt(vekcontext, k + 1, &count)) return false;
+  Var* name =
+      VekFuncVarCheck(vekcontext, k + (counted ? 2 : 1), VekCheckString);
+  if (!name) return false;
+  if (count == 0) return true;
+  args->function = VekFindFunction(vekcontext, TextOf(name).data(), true);
+  if (!args->function) return false;
+  if (static_cast<uint32_t>(count) > static_cast<uint32_t>(available)) {
+    VekLibErrorPrintf(vekcontext, MessageText(kMsg5112));
+    return false;
+  }
+  args->copies.resize(static_cast<size_t>(count));
+  for (int32_t i = 0; i < count; ++i) {
+    Var* element = VekElementVar(args->array, i);
+    const bool ok = Assign(&args->copies[i], vekcontext, element);
+    VekDestroyVar(element);
+    if (!ok) return false;
+  }
+  return true;
+}
+
+void ReleaseCopies(SortArguments* args) {
+  for (Var& copy : args->copies) ClearVar(&copy);
+}
+
+// Runs [work] with [c] as the comparison in progress.
+template <typename F>
+void WithComparison(Comparison* c, F work) {
+  Comparison* outer = g_comparison;
+  g_comparison = c;
+  work();
+  g_comparison = outer;
+}
+
+// qsort(array [, count], name)
+void Lib_qsort(Context* vekcontext) {
+  SortArguments args{};
+  if (ReadSortArguments(vekcontext, 0, &args) && !args.copies.empty()) {
+    Comparison c{vekcontext,
+                 args.function,
+                 VekArgListNew(),
+                 VekCreateVar(kTypeUnknown, 0),
+                 VekCreateVar(kTypeUnknown, 0),
+                 false};
+    VekArgListAdd(c.list, c.first, true);
+    VekArgListAdd(c.list, c.second, true);
+    WithComparison(&c, [&] {
+      std::qsort(args.copies.data(), args.copies.size(), sizeof(Var),
+                 ComparePair);
+    });
+    VekArgListFree(c.list);
+    // Written back only when every comparison worked.
+    for (size_t i = 0; !c.failed && i < args.copies.size(); ++i) {
+      Var* element = VekElementVar(args.array, static_cast<int32_t>(i));
+      c.failed = !VekAssign(vekcontext, element, &args.copies[i]);
+      VekDestroyVar(element);
+    }
+  }
+  ReleaseCopies(&args);
+}
+
+// bsearch(key, array [, count], name)
+void Lib_bsearch(Context* vekcontext) {
+  Var* key = VekFuncVar(vekcontext, 0);
+  SortArguments args{};
+  if (!key || !ReadSortArguments(vekcontext, 1, &args)) {
+    ReleaseCopies(&args);
+    return;
+  }
+  const void* found = nullptr;
+  Comparison c{vekcontext, args.function, nullptr, key, nullptr, false};
+  if (!args.copies.empty()) {
+    c.list = VekArgListNew();
+    c.second = VekCreateVar(kTypeUnknown, 0);
+    VekArgListAdd(c.list, key, false);
+    VekArgListAdd(c.list, c.second, true);
+    WithComparison(&c, [&] {
+      found = std::bsearch(key, args.copies.data(), args.copies.size(),
+                           sizeof(Var), CompareKey);
+    });
+    VekArgListFree(c.list);
+  }
+  if (found && !c.failed) {
+    const int32_t index = static_cast<int32_t>(static_cast<const Var*>(found) -
+                                               args.copies.data());
+    VekReturnVar(vekcontext, VekOffsetVar(args.array, index), VekReturnOwned);
+  } else {
+    VekReturnLong(vekcontext, 0);
+  }
+  ReleaseCopies(&args);
+}
+
+// -- Environment and commands --------------------------------------------
+
+// The names of the process environment, then an empty row.
+Var* EnvironmentNames() {
+  Var* names = VekCreateVar(kTypeByte, 2);
+  VekMarkString(names);
+  int32_t row = 0;
+  for (const std::string& entry : platform::EnvironmentStrings()) {
+    const size_t equals = entry.find('=');
+    if (equals == std::string::npos || equals == 0) continue;
+    Var* name = VekElementVar(names, row++);
+    VekPutBytes(name, entry.data(), 0, static_cast<uint32_t>(equals));
+    VekDestroyVar(name);
+  }
+  Var* last = VekElementVar(names, row);
+  VekPutByteAt(last, 0, 0);
+  VekDestroyVar(last);
+  return names;
+}
+
+// getenv([name])
+void Lib_getenv(Context* vekcontext) {
+  Var* name = nullptr;
+  if (VekFuncVarCount(vekcontext) > 0) {
+    name = VekFuncVarCheck(vekcontext, 0, VekCheckString);
+    if (!name) return;
+  }
+  VekUpdateEnvironment(vekcontext);
+  if (!name) {
+    VekReturnVar(vekcontext, EnvironmentNames(), VekReturnOwned);
+    return;
+  }
+  const char* value = std::getenv(TextOf(name).data());
+  if (value) {
+    ReturnNewString(vekcontext, value);
+  } else {
+    VekReturnLong(vekcontext, 0);
+  }
+}
+
+// A value that stands for none: a numeric 0, a null array, an empty
+// string.
+bool IsNullValue(Var* v) {
+  if (VekIsNull(v)) return true;
+  return VekDataType(v) == kTypeByte && VekDimension(v) == 1 &&
+         TextOf(v).empty();
+}
+
+// putenv(name, value): a null value removes the variable.
+void Lib_putenv(Context* vekcontext) {
+  Var* name = VekFuncVarCheck(vekcontext, 0, VekCheckString);
+  if (!name) return;
+  Var* value = VekFuncVar(vekcontext, 1);
+  if (!value) return;
+  const bool remove = IsNullValue(value);
+  if (!remove && !VekFuncVarCheck(vekcontext, 1, VekCheckString)) return;
+  std::string upper(TextOf(name));
+  if (upper.empty()) {
+    VekReturnLong(vekcontext, -1);
+    return;
+  }
+  for (char& c : upper) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+  }
+  Var* variable = VekFindGlobal(vekcontext, upper.c_str());
+  if (!variable) variable = VekCreateGlobal(vekcontext, upper.c_str());
+  if (remove) {
+    VekUndefine(variable);
+  } else {
+    Var* copy = NewString(TextOf(value));
+    const bool ok = VekAssign(vekcontext, variable, copy);
+    VekDestroyVar(copy);
+    if (!ok) return;
+  }
+  VekUpdateEnvironment(vekcontext);
+  VekReturnLong(vekcontext, 0);
+}
+
+// system(command) or system(format, values...)
+void Lib_system(Context* vekcontext) {
+  Var* command = VekFuncVar(vekcontext, 0);
+  if (!command) return;
+  std::string text;
+  const bool formatted = VekFuncVarCount(vekcontext) > 1;
+  const bool none = !formatted && VekIsNull(command);
+  if (!none) {
+    if (!VekFuncVarCheck(vekcontext, 0, VekCheckString)) return;
+    const std::string_view format = TextOf(command);
+    if (!formatted) {
+      text = format;
+    } else {
+      // As sprintf formats it, and never cut at a fixed length.
+      ValueSource values = ArgumentValues(vekcontext, 1);
+      switch (FormatValues(format.data(), format.size(), &values, &text)) {
+        case FormatResult::kOk:
+          break;
+        case FormatResult::kError:
+          return;
+        case FormatResult::kFailed:
+          VekReturnLong(vekcontext, -1);
+          return;
+      }
+    }
+  }
+  VekUpdateEnvironment(vekcontext);
+  std::fflush(nullptr);
+  VekReturnLong(vekcontext, std::system(none ? nullptr : text.c_str()));
+}
+
+// exit(code)
+void Lib_exit(Context* vekcontext) {
+  int32_t code;
+  if (ReadInt(vekcontext, 0, &code)) RequestExit(vekcontext, code);
+}
+
+// abort([flag]): an error without a message, or with a true flag a stop
+// of every run, as closing the console does.
+void Lib_abort(Context* vekcontext) {
+  bool flag = false;
+  if (VekFuncVarCount(vekcontext) > 0) {
+    Var* var = VekFuncVar(vekcontext, 0);
+    if (!var || !VekGetBool(vekcontext, var, &flag)) return;
+  }
+  if (!flag) {
+    VekRaiseError(vekcontext);
+    return;
+  }
+  g_breakFlag = true;
+  g_quitFlag = true;
+}
+
+void CallAtExit(Context* vekcontext, void* function) {
+  VekArgList* list = VekArgListNew();
+  VekCallFunction(vekcontext, static_cast<FunctionRecord*>(function), list,
+                  nullptr);
+  VekArgListFree(list);
+}
+
+// atexit(name): called when the program context ends, newest first.
+void Lib_atexit(Context* vekcontext) {
+  Var* name = VekFuncVarCheck(vekcontext, 0, VekCheckString);
+  if (!name) return;
+  FunctionRecord* function =
+      VekFindFunction(vekcontext, TextOf(name).data(), true);
+  if (function) VekAddTermination(vekcontext, CallAtExit, function);
+}
+
+const LibraryFunction kUtilitiesFunctions[] = {
+    {"abort", Lib_abort, 0, 1},    {"abs", Lib_abs, 1, 1},
+    {"atexit", Lib_atexit, 1, 1},  {"atoi", Lib_atoi, 1, 1},
+    {"atol", Lib_atoi, 1, 1},      {"bsearch", Lib_bsearch, 3, 4},
+    {"div", Lib_div, 2, 2},        {"exit", Lib_exit, 1, 1},
+    {"getenv", Lib_getenv, 0, 1},  {"putenv", Lib_putenv, 2, 2},
+    {"labs", Lib_abs, 1, 1},       {"ldiv", Lib_div, 2, 2},
+    {"max", Lib_max, 1, -1},       {"min", Lib_min, 1, -1},
+    {"qsort", Lib_qsort, 2, 3},    {"rand", Lib_rand, 0, 0},
+    {"srand", Lib_srand, 0, 1},    {"strtol", Lib_strtol, 1, 3},
+    {"system", Lib_system, 1, -1}, {"atof", Lib_atof, 1, 1},
+    {"strtod", Lib_strtod, 1, 2},  {nullptr, nullptr, 0, 0},
+};
+
+}  // namespace
+
+void RegisterUtilitiesLibrary(Context* vekcontext) {
+  VekDefineLong(vekcontext, "NULL", 0);
+  VekDefineLong(vekcontext, "FALSE", 0);
+  VekDefineLong(vekcontext, "TRUE", 1);
+  VekDefineLong(vekcontext, "EXIT_FAILURE", 255);
+  VekDefineLong(vekcontext, "EXIT_SUCCESS", 0);
+  VekDefineLong(vekcontext, "RAND_MAX", kRandMax);
+  VekAddLibrary(vekcontext, kUtilitiesFunctions, nullptr, nullptr);
+}
