@@ -2,9 +2,12 @@
 #include "library/core_library.h"
 #include "library/library_interface.h"
 #include "stdlib/standard_libraries.h"
+#include "stdlib/stdio_library.h"
+#include "windows/console_functions.h"
 
 void RegisterBuiltinLibraries(Context* top) {
   RegisterCoreLibrary(top);
+  RegisterConsoleKeysLibrary(top);
   RegisterCharacterClassLibrary(top);
   RegisterMathLibrary(top);
   RegisterDiagnosticsLibrary(top);

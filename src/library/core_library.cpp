@@ -7,8 +7,10 @@
 
 #include "driver/bind.h"
 #include "driver/messages.h"
+#include "library/core_functions.h"
 #include "library/library_interface.h"
 #include "values/var.h"
+#include "windows/console_functions.h"
 
 namespace {
 
@@ -180,6 +182,15 @@ void Lib_Bound(Context* vekcontext) {
 
 // ORDER CORE: the rows of the other core functions join in their places.
 const LibraryFunction kCoreFunctions[] = {
+    {"peek", Lib_peek, 1, 2},
+    {"pointer", Lib_pointer, 1, 1},
+    {"poke", Lib_poke, 2, 3},
+    {"ScreenClear", Lib_ScreenClear, 0, 0},
+    {"ScreenCursor", Lib_ScreenCursor, 0, 2},
+    {"ScreenSize", Lib_ScreenSize, 0, 3},
+    {"BLObGet", Lib_BLObGet, 3, 3},
+    {"BLObPut", Lib_BLObPut, 3, 4},
+    {"BLObSize", Lib_BLObSize, 1, 2},
     {"byte", Lib_byte, 1, 1},
     {"DataDimension", Lib_DataDimension, 1, 1},
     {"DataType", Lib_DataType, 1, 1},

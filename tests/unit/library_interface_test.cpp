@@ -16,6 +16,7 @@ struct Probe {
   Var* checked = nullptr;
   bool heldOk = false;
   int returnMode = 0;
+  const char* target = nullptr;
   std::vector<std::string> log;
 };
 Probe g_probe;
@@ -65,7 +66,31 @@ void TestTerm(Context*, void* data) {
   delete static_cast<int*>(data);
 }
 
+void Lib_CountArgs(Context* vekcontext) {
+  VekReturnLong(vekcontext, static_cast<int32_t>(VekFuncVarCount(vekcontext)));
+}
+
+// Calls g_probe.target through one argument list [g_probe.index] times,
+// with [g_probe.check] owned int arguments, and returns the last result.
+void Lib_CallThrough(Context* vekcontext) {
+  FunctionRecord* f = VekFindFunction(vekcontext, g_probe.target, true);
+  if (!f) return;
+  VekArgList* list = VekArgListNew();
+  for (int k = 0; k < g_probe.check; ++k) {
+    VekArgListAdd(list, VekCreateLong(k + 5), true);
+  }
+  Var* result = nullptr;
+  for (uint32_t i = 0; i < g_probe.index; ++i) {
+    g_probe.heldOk = VekCallFunction(vekcontext, f, list, &result);
+    g_probe.log.push_back(result ? std::to_string(GetInt(result)) : "none");
+  }
+  if (result) VekReturnVar(vekcontext, result, VekReturnCopy);
+  VekArgListFree(list);
+}
+
 const LibraryFunction kTestFunctions[] = {
+    {"CountArgs", Lib_CountArgs, 0, -1},
+    {"CallThrough", Lib_CallThrough, 0, 0},
     {"CheckArg", Lib_CheckArg, 0, -1},
     {"CheckHeld", Lib_CheckHeld, 1, 1},
     {"ReturnArg", Lib_ReturnArg, 1, 1},
@@ -409,6 +434,46 @@ TEST_F(LibraryInterfaceTest, GetBoolRaisesForUndefined) {
   EXPECT_TRUE(truth);
   EXPECT_FALSE(VekGetBool(&top_, G("never"), &truth));
   EXPECT_EQ(errors(), "1607: Variable \"never\" is undefined.|");
+}
+
+// One list serves several calls: each call releases the result of the one
+// before, and freeing the list releases the Vars it owns (the leak check of
+// the fixture sees the rest).
+TEST_F(LibraryInterfaceTest, CallingThroughAnArgumentList) {
+  const struct {
+    const char* target;
+    int mode;  // how ReturnArg returns its argument
+    int args;
+    uint32_t calls;
+    std::vector<std::string> log;
+  } cases[] = {
+      {"ReturnArg", VekReturnCopy, 1, 2, {"5", "5"}},
+      {"ReturnArg", VekReturnBorrowed, 1, 2, {"5", "5"}},
+      {"CountArgs", 0, 9, 3, {"9", "9", "9"}},
+      {"Bound", 0, 0, 1, {"0"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.target);
+    g_probe.log.clear();
+    g_probe.target = c.target;
+    g_probe.returnMode = c.mode;
+    g_probe.check = c.args;
+    g_probe.index = c.calls;
+    CallResult r = Call("CallThrough", {});
+    EXPECT_TRUE(g_probe.heldOk);
+    EXPECT_EQ(g_probe.log, c.log);
+    ASSERT_NE(r.value, nullptr);
+    EXPECT_EQ(r.mode, kReturnCopy);
+    EXPECT_NE(FindListedFunction(&top_, c.target), nullptr)
+        << "the record is listed in the program's own list";
+  }
+}
+
+TEST_F(LibraryInterfaceTest, UnknownFunctionRaises1403) {
+  g_probe.target = "NoSuchFunction";
+  EXPECT_EQ(Call("CallThrough", {}).value, nullptr);
+  EXPECT_EQ(errors(), "1403: Could not locate function \"NoSuchFunction\".|");
+  EXPECT_EQ(VekFindFunction(&top_, "NoSuchFunction", false), nullptr);
 }
 
 }  // namespace

@@ -57,6 +57,7 @@ class LibraryTest : public ::testing::Test {
 
   void TearDown() override {
     ReleaseResults();
+    FreeFunctionList(top_.functions);
     RunTerminationCallbacks(&top_);
     TerminateLibraries(&top_);
     for (Var& temp : temps_) ClearVar(&temp);

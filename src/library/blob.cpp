@@ -1,0 +1,155 @@
+// BLObs: byte arrays read and written field by field through data
+// descriptions (BLObGet, BLObPut, BLObSize).
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+#include "driver/messages.h"
+#include "library/core_functions.h"
+#include "library/data_description.h"
+#include "library/library_interface.h"
+#include "values/pool.h"
+#include "values/var.h"
+
+namespace {
+
+// Room for one field; a field is built here before it goes into the blob,
+// so that reading the value can never see the blob move under it.
+class FieldBytes {
+ public:
+  explicit FieldBytes(uint32_t size)
+      : bytes_(size <= sizeof small_
+                   ? small_
+                   : static_cast<uint8_t*>(values::AllocateOrDie(size))) {}
+  ~FieldBytes() {
+    if (bytes_ != small_) std::free(bytes_);
+  }
+  FieldBytes(const FieldBytes&) = delete;
+  FieldBytes& operator=(const FieldBytes&) = delete;
+  uint8_t* data() { return bytes_; }
+
+ private:
+  uint8_t small_[256];
+  uint8_t* bytes_;
+};
+
+// Bytes from the blob's view to its end.
+int32_t BlobEnd(Var* blob) {
+  int32_t min = 0;
+  const int32_t max = VekGetSpan(blob, &min);
+  return max >= 0 ? max + 1 : 0;
+}
+
+bool Undefined(Var* var) {
+  return VekDataType(var) == kTypeUnknown && VekDimension(var) == 0;
+}
+
+}  // namespace
+
+// BLObSize(description), BLObSize(blob) or BLObSize(blob, size)
+void Lib_BLObSize(Context* vekcontext) {
+  Var* a = VekFuncVar(vekcontext, 0);
+  if (!a) return;
+  const uint32_t argc = VekFuncVarCount(vekcontext);
+  if (argc == 1 && VekDimension(a) == 0) {
+    uint32_t size = 0;
+    if (!DescriptionSize(vekcontext, a, &size)) return;
+    VekReturnLong(vekcontext, static_cast<int32_t>(size));
+    return;
+  }
+  if (!VekSetType(vekcontext, a, kTypeByte, 1)) return;
+  if (argc > 1) {
+    Var* n = VekFuncVarCheck(vekcontext, 1, VekCheckNumeric);
+    if (!n) return;
+    const int32_t size = VekGetLong(n);
+    if (size < 1) {
+      VekLibErrorPrintf(vekcontext, MessageText(kMsg5100));
+      return;
+    }
+    VekSetSpan(a, 0, size - 1);
+  }
+  VekReturnLong(vekcontext, BlobEnd(a));
+}
+
+// BLObGet(blob, offset, description)
+void Lib_BLObGet(Context* vekcontext) {
+  Var* blob = VekFuncVarCheck(vekcontext, 0, VekCheckByteArray);
+  if (!blob) return;
+  Var* offsetVar = VekFuncVarCheck(vekcontext, 1, VekCheckNumeric);
+  if (!offsetVar) return;
+  Var* description = VekFuncVar(vekcontext, 2);
+  uint32_t size = 0;
+  bool bigEndian = false;
+  if (!description || !DescriptionSize(vekcontext, description, &size) ||
+      !BigEndianMode(vekcontext, &bigEndian)) {
+    return;
+  }
+  const int32_t offset = VekGetLong(offsetVar);
+  int32_t min = 0;
+  const int32_t max = VekGetSpan(blob, &min);
+  if (offset < min || int64_t{offset} + size - 1 > max) {
+    VekLibErrorPrintf(vekcontext, MessageText(kMsg5117));
+    return;
+  }
+  const void* bytes = size ? VekElementPtr(blob, offset) : nullptr;
+  Var* result = VekCreateVar(kTypeUnknown, 0);
+  if (!GetField(vekcontext, result, bytes, description, bigEndian)) {
+    VekDestroyVar(result);
+    return;
+  }
+  VekReturnVar(vekcontext, result, VekReturnOwned);
+}
+
+// BLObPut(blob, offset, value, description) or BLObPut(blob, value,
+// description): the value goes in at the offset (the blob's end by
+// default) and the result is where the next field would start.
+void Lib_BLObPut(Context* vekcontext) {
+  Var* blob = VekFuncVar(vekcontext, 0);
+  if (!blob) return;
+  const bool wasUndefined = Undefined(blob);
+  if (wasUndefined) {
+    if (!VekSetType(vekcontext, blob, kTypeByte, 1)) return;
+  } else if (!VekFuncVarCheck(vekcontext, 0, VekCheckByteArray)) {
+    return;
+  }
+  const uint32_t argc = VekFuncVarCount(vekcontext);
+  int32_t offset = 0;
+  if (argc == 4) {
+    Var* offsetVar = VekFuncVarCheck(vekcontext, 1, VekCheckNumeric);
+    if (!offsetVar) return;
+    offset = VekGetLong(offsetVar);
+  } else if (!wasUndefined) {
+    offset = BlobEnd(blob);
+  }
+  Var* value = VekFuncVar(vekcontext, argc - 2);
+  Var* description = VekFuncVar(vekcontext, argc - 1);
+  uint32_t size = 0;
+  bool bigEndian = false;
+  if (!value || !description ||
+      !DescriptionSize(vekcontext, description, &size) ||
+      !BigEndianMode(vekcontext, &bigEndian)) {
+    return;
+  }
+  const int64_t end = int64_t{offset} + size;
+  if (end - 1 > INT32_MAX) {
+    VekLibErrorPrintf(vekcontext, MessageText(kMsg5117));
+    return;
+  }
+  if (size) {
+    int32_t min = 0;
+    const int32_t max = VekGetSpan(blob, &min);
+    const int32_t last = static_cast<int32_t>(end - 1);
+    if (offset < min || last > max) {
+      VekSetSpan(blob, std::min(min, offset), std::max(max, last));
+    }
+    // Bytes a field leaves alone (the end of a FLOAT80) keep their value.
+    FieldBytes field(size);
+    std::memcpy(field.data(), VekElementPtr(blob, offset), size);
+    if (!PutField(vekcontext, field.data(), size, description, value,
+                  bigEndian)) {
+      return;
+    }
+    VekPutBytes(blob, field.data(), offset, size);
+  }
+  VekReturnLong(vekcontext, static_cast<int32_t>(end));
+}
