@@ -135,6 +135,18 @@ void values::FreeStorageContents(VarData* data) {
 }
 
 void Ensure(VarData* data, int32_t start, uint32_t count, bool shrink) {
+  // Growing at the end into spare room: the usual case when filling by
+  // index.
+  if (!shrink && data->value.buffer && start >= data->minIndex) {
+    const int64_t end = static_cast<int64_t>(data->minIndex) + data->count;
+    const int64_t hi = static_cast<int64_t>(start) + count;
+    if (hi <= end) return;
+    if (hi - data->minIndex + data->headroom <= data->capacity) {
+      data->count = static_cast<uint32_t>(hi - data->minIndex);
+      InitElements(data, end, hi);
+      return;
+    }
+  }
   const size_t stride = StrideOf(data);
   const bool hasBuffer = data->value.buffer != nullptr;
   const int64_t curLo = data->minIndex;
@@ -147,7 +159,7 @@ void Ensure(VarData* data, int32_t start, uint32_t count, bool shrink) {
   if (hasBuffer && newLo == curLo && newHi == curHi) return;
   if (!hasBuffer && needed == 0) return;
   if (needed > kMaxElements ||
-      static_cast<uint64_t>(needed) > SIZE_MAX / 2 / stride ||
+      static_cast<uint64_t>(needed) * stride > SIZE_MAX / 2 ||
       newHi - 1 > INT32_MAX) {
     ShowFatalError(kMsg0003);
   }
@@ -173,7 +185,7 @@ void Ensure(VarData* data, int32_t start, uint32_t count, bool shrink) {
     if (!shrink && hasBuffer) {
       capacity = std::max(needed, 2 * static_cast<int64_t>(data->capacity));
       if (capacity > kMaxElements ||
-          static_cast<uint64_t>(capacity) > SIZE_MAX / 2 / stride) {
+          static_cast<uint64_t>(capacity) * stride > SIZE_MAX / 2) {
         capacity = needed;
       }
     }
