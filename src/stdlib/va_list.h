@@ -1,7 +1,9 @@
-// The va_list of scripts: 8 bytes from a byte array's view, 4 identifying
-// the context of the function that called va_start and the u32 number of
-// its first variable argument, little-endian. Shared by the va_ functions
-// and the v forms of printf and scanf.
+// The va_list value va_start makes and the v-forms and va_arg read: eight
+// bytes from the byte array's view, {context reference, first}, both u32
+// little-endian. The reference is the low 32 bits of the address of the
+// context of the function that called va_start; it is resolved only among
+// the contexts the reading call runs in, so a va_list whose function has
+// returned is refused instead of being followed.
 #pragma once
 
 #include <cstdint>
@@ -9,33 +11,26 @@
 struct Context;
 struct Var;
 
-constexpr int32_t kVaListSize = 8;
+constexpr int kVaListSize = 8;
 
 struct VaList {
-  Context* context;  // the function that made the list; always running
-  uint32_t first;    // its argument number of the next variable argument
+  Context* context;  // the function that called va_start
+  uint32_t first;    // its argument number of the first variable argument
 };
 
-// Makes [ap] a one-dimensional byte array holding {[context], [first]}.
-// False after 1609 or 1610.
-bool WriteVaList(Context* vekcontext, Var* ap, Context* context,
-                 uint32_t first);
+// The eight bytes of a va_list for [context] and [first].
+void EncodeVaList(const Context* context, uint32_t first,
+                  uint8_t bytes[kVaListSize]);
 
-// Rewrites the argument number of a valid va_list in place.
-void SetVaListFirst(Var* ap, uint32_t first);
+// True when [var] has the shape of a va_list: a one-dimensional byte array
+// with at least eight bytes from its view.
+bool HasVaListShape(Var* var);
 
-// Reads [ap] without raising anything. False when it is not a 1-D byte
-// array with 8 bytes from its view, or when the function that made it has
-// returned (its context is no longer in [vekcontext]'s chain of callers,
-// so a stale list can never reach a freed context).
-bool DecodeVaList(Context* vekcontext, Var* ap, VaList* out);
+// Reads [var] as a va_list seen from [vekcontext] (a call running below the
+// function that made it). False, raising nothing, when the shape is wrong
+// or its function is no longer among [vekcontext]'s ancestors.
+bool DecodeVaList(Context* vekcontext, Var* var, VaList* out);
 
-// DecodeVaList, raising 5108 when [ap] is not valid.
-bool ReadVaList(Context* vekcontext, Var* ap, VaList* out);
-
-// The variable arguments left in the list: argc - first, or 0.
-uint32_t VaListCount(const VaList& list);
-
-// Argument first + [k] of the function that made the list; null after
-// raising 5109 into [vekcontext] when it has fewer arguments.
+// The argument number first + [k] of the list's function; null after
+// raising 5109 when that function has no such argument.
 Var* VaListArgument(Context* vekcontext, const VaList& list, uint32_t k);
