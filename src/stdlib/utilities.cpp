@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <string>
 #include <vector>
@@ -215,13 +216,110 @@ void Lib_min(Context* vekcontext) { MinMax(vekcontext, -1); }
 
 // -- qsort and bsearch ---------------------------------------------------
 
-// One sort or search in progress: the copies of the elements and the one
-// argument list every comparison reuses.
+// The copy of a numeric element, kept by value: sorting then never touches
+// the storage of 100,000 separate variables, and each comparison loads the
+// two values into the list's own argument variables.
+struct NumberCopy {
+  uint8_t type;
+  union {
+    uint8_t b;
+    int32_t i;
+    double f;
+  } value;
+};
+
+// The copies of the elements being sorted or searched: numbers by value,
+// anything else (structures, rows, strings) as variables of their own.
+struct ElementCopies {
+  Var* array;
+  FunctionRecord* function;
+  bool numbers;
+  std::vector<NumberCopy> values;
+  std::vector<Var> vars;
+
+  size_t Count() const { return numbers ? values.size() : vars.size(); }
+  void* Base() {
+    return numbers ? static_cast<void*>(values.data())
+                   : static_cast<void*>(vars.data());
+  }
+  size_t Size() const { return numbers ? sizeof(NumberCopy) : sizeof(Var); }
+};
+
+void ReleaseCopies(ElementCopies* copies) {
+  for (Var& copy : copies->vars) ClearVar(&copy);
+}
+
+// Copies the first [count] elements from the view.
+bool CopyElements(Context* vekcontext, ElementCopies* copies, int32_t count) {
+  Var* first = VekElementVar(copies->array, 0);
+  copies->numbers = IsNumericScalar(first);
+  VekDestroyVar(first);
+  if (copies->numbers) {
+    copies->values.resize(static_cast<size_t>(count));
+    for (int32_t i = 0; i < count; ++i) {
+      NumberCopy& copy = copies->values[i];
+      copy.type = TypeOf(copies->array);
+      GetElement(copies->array, i, copy.type, &copy.value);
+    }
+    return true;
+  }
+  copies->vars.resize(static_cast<size_t>(count));
+  for (int32_t i = 0; i < count; ++i) {
+    Var* element = VekElementVar(copies->array, i);
+    const bool ok = Assign(&copies->vars[i], vekcontext, element);
+    VekDestroyVar(element);
+    if (!ok) return false;
+  }
+  return true;
+}
+
+// Writes the copies back to elements 0 .. count - 1 of the array.
+bool WriteBack(Context* vekcontext, ElementCopies* copies) {
+  for (size_t i = 0; i < copies->Count(); ++i) {
+    Var* element = VekElementVar(copies->array, static_cast<int32_t>(i));
+    bool ok = true;
+    if (copies->numbers) {
+      SetScalar(element, copies->values[i].type, &copies->values[i].value);
+    } else {
+      ok = VekAssign(vekcontext, element, &copies->vars[i]);
+    }
+    VekDestroyVar(element);
+    if (!ok) return false;
+  }
+  return true;
+}
+
+// The array, count and function of qsort and bsearch, starting at argument
+// [k]: array [, count], name. False after an error; no copies when there is
+// nothing to do.
+bool ReadSortArguments(Context* vekcontext, uint32_t k, ElementCopies* copies) {
+  const bool counted = VekFuncVarCount(vekcontext) > k + 2;
+  copies->array = VekFuncVarCheck(vekcontext, k, VekCheckArray);
+  if (!copies->array) return false;
+  const int32_t available = ElementsFromView(copies->array);
+  int32_t count = available;
+  if (counted && !ReadInt(vekcontext, k + 1, &count)) return false;
+  Var* name =
+      VekFuncVarCheck(vekcontext, k + (counted ? 2 : 1), VekCheckString);
+  if (!name) return false;
+  if (count == 0) return true;
+  copies->function = VekFindFunction(vekcontext, TextOf(name).data(), true);
+  if (!copies->function) return false;
+  if (static_cast<uint32_t>(count) > static_cast<uint32_t>(available)) {
+    VekLibErrorPrintf(vekcontext, MessageText(kMsg5112));
+    return false;
+  }
+  return CopyElements(vekcontext, copies, count);
+}
+
+// One sort or search in progress, with the one argument list every
+// comparison reuses.
 struct Comparison {
   Context* context;
   FunctionRecord* function;
+  bool numbers;
   VekArgList* list;
-  Var* first;  // the list's argument slots
+  Var* first;  // the list's argument variables
   Var* second;
   bool failed;  // after the first failure every comparison gives 0
 };
@@ -229,6 +327,22 @@ struct Comparison {
 // The C library's qsort and bsearch pass no user data; a compare function
 // may sort again, so the outer comparison is put back afterwards.
 Comparison* g_comparison = nullptr;
+
+// Makes the argument variable [slot] hold the copy at [item].
+void LoadArgument(const Comparison* c, Var* slot, const void* item) {
+  if (!c->numbers) {
+    ShareVar(slot, static_cast<const Var*>(item));
+    return;
+  }
+  const NumberCopy* copy = static_cast<const NumberCopy*>(item);
+  // The compare function may have changed its parameter's type or shape.
+  if (!IsDefinedQuiet(slot) || !IsNumericScalar(slot) ||
+      TypeOf(slot) != copy->type || IsElementHandle(slot)) {
+    InitVar(slot, copy->type, 0);
+  }
+  // Same type, so the bytes go in as they are.
+  std::memcpy(ValuePtr(slot), &copy->value, kElementSize[copy->type]);
+}
 
 int CallCompare(Comparison* c) {
   if (c->failed) return 0;
@@ -248,57 +362,33 @@ int CallCompare(Comparison* c) {
 
 int ComparePair(const void* a, const void* b) {
   Comparison* c = g_comparison;
-  ShareVar(c->first, static_cast<const Var*>(a));
-  ShareVar(c->second, static_cast<const Var*>(b));
+  if (c->failed) return 0;
+  LoadArgument(c, c->first, a);
+  LoadArgument(c, c->second, b);
   return CallCompare(c);
 }
 
 // bsearch's first argument is the key itself, which stays in the list.
 int CompareKey(const void*, const void* element) {
   Comparison* c = g_comparison;
-  ShareVar(c->second, static_cast<const Var*>(element));
+  if (c->failed) return 0;
+  LoadArgument(c, c->second, element);
   return CallCompare(c);
 }
 
-// The array, count and function of qsort and bsearch, starting at argument
-// [k]: array [, count], name. Copies the elements into [copies].
-struct SortArguments {
-  Var* array;
-  FunctionRecord* function;
-  std::vector<Var> copies;
-};
-
-// False after an error, or with [args]->copies empty when there is nothing
-// to do.
-bool ReadSortArguments(Context* vekcontext, uint32_t k, SortArguments* args) {
-  const bool counted = VekFuncVarCount(vekcontext) > k + 2;
-  args->array = VekFuncVarCheck(vekcontext, k, VekCheckArray);
-  if (!args->array) return false;
-  const int32_t available = ElementsFromView(args->array);
-  int32_t count = available;
-  if (counted && !ReadInt(vekcontext, k + 1, &count)) return false;
-  Var* name =
-      VekFuncVarCheck(vekcontext, k + (counted ? 2 : 1), VekCheckString);
-  if (!name) return false;
-  if (count == 0) return true;
-  args->function = VekFindFunction(vekcontext, TextOf(name).data(), true);
-  if (!args->function) return false;
-  if (static_cast<uint32_t>(count) > static_cast<uint32_t>(available)) {
-    VekLibErrorPrintf(vekcontext, MessageText(kMsg5112));
-    return false;
-  }
-  args->copies.resize(static_cast<size_t>(count));
-  for (int32_t i = 0; i < count; ++i) {
-    Var* element = VekElementVar(args->array, i);
-    const bool ok = Assign(&args->copies[i], vekcontext, element);
-    VekDestroyVar(element);
-    if (!ok) return false;
-  }
-  return true;
-}
-
-void ReleaseCopies(SortArguments* args) {
-  for (Var& copy : args->copies) ClearVar(&copy);
+// Prepares the comparison; [key] null: two argument variables of its own.
+Comparison StartComparison(Context* vekcontext, ElementCopies* copies,
+                           Var* key) {
+  Comparison c{vekcontext,
+               copies->function,
+               copies->numbers,
+               VekArgListNew(),
+               key ? key : VekCreateVar(kTypeUnknown, 0),
+               VekCreateVar(kTypeUnknown, 0),
+               false};
+  VekArgListAdd(c.list, c.first, key == nullptr);
+  VekArgListAdd(c.list, c.second, true);
+  return c;
 }
 
 // Runs [work] with [c] as the comparison in progress.
@@ -308,64 +398,53 @@ void WithComparison(Comparison* c, F work) {
   g_comparison = c;
   work();
   g_comparison = outer;
+  VekArgListFree(c->list);
 }
 
-// qsort(array [, count], name)
+// qsort(array [, count], name): the array changes only when every
+// comparison worked.
 void Lib_qsort(Context* vekcontext) {
-  SortArguments args{};
-  if (ReadSortArguments(vekcontext, 0, &args) && !args.copies.empty()) {
-    Comparison c{vekcontext,
-                 args.function,
-                 VekArgListNew(),
-                 VekCreateVar(kTypeUnknown, 0),
-                 VekCreateVar(kTypeUnknown, 0),
-                 false};
-    VekArgListAdd(c.list, c.first, true);
-    VekArgListAdd(c.list, c.second, true);
+  ElementCopies copies{};
+  if (ReadSortArguments(vekcontext, 0, &copies) && copies.Count()) {
+    Comparison c = StartComparison(vekcontext, &copies, nullptr);
     WithComparison(&c, [&] {
-      std::qsort(args.copies.data(), args.copies.size(), sizeof(Var),
-                 ComparePair);
+      std::qsort(copies.Base(), copies.Count(), copies.Size(), ComparePair);
     });
-    VekArgListFree(c.list);
-    // Written back only when every comparison worked.
-    for (size_t i = 0; !c.failed && i < args.copies.size(); ++i) {
-      Var* element = VekElementVar(args.array, static_cast<int32_t>(i));
-      c.failed = !VekAssign(vekcontext, element, &args.copies[i]);
-      VekDestroyVar(element);
-    }
+    if (!c.failed) WriteBack(vekcontext, &copies);
   }
-  ReleaseCopies(&args);
+  ReleaseCopies(&copies);
 }
 
-// bsearch(key, array [, count], name)
+// bsearch(key, array [, count], name): the key itself is passed to every
+// comparison.
 void Lib_bsearch(Context* vekcontext) {
   Var* key = VekFuncVar(vekcontext, 0);
-  SortArguments args{};
-  if (!key || !ReadSortArguments(vekcontext, 1, &args)) {
-    ReleaseCopies(&args);
+  ElementCopies copies{};
+  if (!key || !ReadSortArguments(vekcontext, 1, &copies)) {
+    ReleaseCopies(&copies);
     return;
   }
   const void* found = nullptr;
-  Comparison c{vekcontext, args.function, nullptr, key, nullptr, false};
-  if (!args.copies.empty()) {
-    c.list = VekArgListNew();
-    c.second = VekCreateVar(kTypeUnknown, 0);
-    VekArgListAdd(c.list, key, false);
-    VekArgListAdd(c.list, c.second, true);
+  bool failed = false;
+  if (copies.Count()) {
+    Comparison c = StartComparison(vekcontext, &copies, key);
     WithComparison(&c, [&] {
-      found = std::bsearch(key, args.copies.data(), args.copies.size(),
-                           sizeof(Var), CompareKey);
+      found = std::bsearch(key, copies.Base(), copies.Count(), copies.Size(),
+                           CompareKey);
     });
-    VekArgListFree(c.list);
+    failed = c.failed;
   }
-  if (found && !c.failed) {
-    const int32_t index = static_cast<int32_t>(static_cast<const Var*>(found) -
-                                               args.copies.data());
-    VekReturnVar(vekcontext, VekOffsetVar(args.array, index), VekReturnOwned);
+  if (found && !failed) {
+    const size_t index = (static_cast<const char*>(found) -
+                          static_cast<const char*>(copies.Base())) /
+                         copies.Size();
+    VekReturnVar(vekcontext,
+                 VekOffsetVar(copies.array, static_cast<int32_t>(index)),
+                 VekReturnOwned);
   } else {
     VekReturnLong(vekcontext, 0);
   }
-  ReleaseCopies(&args);
+  ReleaseCopies(&copies);
 }
 
 // -- Environment and commands --------------------------------------------
