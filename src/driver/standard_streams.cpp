@@ -28,6 +28,10 @@ void SetStandardErrorWriter(StreamWriter writer) {
   g_errorWriter = writer ? writer : MessageBoxErrorWriter;
 }
 
+StreamWriter StandardOutputWriter() { return g_outputWriter; }
+
+StreamWriter StandardErrorWriter() { return g_errorWriter; }
+
 void WriteStandardOutput(Context* context, const char* text) {
   g_outputWriter(context, text);
 }

@@ -10,5 +10,9 @@ using StreamWriter = void (*)(Context* context, const char* text);
 void SetStandardOutputWriter(StreamWriter writer);
 void SetStandardErrorWriter(StreamWriter writer);
 
+// The writers in place, so that a replacement can hand texts on.
+StreamWriter StandardOutputWriter();
+StreamWriter StandardErrorWriter();
+
 void WriteStandardOutput(Context* context, const char* text);
 void WriteStandardError(Context* context, const char* text);

@@ -12,6 +12,7 @@ void RegisterBuiltinLibraries(Context* top) {
   RegisterMathLibrary(top);
   RegisterDiagnosticsLibrary(top);
   RegisterVariableArgumentsLibrary(top);
+  RegisterStdioLibrary(top);
   RegisterUtilitiesLibrary(top);
   RegisterStringsLibrary(top);
   RegisterTimeLibrary(top);

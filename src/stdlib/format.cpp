@@ -1,0 +1,214 @@
+// The printf family: formatting values into one text, and the script
+// functions printf, fprintf, sprintf and their va_list forms.
+#include "stdlib/format.h"
+
+#include <climits>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+
+#include "driver/errors.h"
+#include "driver/messages.h"
+#include "library/library_interface.h"
+#include "stdlib/string_text.h"
+#include "stdlib/value_source.h"
+
+namespace {
+
+// Conversions up to this size are made on the stack.
+constexpr size_t kSmallConversion = 128;
+
+// One conversion as the C library is asked for it: the width and the
+// precision always travel as int arguments (a '*' each).
+struct Conversion {
+  bool minus = false, plus = false, space = false, hash = false, zero = false;
+  bool hasWidth = false;
+  bool hasPrecision = false;
+  int width = 0;
+  int precision = 0;
+  char letter = 0;
+};
+
+// Appends snprintf's text of [spec] with [args].
+template <typename... T>
+bool Append(std::string* out, const char* spec, T... args) {
+  char small[kSmallConversion];
+  const int n = snprintf(small, sizeof small, spec, args...);
+  if (n < 0) return false;
+  if (static_cast<size_t>(n) < sizeof small) {
+    out->append(small, static_cast<size_t>(n));
+    return true;
+  }
+  const size_t old = out->size();
+  out->resize(old + static_cast<size_t>(n));
+  snprintf(out->data() + old, static_cast<size_t>(n) + 1, spec, args...);
+  return true;
+}
+
+template <typename T>
+bool AppendConversion(std::string* out, const Conversion& c, T value) {
+  char spec[16];
+  char* p = spec;
+  *p++ = '%';
+  if (c.minus) *p++ = '-';
+  if (c.plus) *p++ = '+';
+  if (c.space) *p++ = ' ';
+  if (c.hash) *p++ = '#';
+  if (c.zero) *p++ = '0';
+  if (c.hasWidth) *p++ = '*';
+  if (c.hasPrecision) {
+    *p++ = '.';
+    *p++ = '*';
+  }
+  *p++ = c.letter;
+  *p = '\0';
+  if (c.hasWidth && c.hasPrecision) {
+    return Append(out, spec, c.width, c.precision, value);
+  }
+  if (c.hasWidth) return Append(out, spec, c.width, value);
+  if (c.hasPrecision) return Append(out, spec, c.precision, value);
+  return Append(out, spec, value);
+}
+
+// Decimal digits at [*i]; false when the number leaves the int range.
+bool ReadNumber(const char* format, size_t length, size_t* i, int* value) {
+  int64_t n = 0;
+  while (*i < length && format[*i] >= '0' && format[*i] <= '9') {
+    n = n * 10 + (format[(*i)++] - '0');
+    if (n > INT_MAX) return false;
+  }
+  *value = static_cast<int>(n);
+  return true;
+}
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// A '*' width or precision: the next value, read as int.
+bool TakeStar(ValueSource* source, int* value) {
+  Var* v = TakeValue(source, VekCheckNumeric);
+  if (!v) return false;
+  *value = VekGetLong(v);
+  return true;
+}
+
+// Reads flags, width and precision after the '%' at [*i], leaving [*i] at
+// the conversion letter (or the end).
+FormatResult ReadConversion(const char* format, size_t length, size_t* i,
+                            ValueSource* source, Conversion* c) {
+  for (; *i < length; ++*i) {
+    const char f = format[*i];
+    if (f == '-') {
+      c->minus = true;
+    } else if (f == '+') {
+      c->plus = true;
+    } else if (f == ' ') {
+      c->space = true;
+    } else if (f == '#') {
+      c->hash = true;
+    } else {
+      break;
+    }
+  }
+  if (*i < length && format[*i] == '*') {
+    ++*i;
+    c->hasWidth = true;
+    if (!TakeStar(source, &c->width)) return FormatResult::kError;
+  } else if (*i < length && IsDigit(format[*i])) {
+    c->zero = format[*i] == '0';
+    if (!ReadNumber(format, length, i, &c->width)) return FormatResult::kFailed;
+    c->hasWidth = c->width != 0;
+  }
+  if (*i < length && format[*i] == '.') {
+    ++*i;
+    c->hasPrecision = true;
+    if (*i < length && format[*i] == '*') {
+      ++*i;
+      if (!TakeStar(source, &c->precision)) return FormatResult::kError;
+    } else if (!ReadNumber(format, length, i, &c->precision)) {
+      return FormatResult::kFailed;
+    }
+  }
+  return FormatResult::kOk;
+}
+
+FormatResult FormatOne(Conversion* c, ValueSource* source, std::string* out) {
+  Var* v = nullptr;
+  bool ok = true;
+  switch (c->letter) {
+    case 'd':
+    case 'i':
+      if (!(v = TakeValue(source, VekCheckNumeric)))
+        return FormatResult::kError;
+      ok = AppendConversion(out, *c, static_cast<int>(VekGetLong(v)));
+      break;
+    case 'o':
+    case 'u':
+    case 'x':
+    case 'X':
+      if (!(v = TakeValue(source, VekCheckNumeric)))
+        return FormatResult::kError;
+      ok = AppendConversion(out, *c, static_cast<unsigned>(VekGetLong(v)));
+      break;
+    case 'c':
+      if (!(v = TakeValue(source, VekCheckNumeric)))
+        return FormatResult::kError;
+      ok = AppendConversion(out, *c, static_cast<int>(VekGetByte(v)));
+      break;
+    case 'e':
+    case 'E':
+    case 'f':
+    case 'g':
+    case 'G':
+      if (!(v = TakeValue(source, VekCheckNumeric)))
+        return FormatResult::kError;
+      ok = AppendConversion(out, *c, VekGetFloat(v));
+      break;
+    case 's': {
+      if (!(v = TakeValue(source, VekCheckString))) return FormatResult::kError;
+      // The bytes need no terminator: the precision bounds what is read.
+      const std::string_view text = TextOf(v);
+      const size_t limit = c->hasPrecision && c->precision >= 0
+                               ? static_cast<size_t>(c->precision)
+                               : SIZE_MAX;
+      c->precision =
+          static_cast<int>(text.size() < limit ? text.size() : limit);
+      c->hasPrecision = true;
+      ok = AppendConversion(out, *c, text.data() ? text.data() : "");
+      break;
+    }
+    default:
+      VekLibErrorPrintf(source->context, MessageText(kMsg5103), c->letter);
+      return FormatResult::kError;
+  }
+  return ok ? FormatResult::kOk : FormatResult::kFailed;
+}
+
+}  // namespace
+
+FormatResult FormatValues(const char* format, size_t length,
+                          ValueSource* source, std::string* out) {
+  out->clear();
+  size_t i = 0;
+  while (i < length) {
+    const char* percent =
+        static_cast<const char*>(memchr(format + i, '%', length - i));
+    const size_t end = percent ? static_cast<size_t>(percent - format) : length;
+    out->append(format + i, end - i);
+    i = end;
+    if (i == length) break;
+    if (i + 1 < length && format[i + 1] == '%') {
+      out->push_back('%');
+      i += 2;
+      continue;
+    }
+    ++i;
+    Conversion c;
+    const FormatResult read = ReadConversion(format, length, &i, source, &c);
+    if (read != FormatResult::kOk) return read;
+    // A format that ends inside a conversion names the '%' it began with.
+    c.letter = i < length ? format[i++] : '%';
+    const FormatResult one = FormatOne(&c, source, out);
+    if (one != FormatResult::kOk) return one;
+  }
+  return FormatResult::kOk;
+}

@@ -1,0 +1,19 @@
+// The printf family's formatting: the walk of the format, the checks per
+// conversion letter, and the text built by the C library's rules.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+struct ValueSource;
+
+enum class FormatResult {
+  kOk,
+  kError,   // an error was raised (5103, 5002, 1404, 5109)
+  kFailed,  // the C library refused a conversion (a width out of range)
+};
+
+// Builds the whole text of [format] ([length] bytes, no zero byte inside)
+// with the values of [source] into [out], which is replaced.
+FormatResult FormatValues(const char* format, size_t length,
+                          ValueSource* source, std::string* out);

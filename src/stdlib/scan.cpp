@@ -1,0 +1,331 @@
+// The scanf family's scanning. The C library scans each piece of the
+// format (literal text and one conversion, then %n) on its own, so that
+// the pieces can be stored in the script's own types and the console can
+// be asked for another typed line when a piece runs out of text.
+#include "stdlib/scan.h"
+
+#include <climits>
+#include <cstring>
+
+#include "driver/messages.h"
+#include "library/library_interface.h"
+#include "stdlib/console_routing.h"
+#include "stdlib/value_source.h"
+#include "values/var.h"
+
+namespace {
+
+char Lower(char c) { return c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c; }
+
+bool IsNumericScalar(Var* var) {
+  return VekIsNumeric(var) && VekDimension(var) == 0;
+}
+
+// Gives [destination] the shape its conversion stores into.
+bool PrepareDestination(Context* context, ScanKind kind, Var* destination) {
+  switch (kind) {
+    case ScanKind::kInt:
+    case ScanKind::kFloat:
+    case ScanKind::kChar: {
+      if (IsNumericScalar(destination)) return true;
+      const int type = kind == ScanKind::kInt     ? kTypeInt
+                       : kind == ScanKind::kFloat ? kTypeFloat
+                                                  : kTypeByte;
+      return VekSetType(context, destination, type, 0);
+    }
+    case ScanKind::kChars:
+      return VekSetType(context, destination, kTypeByte, 1);
+    case ScanKind::kString:
+      if (!VekSetType(context, destination, kTypeByte, 1)) return false;
+      VekMarkString(destination);
+      return true;
+    case ScanKind::kNone:
+      break;
+  }
+  return true;
+}
+
+// Where the scanset starting at the '[' at [open] ends (its ']'), or 0. A
+// ']' first in the set, after an optional '^', belongs to it.
+size_t ScansetEnd(const char* format, size_t length, size_t open) {
+  size_t k = open + 1;
+  if (k < length && format[k] == '^') ++k;
+  if (k < length && format[k] == ']') ++k;
+  for (; k < length; ++k) {
+    if (format[k] == ']') return k;
+  }
+  return 0;
+}
+
+void AppendNumber(std::string* text, uint32_t n) {
+  char digits[16];
+  snprintf(digits, sizeof digits, "%u", n);
+  text->append(digits);
+}
+
+// One piece's C format: the literal text, the conversion, and %n.
+void AppendSegmentFormat(std::string* formats, const char* literal,
+                         size_t literalLength, const ScanSegment& segment,
+                         char letter, const char* scanset,
+                         size_t scansetLength) {
+  formats->append(literal, literalLength);
+  if (segment.kind != ScanKind::kNone) {
+    formats->push_back('%');
+    if (segment.suppressed) formats->push_back('*');
+    if (segment.width) AppendNumber(formats, segment.width);
+    switch (segment.kind) {
+      case ScanKind::kInt:
+        formats->append("ll");
+        formats->push_back(letter);
+        break;
+      case ScanKind::kFloat:
+        formats->push_back('l');
+        formats->push_back(letter);
+        break;
+      case ScanKind::kChar:
+      case ScanKind::kChars:
+        formats->push_back('c');
+        break;
+      default:
+        if (scanset) {
+          formats->append(scanset, scansetLength);
+        } else {
+          formats->push_back('s');
+        }
+        break;
+    }
+  }
+  formats->append("%n");
+  formats->push_back('\0');
+}
+
+// The conversion at format[*i] (just after the '%'); [*i] ends after it.
+bool ReadScanConversion(Context* context, const char* format, size_t length,
+                        size_t* i, ScanSegment* segment, char* letter,
+                        const char** scanset, size_t* scansetLength) {
+  size_t k = *i;
+  segment->suppressed = k < length && format[k] == '*';
+  if (segment->suppressed) ++k;
+  bool hasWidth = false;
+  uint64_t width = 0;
+  while (k < length && format[k] >= '0' && format[k] <= '9') {
+    hasWidth = true;
+    width = width * 10 + static_cast<uint64_t>(format[k++] - '0');
+    if (width > INT_MAX) width = INT_MAX;
+  }
+  if (hasWidth && width == 0) {
+    VekLibErrorPrintf(context, MessageText(kMsg5104));
+    return false;
+  }
+  segment->width = static_cast<uint32_t>(width);
+  // A format that ends inside a conversion names the '%' it began with.
+  const char written = k < length ? format[k] : '%';
+  *letter = Lower(written);
+  *scanset = nullptr;
+  switch (*letter) {
+    case 'd':
+    case 'i':
+    case 'o':
+    case 'u':
+    case 'x':
+      segment->kind = ScanKind::kInt;
+      break;
+    case 'e':
+    case 'f':
+    case 'g':
+      segment->kind = ScanKind::kFloat;
+      break;
+    case 'c':
+      segment->kind = hasWidth ? ScanKind::kChars : ScanKind::kChar;
+      break;
+    case 's':
+      segment->kind = ScanKind::kString;
+      break;
+    case '[': {
+      const size_t close = ScansetEnd(format, length, k);
+      if (!close) {
+        VekLibErrorPrintf(context, MessageText(kMsg5105));
+        return false;
+      }
+      segment->kind = ScanKind::kString;
+      *scanset = format + k;
+      *scansetLength = close - k + 1;
+      k = close;
+      break;
+    }
+    default:
+      VekLibErrorPrintf(context, MessageText(kMsg5106), written);
+      return false;
+  }
+  if (segment->kind == ScanKind::kString && !hasWidth) {
+    // Without a width a word could overflow any buffer: it is cut instead.
+    segment->width = segment->suppressed ? 0 : kDefaultStringWidth;
+  }
+  *i = k + 1;
+  return true;
+}
+
+// What one piece stores before it reaches its destination.
+struct Scanned {
+  long long integer;
+  double real;
+};
+
+// Bytes a piece's conversion may write; [available] bounds a text scan.
+size_t BufferSize(const ScanSegment& segment, size_t available) {
+  if (segment.kind == ScanKind::kChar) return 1;
+  size_t size = segment.width ? segment.width : available;
+  if (size > available) size = available;
+  return size + 1;
+}
+
+int ScanPiece(const ScanInput& input, const char* text, const char* format,
+              void* target, int* consumed) {
+  if (input.kind == ScanInput::Kind::kStream) {
+    return target ? fscanf(input.stream, format, target, consumed)
+                  : fscanf(input.stream, format, consumed);
+  }
+  return target ? sscanf(text, format, target, consumed)
+                : sscanf(text, format, consumed);
+}
+
+void Store(const ScanSegment& segment, const Scanned& value,
+           const char* buffer) {
+  Var* d = segment.destination;
+  switch (segment.kind) {
+    case ScanKind::kInt:
+      // The 32-bit value a long of that size would have kept.
+      VekPutLong(d, static_cast<int32_t>(static_cast<uint32_t>(
+                        static_cast<unsigned long long>(value.integer))));
+      break;
+    case ScanKind::kFloat:
+      VekPutFloat(d, value.real);
+      break;
+    case ScanKind::kChar:
+      VekPutByte(d, static_cast<uint8_t>(buffer[0]));
+      break;
+    case ScanKind::kChars:
+      VekPutBytes(d, buffer, 0, segment.width);
+      break;
+    case ScanKind::kString:
+      VekPutBytes(d, buffer, 0, static_cast<uint32_t>(strlen(buffer) + 1));
+      break;
+    case ScanKind::kNone:
+      break;
+  }
+}
+
+}  // namespace
+
+bool PrepareScan(const char* format, size_t length, ValueSource* source,
+                 ScanWork* work) {
+  Context* context = source->context;
+  work->formats.clear();
+  work->segments.clear();
+  size_t literal = 0;
+  size_t i = 0;
+  while (i < length) {
+    if (format[i] != '%') {
+      ++i;
+      continue;
+    }
+    if (i + 1 < length && format[i + 1] == '%') {
+      i += 2;  // stays in the literal text, where the C library matches it
+      continue;
+    }
+    const size_t literalLength = i - literal;
+    ++i;
+    ScanSegment segment{};
+    char letter = 0;
+    const char* scanset = nullptr;
+    size_t scansetLength = 0;
+    if (!ReadScanConversion(context, format, length, &i, &segment, &letter,
+                            &scanset, &scansetLength)) {
+      return false;
+    }
+    if (!segment.suppressed) {
+      segment.destination = TakeValue(source, 0);
+      if (!segment.destination ||
+          !PrepareDestination(context, segment.kind, segment.destination)) {
+        return false;
+      }
+    }
+    segment.formatOffset = static_cast<uint32_t>(work->formats.size());
+    AppendSegmentFormat(&work->formats, format + literal, literalLength,
+                        segment, letter, scanset, scansetLength);
+    work->segments.push_back(segment);
+    literal = i;
+  }
+  if (literal < length) {
+    ScanSegment segment{};
+    segment.formatOffset = static_cast<uint32_t>(work->formats.size());
+    AppendSegmentFormat(&work->formats, format + literal, length - literal,
+                        segment, 0, nullptr, 0);
+    work->segments.push_back(segment);
+  }
+  return true;
+}
+
+int RunScan(Context* context, ScanWork* work, const ScanInput& input) {
+  const bool console = input.kind == ScanInput::Kind::kConsole;
+  const bool fromText = input.kind != ScanInput::Kind::kStream;
+  if (console) work->text.clear();
+  int stored = 0;
+  bool converted = false;
+  bool inputFailure = false;
+  size_t position = 0;
+  for (const ScanSegment& segment : work->segments) {
+    const char* format = work->formats.data() + segment.formatOffset;
+    Scanned value{};
+    int consumed = -1;
+    for (;;) {
+      const size_t available =
+          fromText ? work->text.size() - position : size_t{INT_MAX};
+      void* target = nullptr;
+      if (!segment.suppressed) {
+        switch (segment.kind) {
+          case ScanKind::kInt:
+            target = &value.integer;
+            break;
+          case ScanKind::kFloat:
+            target = &value.real;
+            break;
+          case ScanKind::kNone:
+            break;
+          default: {
+            const size_t size = BufferSize(segment, available);
+            if (work->buffer.size() < size) work->buffer.resize(size);
+            target = work->buffer.data();
+            break;
+          }
+        }
+      }
+      consumed = -1;
+      const int r = ScanPiece(input, work->text.c_str() + position, format,
+                              target, &consumed);
+      if (consumed >= 0) break;
+      inputFailure = r == EOF;
+      // At the console a conversion that ran out of text waits for the
+      // next typed line, as a scan of the keyboard would; the literal text
+      // after the last conversion can change nothing and waits for none.
+      if (!inputFailure || !console || segment.kind == ScanKind::kNone ||
+          !ConsoleGetTypedLine(context, &work->text)) {
+        break;
+      }
+      inputFailure = false;
+    }
+    if (consumed < 0) break;
+    if (fromText) position += static_cast<size_t>(consumed);
+    if (segment.kind == ScanKind::kNone) continue;
+    converted = true;
+    if (segment.suppressed) continue;
+    Store(segment, value, work->buffer.data());
+    ++stored;
+  }
+  if (console) {
+    ConsoleKeepTyped(work->text.data() + position,
+                     work->text.size() - position);
+    work->text.clear();
+  }
+  return inputFailure && !converted ? -1 : stored;
+}
