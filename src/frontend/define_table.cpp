@@ -4,29 +4,17 @@
 #include <cstdio>
 #include <cstring>
 
+#include "frontend/char_class.h"
 #include "frontend/token.h"
 
 namespace {
 
 constexpr uint32_t kInitialBuckets = 64;
 
-inline char FoldCase(char c) {
-  return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + ('a' - 'A')) : c;
-}
-
-uint32_t HashName(const char* name, size_t length) {
-  uint32_t h = 2166136261u;  // FNV-1a over the folded bytes
-  for (size_t i = 0; i < length; i++) {
-    h ^= static_cast<uint8_t>(FoldCase(name[i]));
-    h *= 16777619u;
-  }
-  return h;
-}
-
 bool SameName(const Definition* d, const char* name, size_t length) {
   if (d->nameLength != length) return false;
   for (size_t i = 0; i < length; i++)
-    if (FoldCase(d->name[i]) != FoldCase(name[i])) return false;
+    if (FoldLetter(d->name[i]) != FoldLetter(name[i])) return false;
   return true;
 }
 
@@ -76,7 +64,7 @@ void DestroyDefineTable(DefineTable* table) {
 
 const char* LookupDefineN(const DefineTable* table, const char* name,
                           size_t length) {
-  uint32_t hash = HashName(name, length);
+  uint32_t hash = FoldedHash(name, length);
   for (; table; table = table->parent) {
     if (table->count == 0) continue;
     if (Definition* d = FindHere(table, name, length, hash)) return d->text;
@@ -90,7 +78,7 @@ const char* LookupDefine(const DefineTable* table, const char* name) {
 
 void DefineText(DefineTable* table, const char* name, const char* text) {
   size_t length = strlen(name);
-  uint32_t hash = HashName(name, length);
+  uint32_t hash = FoldedHash(name, length);
   char* textCopy = NewTokenString(text, strlen(text));
   if (Definition* d = FindHere(table, name, length, hash)) {
     delete[] d->text;

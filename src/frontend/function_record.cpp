@@ -5,6 +5,7 @@
 
 #include "driver/command_line.h"
 #include "engine/context.h"
+#include "frontend/char_class.h"
 #include "frontend/token.h"
 
 namespace {
@@ -13,10 +14,19 @@ FunctionRecord* NewRecord(const char* name, uint8_t kind) {
   FunctionRecord* f = new FunctionRecord{};
   f->name = NewTokenString(name, strlen(name));
   f->kind = kind;
+  f->nameHash = FunctionNameHash(name);
   return f;
 }
 
+bool SameName(const FunctionRecord* f, uint32_t hash, const char* name) {
+  return f->nameHash == hash && EqualsIgnoreCase(f->name, name);
+}
+
 }  // namespace
+
+uint32_t FunctionNameHash(const char* name) {
+  return FoldedHash(name, strlen(name));
+}
 
 FunctionRecord* NewScriptFunction(const char* name, Token* code) {
   FunctionRecord* f = NewRecord(name, kScriptFunction);
@@ -46,12 +56,16 @@ void FreeFunctionRecord(FunctionRecord* function) {
   delete function;
 }
 
-void AddFunction(Context* context, FunctionRecord* function) {
-  if (function->name[0] != ':') {
+void AddFunction(Context* context, FunctionRecord* function,
+                 FunctionAdditions* additions) {
+  bool mayBeListed = true;
+  if (additions && additions->listWasEmpty)
+    mayBeListed = !additions->hashes.insert(function->nameHash).second;
+  if (function->name[0] != ':' && mayBeListed) {
     FunctionListEntry** link = &context->functions;
     while (*link) {
       FunctionListEntry* entry = *link;
-      if (EqualsIgnoreCase(entry->function->name, function->name)) {
+      if (SameName(entry->function, function->nameHash, function->name)) {
         *link = entry->next;
         FreeFunctionRecord(entry->function);
         delete entry;
@@ -64,8 +78,9 @@ void AddFunction(Context* context, FunctionRecord* function) {
 }
 
 FunctionRecord* FindListedFunction(Context* context, const char* name) {
+  uint32_t hash = FunctionNameHash(name);
   for (FunctionListEntry* e = context->functions; e; e = e->next)
-    if (EqualsIgnoreCase(e->function->name, name)) return e->function;
+    if (SameName(e->function, hash, name)) return e->function;
   return nullptr;
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <unordered_set>
 
 struct Context;
 struct LibraryFunction;
@@ -19,6 +20,7 @@ enum FunctionKind : uint8_t {
 struct FunctionRecord {
   char* name;  // own copy
   uint8_t kind;
+  uint32_t nameHash;  // FunctionNameHash of the name: compare it first
   // A script function:
   Token* code;    // the body's "{"; the list runs on to its "}"
   bool resolved;  // names resolved (bound code arrives resolved)
@@ -35,6 +37,10 @@ struct FunctionListEntry {
   FunctionRecord* function;
 };
 
+// A hash of [name] with ASCII letters folded: equal for names that are
+// equal in any letter case.
+uint32_t FunctionNameHash(const char* name);
+
 // A script function record owning the token list of [code]; not resolved.
 FunctionRecord* NewScriptFunction(const char* name, Token* code);
 
@@ -45,12 +51,21 @@ FunctionRecord* NewLibraryFunction(const char* name, const LibraryFunction* row,
 // Frees the record; a script function's tokens and names go with it.
 void FreeFunctionRecord(FunctionRecord* function);
 
+// What one loading run has added to a list, so that a name new to a list
+// that began empty needs no search of it.
+struct FunctionAdditions {
+  bool listWasEmpty = false;
+  std::unordered_set<uint32_t> hashes;
+};
+
 // Puts [function] at the head of [context]'s list. A record whose name does
 // not begin with ':' first removes and frees every record of the same name
 // (ASCII case ignored), so a later definition replaces an earlier one.
-void AddFunction(Context* context, FunctionRecord* function);
+void AddFunction(Context* context, FunctionRecord* function,
+                 FunctionAdditions* additions = nullptr);
 
-// The newest record of [name] in [context]'s own list, or null.
+// The newest record of [name] in [context]'s own list (ASCII case
+// ignored), or null.
 FunctionRecord* FindListedFunction(Context* context, const char* name);
 
 // Takes [function] out of [context]'s list and frees it; false when it is

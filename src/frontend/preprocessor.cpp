@@ -149,7 +149,8 @@ bool Define(SourceReader* reader, Context* context, char* p) {
   std::string replacement = text.substr(nameEnd);
   TrimWhitespace(replacement);
   if (replacement.empty()) replacement = " ";
-  DefineText(context->defines, name.c_str(), replacement.c_str());
+  if (context->defines)
+    DefineText(context->defines, name.c_str(), replacement.c_str());
   return true;
 }
 

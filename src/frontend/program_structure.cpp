@@ -153,7 +153,8 @@ void CloseFunctionScope(FunctionScope* scope) {
     Fail(scope);
     break;
   }
-  AddFunction(scope->context, NewScriptFunction(scope->name, scope->start));
+  AddFunction(scope->context, NewScriptFunction(scope->name, scope->start),
+              scope->additions);
   delete[] scope->name;
   delete scope;
 }
@@ -163,7 +164,13 @@ void BeginProgramStructure(ProgramStructure* structure, Context* context,
   FunctionScope* global =
       OpenFunctionScope(context, globalStart, true, nullptr, okFlag, nullptr);
   global->braces = 1;
-  *structure = ProgramStructure{global, nullptr, global, nullptr};
+  structure->global = global;
+  structure->function = nullptr;
+  structure->current = global;
+  structure->resumeAfter = nullptr;
+  structure->additions.listWasEmpty = context->functions == nullptr;
+  structure->additions.hashes.clear();
+  global->additions = &structure->additions;
 }
 
 uint16_t OpenBlock(ProgramStructure* structure, Token* t,
@@ -177,6 +184,7 @@ uint16_t OpenBlock(ProgramStructure* structure, Token* t,
         structure->function =
             OpenFunctionScope(global->context, t, false, reader, global->okFlag,
                               &structure->resumeAfter);
+        structure->function->additions = &structure->additions;
         structure->current = structure->function;
       }
     }

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "frontend/function_record.h"
+
 struct Context;
 struct SourceReader;
 struct Token;
@@ -20,6 +22,7 @@ struct FunctionScope {
   char* name;            // own copy
   Token* start;          // the body's "{" (the global code's first "{")
   Context* context;
+  FunctionAdditions* additions;  // of the tokenizing run, or null
 };
 
 // The scopes of one tokenizing run.
@@ -28,6 +31,7 @@ struct ProgramStructure {
   FunctionScope* function;  // the open definition, or null
   FunctionScope* current;
   Token* resumeAfter;  // the global token that preceded the open definition
+  FunctionAdditions additions;
 };
 
 // Makes a scope. For a function ([isGlobal] false, [start] the body's "{"

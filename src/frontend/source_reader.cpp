@@ -9,10 +9,8 @@ namespace {
 
 bool StartsWithIgnoreCase(const char* line, const std::string& marker) {
   for (size_t i = 0; i < marker.size(); i++) {
-    char a = line[i], b = marker[i];
-    if (a >= 'A' && a <= 'Z') a += 'a' - 'A';
-    if (b >= 'A' && b <= 'Z') b += 'a' - 'A';
-    if (a != b || line[i] == '\0') return false;
+    if (line[i] == '\0' || FoldLetter(line[i]) != FoldLetter(marker[i]))
+      return false;
   }
   return true;
 }

@@ -37,9 +37,7 @@ bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 bool SameWord(const char* keyword, const char* word, size_t length) {
   for (size_t i = 0; i < length; i++) {
-    char c = word[i];
-    if (c >= 'A' && c <= 'Z') c += 'a' - 'A';
-    if (keyword[i] != c) return false;
+    if (keyword[i] != FoldLetter(word[i])) return false;
   }
   return keyword[length] == '\0';
 }
@@ -129,7 +127,7 @@ class Tokenizer {
   void Loop();
   bool NextLine();
   void Emit(uint16_t code, intptr_t data = 0);
-  void AppendFileMarker();
+  void AppendPosition();
   void AppendLineMarker();
   void Operator(char c);
   void OpenParen();
@@ -148,6 +146,7 @@ class Tokenizer {
   Token* tail_ = nullptr;  // the placeholder at the end of the list
   int commentDepth_ = 0;
   int substitutionDepth_ = 0;
+  size_t substitutedText_ = 0;
   bool ok_ = true;
   ProgramStructure structure_{};
 };
@@ -165,8 +164,7 @@ bool Tokenizer::Run(std::string* script, bool isFile) {
   start->code = kTokBlockOpen;
   tail_ = NewToken(start);
   BeginProgramStructure(&structure_, context_, start, &ok_);
-  AppendFileMarker();
-  AppendLineMarker();
+  AppendPosition();
   Loop();
   if (commentDepth_ > 0) {
     RaiseError(context_, kMsg1003);
@@ -238,8 +236,7 @@ bool Tokenizer::NextLine() {
   if (fileEnded) {
     // The line marker makes the rest of the including line tell its own
     // line, not the included file's last one.
-    AppendFileMarker();
-    AppendLineMarker();
+    AppendPosition();
     if (commentDepth_ > 0) {
       RaiseError(context_, kMsg1003);
       Fail();
@@ -254,9 +251,15 @@ void Tokenizer::Emit(uint16_t code, intptr_t data) {
   tail_ = NewToken(tail_);
 }
 
-void Tokenizer::AppendFileMarker() {
+// A FILE and a LINE marker for the reader now current. Markers left
+// behind with no token after them say nothing any more and go, so that
+// stepping back over them stays cheap however many definitions and
+// includes produced no global code.
+void Tokenizer::AppendPosition() {
+  while (tail_->prev && IsMarker(tail_->prev)) FreeToken(tail_->prev);
   MakeFileMarker(tail_, reader_->fileName, context_);
   tail_ = NewToken(tail_);
+  AppendLineMarker();
 }
 
 void Tokenizer::AppendLineMarker() {
@@ -448,10 +451,7 @@ void Tokenizer::CloseBrace() {
   }
   // The function is complete; the global code goes on where it was cut.
   tail_ = NewToken(continueAfter);
-  if (reader_->fileName) {
-    AppendFileMarker();
-    AppendLineMarker();
-  }
+  AppendPosition();
 }
 
 void Tokenizer::Number() {
@@ -525,15 +525,16 @@ void Tokenizer::Word() {
 }
 
 void Tokenizer::Substitute(const char* text) {
-  if (substitutionDepth_ >= kMaxSubstitutionDepth) {
-    // A definition that names itself would otherwise grow until memory
-    // runs out.
+  size_t length = strlen(text);
+  substitutedText_ += length;
+  if (substitutionDepth_ >= kMaxSubstitutionDepth ||
+      substitutedText_ > kMaxSubstitutedText) {
     RaiseError(context_, kMsg0003);
     Fail();
     return;
   }
   reader_->current = pos_;
-  SourceReader* reader = NewTextReader(text, strlen(text), reader_);
+  SourceReader* reader = NewTextReader(text, length, reader_);
   reader->isSubstitution = true;
   reader_ = reader;
   pos_ = reader->current;
@@ -546,8 +547,7 @@ void Tokenizer::Directive() {
   if (!HandleDirective(&reader_, context_)) Fail();
   pos_ = reader_->current;
   if (reader_ != before) {
-    AppendFileMarker();
-    AppendLineMarker();
+    AppendPosition();
   }
 }
 

@@ -1,13 +1,17 @@
 // The tokenizer: script source into tokenized code and function records.
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 struct Context;
 
 // Nesting of #define substitutions the tokenizer follows before it gives up
-// on a definition that keeps naming itself.
+// on a definition that keeps naming itself, and the text all substitutions
+// of one run may bring in, against definitions that double each other.
+// Either ends the run with message 0003, as memory would run out.
 constexpr int kMaxSubstitutionDepth = 256;
+constexpr size_t kMaxSubstitutedText = size_t{16} << 20;
 
 // Tokenizes a script into [context]'s function list: the functions it
 // defines and its global code as ":Global Initialization:". With [isFile],

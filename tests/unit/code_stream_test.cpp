@@ -316,6 +316,17 @@ TEST_F(CodeStreamTest, DamagedStreamsAreRejected) {
   FreeTestContext(&other);
 }
 
+TEST_F(CodeStreamTest, EnvironmentVariableThatCannotBeMadeIsFatal) {
+  Bytes stream = U16(0xFFFF) + U16(1) + "g" + U16(0) + U16(0x0a) + U16(6) +
+                 U16(static_cast<uint16_t>(-6)) + U16(3) + "BAD" + U16(0x0b) +
+                 U16(2) + U16(0xFFFE);
+  SetEnvironmentVariableHook(
+      [](Context*, const char*) -> Var* { return nullptr; });
+  EXPECT_EXIT(ReadAll(stream, &context_), ::testing::ExitedWithCode(255),
+              "Resource String Not Found\\.");
+  SetEnvironmentVariableHook(nullptr);
+}
+
 TEST_F(CodeStreamTest, CallsLookedUpAlreadyAreWrittenByName) {
   ASSERT_TRUE(TokenizeText("g(); h() { }"));
   ASSERT_TRUE(ResolveNames(Global(), &context_));

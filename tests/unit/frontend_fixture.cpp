@@ -11,6 +11,7 @@
 
 #include "driver/standard_streams.h"
 #include "frontend/tokenizer.h"
+#include "values/value_pools.h"
 
 namespace frontend_test {
 
@@ -130,12 +131,17 @@ void FreeTestContext(Context* context) {
 void FrontendTest::SetUp() {
   Errors().clear();
   SetStandardErrorWriter(CaptureError);
+  liveVars_ = values::LiveVarCount();
+  liveVarData_ = values::LiveVarDataCount();
   InitTestContext(&context_, &environment_);
 }
 
 void FrontendTest::TearDown() {
   FreeTestContext(&context_);
   SetStandardErrorWriter(nullptr);
+  // Every value the tokens and tables made is gone with them.
+  EXPECT_EQ(values::LiveVarCount(), liveVars_);
+  EXPECT_EQ(values::LiveVarDataCount(), liveVarData_);
 }
 
 bool FrontendTest::TokenizeText(const std::string& text) {

@@ -46,6 +46,8 @@ class FrontendTest : public ::testing::Test {
 
   Context context_{};
   EnvironmentObject environment_{};
+  size_t liveVars_ = 0;  // values in use when the test began
+  size_t liveVarData_ = 0;
 };
 
 // The non-marker tokens of a list from [start] on, one word each:

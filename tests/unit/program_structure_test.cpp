@@ -221,6 +221,10 @@ TEST_F(ProgramStructureTest, LaterDefinitionReplacesAnyCase) {
       TokenizeText("main() { one; } main() { two; } Main() { three; }"));
   EXPECT_EQ(FunctionCount(), 2);
   EXPECT_EQ(Body("MAIN"), (Words{"name:three", ";"}));
+  // Also over a later load into the same list.
+  ASSERT_TRUE(TokenizeText("mAIN() { four; }"));
+  EXPECT_EQ(FunctionCount(), 3);  // two global codes and one main
+  EXPECT_EQ(Body("main"), (Words{"name:four", ";"}));
 }
 
 TEST_F(ProgramStructureTest, FunctionListKeepsEveryGlobalCode) {

@@ -193,6 +193,17 @@ TEST_F(TokenizerTest, DefinitionNamingItselfStopsWithAClearError) {
   EXPECT_EQ(FunctionCount(), 1);  // the global code, for the caller to drop
 }
 
+TEST_F(TokenizerTest, DefinitionsDoublingEachOtherStopWithAClearError) {
+  // 2^40 names if expanded; the text brought in is bounded instead.
+  for (int i = 0; i < 40; i++) {
+    std::string next = "B" + std::to_string(i + 1);
+    DefineText(context_.defines, ("B" + std::to_string(i)).c_str(),
+               (next + " " + next + std::string(4000, ' ')).c_str());
+  }
+  EXPECT_FALSE(TokenizeText("B0"));
+  EXPECT_EQ(FirstMessage(), MessageText(kMsg0003));
+}
+
 TEST_F(TokenizerTest, DeepButFiniteSubstitutionWorks) {
   // A chain one short of the limit still expands to its end.
   for (int i = 0; i < kMaxSubstitutionDepth; i++) {
@@ -265,6 +276,34 @@ TEST_F(TokenizerTest, FileGetsFullNameMarkersAndLineNumbers) {
   EXPECT_STREQ(TokenString(t), path.c_str());
   EXPECT_EQ(LineOf("name:a"), 1);
   EXPECT_EQ(LineOf("name:b"), 4);
+}
+
+TEST_F(TokenizerTest, EmptyFileGivesGlobalBraces) {
+  TempDirectory dir;
+  dir.Write("empty.vek", "");
+  dir.Write("blank.vek", "\n  \n\t\n");
+  CurrentDirectoryScope cd(dir.path());
+  for (const char* file : {"empty.vek", "blank.vek"}) {
+    FreeFunctionList(context_.functions);
+    context_.functions = nullptr;
+    std::string name = file;
+    ASSERT_TRUE(TokenizeFile(&name));
+    EXPECT_EQ(Describe(Global()->code, &context_), (Words{"{", "}"}));
+  }
+}
+
+TEST_F(TokenizerTest, MinusReadsStandardInputWithoutName) {
+  TempDirectory dir;
+  std::string path = dir.Write("in.vek", "from_stdin;\n");
+  ASSERT_NE(freopen(path.c_str(), "r", stdin), nullptr);
+  std::string name = "-";
+  ASSERT_TRUE(TokenizeFile(&name));
+  EXPECT_EQ(name, "-");
+  EXPECT_EQ(DescribeBody(Global(), &context_), (Words{"name:from_stdin", ";"}));
+  Token* file = Global()->code->next;
+  ASSERT_EQ(file->code, kTokFile);
+  EXPECT_EQ(file->data, 0);
+  EXPECT_NE(freopen("/dev/null", "r", stdin), nullptr);
 }
 
 TEST_F(TokenizerTest, LongLineArrivesInPiecesNumberedSeparately) {

@@ -50,8 +50,9 @@ std::string CurrentDirectory() {
 }
 
 bool IsExistingFile(const char* path) {
+  // Devices and pipes are no script files: reading one may never end.
   struct stat info;
-  return stat(path, &info) == 0 && !S_ISDIR(info.st_mode);
+  return stat(path, &info) == 0 && S_ISREG(info.st_mode);
 }
 
 std::string FullPathName(const std::string& path) {
