@@ -289,7 +289,13 @@ bool ParseLiteralN(Var* var, Context* context, const char* text, size_t length,
     consumed = ParseNumber(t, i, &value);
   }
   bool ok = consumed != 0 && !(wholeText && t.At(i + consumed) != '\0');
-  if (ok) ok = Assign(var, context, &value);
+  if (ok && !var->data) {
+    // An empty handle would take the value's storage through Assign too.
+    var->data = value.data;
+    value.data = nullptr;
+  } else if (ok) {
+    ok = Assign(var, context, &value);
+  }
   ClearVar(&value);
   if (end) *end = ok ? text + i + consumed : text;
   return ok;
