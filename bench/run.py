@@ -9,6 +9,7 @@ import os
 import statistics
 import subprocess
 import sys
+import tempfile
 import time
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
@@ -26,11 +27,14 @@ def peers():
 
 
 def run_with_rusage(argv, cwd):
+    """Runs argv in cwd; returns (seconds, peak RSS in KB, stdout, exit code)."""
+    out_fd, out_path = tempfile.mkstemp(prefix="bench-")
+    os.close(out_fd)
     start = time.perf_counter()
     pid = os.fork()
     if pid == 0:
         os.chdir(cwd)
-        fd = os.open(os.path.join(cwd, ".bench_out"), os.O_WRONLY | os.O_CREAT | os.O_TRUNC, 0o644)
+        fd = os.open(out_path, os.O_WRONLY | os.O_TRUNC)
         os.dup2(fd, 1)
         null = os.open(os.devnull, os.O_WRONLY)
         os.dup2(null, 2)
@@ -40,9 +44,9 @@ def run_with_rusage(argv, cwd):
             os._exit(127)
     _, status, usage = os.wait4(pid, 0)
     seconds = time.perf_counter() - start
-    with open(os.path.join(cwd, ".bench_out"), encoding="latin-1") as f:
+    with open(out_path, encoding="latin-1") as f:
         out = f.read()
-    os.unlink(os.path.join(cwd, ".bench_out"))
+    os.unlink(out_path)
     return seconds, usage.ru_maxrss, out, os.waitstatus_to_exitcode(status)
 
 
