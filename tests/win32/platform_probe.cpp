@@ -4,20 +4,27 @@
 // the transcript:
 //   fatal | fatal-arg | stack | stack-thread BYTES | stack-box | cmdline
 //   exit CODE | hang | keys COUNT | setting NAME | info | write TEXT
+//   console TEXT (the console window as the program makes it, showing TEXT
+//   until it is asked to close; fullpath NAME; \n, \r and \t in TEXT stand for
+//   those characters) | install-env | env-count | pump COUNT
 #include <windows.h>
 // windows.h maps WriteConsole to WriteConsoleA; ours is the platform's.
 #undef WriteConsole
 #include <malloc.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "driver/errors.h"
 #include "driver/messages.h"
 #include "platform/platform.h"
+#include "platform/win32/main_window.h"
 #include "platform/win32/win32_platform.h"
+#include "windows/key_queue.h"
 
 namespace {
 
@@ -113,6 +120,175 @@ int CollectKeys(HINSTANCE instance, int count) {
   return seen == count ? 0 : 1;
 }
 
+// Facts about the console window class that only its own process can read.
+std::string DescribeConsoleClass(HWND window) {
+  char text[300];
+  snprintf(text, sizeof text, "icon %d\nibeam %d\nwhite %d\nmenu %d\n",
+           GetClassLongA(window, GCL_HICON) != 0,
+           reinterpret_cast<HCURSOR>(GetClassLongA(window, GCL_HCURSOR)) ==
+               LoadCursorA(nullptr, IDC_IBEAM),
+           reinterpret_cast<HBRUSH>(GetClassLongA(window, GCL_HBRBACKGROUND)) ==
+               GetStockObject(WHITE_BRUSH),
+           GetMenu(window) != nullptr);
+  return text;
+}
+
+std::string Unescape(const std::string& text) {
+  std::string out;
+  for (size_t i = 0; i < text.size(); i++) {
+    if (text[i] != '\\' || i + 1 == text.size()) {
+      out += text[i];
+      continue;
+    }
+    char c = text[++i];
+    out += c == 'n' ? '\n' : c == 'r' ? '\r' : c == 't' ? '\t' : c;
+  }
+  return out;
+}
+
+// Where the client area and the cells lie, for reading a screenshot.
+std::string DescribeGeometry(ConsoleWindow* console) {
+  RECT outer;
+  GetWindowRect(console->window, &outer);
+  POINT origin = {0, 0};
+  ClientToScreen(console->window, &origin);
+  char text[300];
+  snprintf(text, sizeof text,
+           "client-x %ld\nclient-y %ld\ncell-width %d\ncell-height %d\n"
+           "iconic %d\n",
+           origin.x - outer.left, origin.y - outer.top,
+           console->buffer.CellWidth(), console->buffer.CellHeight(),
+           IsIconic(console->window) ? 1 : 0);
+  return text;
+}
+
+bool g_gaveUp = false;
+
+void CALLBACK GiveUp(HWND, UINT, UINT_PTR, DWORD) { g_gaveUp = true; }
+
+int ShowConsole(HINSTANCE instance, const std::string& text) {
+  std::string className = ConsoleClassName(instance);
+  if (!RegisterConsoleClass(instance, className.c_str())) return 1;
+  ConsoleWindow* console = CreateConsoleWindow(instance, className.c_str());
+  HWND window = ConsoleHandle(console);
+  if (!window) return 1;
+  ShowWindow(window, SW_SHOWMINIMIZED);
+  std::string facts = DescribeConsoleClass(window);
+  win32::TranscriptAppend(facts.data(), facts.size());
+  win32::SetConsole(console);
+  Report(Unescape(text));
+  std::string geometry = DescribeGeometry(console);
+  win32::TranscriptAppend(geometry.data(), geometry.size());
+  // Closing only sets the flags; the window stays.
+  SetTimer(nullptr, 0, 20000, GiveUp);
+  while (!g_quitFlag && !g_gaveUp && ConsoleWaitMessage(console)) {
+  }
+  char after[100];
+  snprintf(after, sizeof after, "quit %d\nbreak %d\nwindow-kept %d\n",
+           g_quitFlag ? 1 : 0, g_breakFlag ? 1 : 0, IsWindow(window) ? 1 : 0);
+  win32::TranscriptAppend(after, strlen(after));
+  win32::SetConsole(nullptr);
+  DestroyWindow(window);
+  DestroyConsoleWindow(console);
+  UnregisterClassA(className.c_str(), instance);
+  return 0;
+}
+
+std::string Joined(const std::vector<std::string>& strings) {
+  std::string text;
+  for (const std::string& s : strings) {
+    if (!text.empty()) text += '|';
+    text += s;
+  }
+  return text;
+}
+
+// The environment without the system's hidden per-drive entries.
+std::vector<std::string> VisibleEnvironment() {
+  std::vector<std::string> visible;
+  for (const std::string& s : platform::EnvironmentStrings())
+    if (!s.empty() && s[0] != '=') visible.push_back(s);
+  std::sort(visible.begin(), visible.end());
+  return visible;
+}
+
+// What a started program inherits: its exit code is ten times the number of
+// variables it sees, plus 1 when TAVRO_ONLY is "one".
+int EnvironmentCount() {
+  const char* only = getenv("TAVRO_ONLY");
+  return static_cast<int>(VisibleEnvironment().size()) * 10 +
+         (only && strcmp(only, "one") == 0 ? 1 : 0);
+}
+
+DWORD RunChild(const std::string& arguments) {
+  std::string path = platform::ModulePath();
+  std::string line = "\"" + path + "\" " + arguments;
+  STARTUPINFOA startup = {};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION child;
+  if (!CreateProcessA(path.c_str(), line.data(), nullptr, nullptr, FALSE, 0,
+                      nullptr, nullptr, &startup, &child))
+    return 0xFFFFFFFF;
+  WaitForSingleObject(child.hProcess, 20000);
+  DWORD code = 0xFFFFFFFF;
+  GetExitCodeProcess(child.hProcess, &code);
+  CloseHandle(child.hThread);
+  CloseHandle(child.hProcess);
+  return code;
+}
+
+void InstallEnvironmentCheck() {
+  std::vector<std::string> before = VisibleEnvironment();
+  std::string one = "TAVRO_ONLY=one", two = "TAVRO_OTHER=two words";
+  char* wanted[] = {one.data(), two.data(), nullptr};
+  platform::InstallEnvironment(wanted);
+  std::vector<std::string> after = VisibleEnvironment();
+  // Copied at once: getenv's answer lives only until the next change.
+  const char* value = getenv("TAVRO_ONLY");
+  std::string only = value ? value : "(none)";
+  bool pathGone = getenv("PATH") == nullptr;
+  DWORD child = RunChild("env-count");
+  platform::InstallEnvironment(nullptr);
+  bool restored = VisibleEnvironment() == before;
+  Report("installed " + Joined(after) + "\n");
+  Report("getenv " + only + "\n");
+  Report(std::string("path ") + (pathGone ? "gone" : "kept") + "\n");
+  Report("child " + std::to_string(child) + "\n");
+  Report(std::string("restored ") + (restored ? "yes" : "no") + "\n");
+}
+
+// The per-statement message check: its cost when nothing waits, and how
+// soon it handles a posted message.
+void PumpCheck(int count) {
+  LARGE_INTEGER frequency, start, end;
+  QueryPerformanceFrequency(&frequency);
+  MSG message;
+  PeekMessageA(&message, nullptr, 0, 0, PM_NOREMOVE);  // makes the queue
+  QueryPerformanceCounter(&start);
+  for (int i = 0; i < count; i++) platform::PumpOneMessage();
+  QueryPerformanceCounter(&end);
+  double pumpNs = 1e9 * static_cast<double>(end.QuadPart - start.QuadPart) /
+                  static_cast<double>(frequency.QuadPart) / count;
+  QueryPerformanceCounter(&start);
+  for (int i = 0; i < count / 10; i++)
+    PeekMessageA(&message, nullptr, 0, 0, PM_NOREMOVE);
+  QueryPerformanceCounter(&end);
+  double peekNs = 1e9 * static_cast<double>(end.QuadPart - start.QuadPart) /
+                  static_cast<double>(frequency.QuadPart) / (count / 10);
+  PostThreadMessageA(GetCurrentThreadId(), WM_USER, 0, 0);
+  DWORD posted = GetTickCount();
+  bool handled = false;
+  while (!handled && GetTickCount() - posted < 1000)
+    handled = platform::PumpOneMessage();
+  char text[200];
+  snprintf(text, sizeof text,
+           "pump-ns %.0f\npeek-ns %.0f\nhandled %d\n"
+           "handled-ms %lu\n",
+           pumpNs, peekNs, handled ? 1 : 0,
+           static_cast<unsigned long>(GetTickCount() - posted));
+  Report(text);
+}
+
 }  // namespace
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int) {
@@ -139,6 +315,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int) {
     ReportBracketed(GetCommandLineA());
     ReportBracketed(line);
   } else if (command == "exit") {
+    Report("exiting\n");  // must reach the transcript before the end
     platform::ExitProcessNow(
         static_cast<int>(strtoul(argument.c_str(), nullptr, 0)));
   } else if (command == "hang") {
@@ -156,6 +333,16 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int) {
            (platform::IsWindowsNT() ? "nt\n" : "95\n") +
            platform::WindowsDirectory() + "\n" + platform::CurrentDirectory() +
            "\n");
+  } else if (command == "console") {
+    return ShowConsole(instance, argument);
+  } else if (command == "install-env") {
+    InstallEnvironmentCheck();
+  } else if (command == "env-count") {
+    return EnvironmentCount();
+  } else if (command == "pump") {
+    PumpCheck(atoi(argument.c_str()));
+  } else if (command == "fullpath") {
+    ReportBracketed(platform::FullPathName(argument));
   } else if (command == "write") {
     Report(argument);
   } else {

@@ -2,11 +2,14 @@
  *
  *   window_probe.exe list [PID]   one JSON object per window (of PID)
  *   window_probe.exe press HWND   presses OK on a message box
+ *   window_probe.exe close HWND   asks a window to close (WM_CLOSE)
+ *   window_probe.exe icon EXE NAME  1 when EXE has the icon resource NAME
  *
  * A window's record holds its handle, process, class and title, styles,
- * owner, whether it is minimized and visible, extra word 0, the class
- * facts (style, extra bytes, icon, cursor, background) and, for dialogs,
- * the text of the message static (control 0xFFFF). */
+ * owner, whether it is minimized and visible, extra word 0 (of the
+ * program's console windows), the class style and extra bytes (Wine does
+ * not give other processes a class's icon, cursor or brush) and, for
+ * dialogs, the text of the message static (control 0xFFFF). */
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -37,8 +40,6 @@ static BOOL CALLBACK ListWindow(HWND window, LPARAM unused) {
   GetWindowTextA(window, title, sizeof title);
   int dialog = strcmp(className, "#32770") == 0;
   if (dialog) GetDlgItemTextA(window, 0xFFFF, text, sizeof text);
-  HCURSOR cursor = (HCURSOR)GetClassLongA(window, GCL_HCURSOR);
-  HBRUSH brush = (HBRUSH)GetClassLongA(window, GCL_HBRBACKGROUND);
   printf("{\"hwnd\": %lu, \"pid\": %lu, \"class\": ", (unsigned long)window,
          (unsigned long)pid);
   PrintJsonString(className);
@@ -49,9 +50,7 @@ static BOOL CALLBACK ListWindow(HWND window, LPARAM unused) {
   printf(
       ", \"style\": %lu, \"exstyle\": %lu, \"owner\": %lu, \"iconic\": %d, "
       "\"visible\": %d, \"extra0\": %lu, \"class_style\": %lu, "
-      "\"window_extra\": %lu, \"class_extra\": %lu, \"icon\": %lu, "
-      "\"cursor\": %lu, \"ibeam\": %d, \"brush\": %lu, \"white\": %d, "
-      "\"instance\": %lu}\n",
+      "\"window_extra\": %lu, \"class_extra\": %lu, \"instance\": %lu}\n",
       (unsigned long)GetWindowLongA(window, GWL_STYLE),
       (unsigned long)GetWindowLongA(window, GWL_EXSTYLE),
       (unsigned long)GetWindow(window, GW_OWNER), IsIconic(window) ? 1 : 0,
@@ -62,9 +61,6 @@ static BOOL CALLBACK ListWindow(HWND window, LPARAM unused) {
       (unsigned long)GetClassLongA(window, GCL_STYLE),
       (unsigned long)GetClassLongA(window, GCL_CBWNDEXTRA),
       (unsigned long)GetClassLongA(window, GCL_CBCLSEXTRA),
-      (unsigned long)GetClassLongA(window, GCL_HICON), (unsigned long)cursor,
-      cursor && cursor == LoadCursorA(NULL, IDC_IBEAM), (unsigned long)brush,
-      brush && brush == (HBRUSH)GetStockObject(WHITE_BRUSH),
       (unsigned long)GetWindowLongA(window, GWL_HINSTANCE));
   return TRUE;
 }
@@ -79,6 +75,19 @@ int main(int argc, char** argv) {
     HWND box = (HWND)(UINT_PTR)strtoul(argv[2], NULL, 0);
     return PostMessageA(box, WM_COMMAND, IDOK, 0) ? 0 : 1;
   }
-  fprintf(stderr, "usage: window_probe list [PID] | press HWND\n");
+  if (argc >= 3 && strcmp(argv[1], "close") == 0) {
+    HWND window = (HWND)(UINT_PTR)strtoul(argv[2], NULL, 0);
+    return PostMessageA(window, WM_CLOSE, 0, 0) ? 0 : 1;
+  }
+  if (argc >= 4 && strcmp(argv[1], "icon") == 0) {
+    HMODULE module = LoadLibraryExA(argv[2], NULL, LOAD_LIBRARY_AS_DATAFILE);
+    if (!module) return 1;
+    printf("%d\n", FindResourceA(module, argv[3], RT_GROUP_ICON) != NULL);
+    FreeLibrary(module);
+    return 0;
+  }
+  fprintf(stderr,
+          "usage: window_probe list [PID] | press HWND | close HWND | "
+          "icon EXE NAME\n");
   return 2;
 }

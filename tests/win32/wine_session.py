@@ -134,6 +134,38 @@ def _link_copy(source, target):
                 shutil.copy2(src, dst)
 
 
+def _run(argv, env, timeout, cwd=None):
+    """Runs a command to its end; returns (exit status or None when it took
+    longer than timeout, output). Output goes through a file: a process
+    that Wine starts on the way (its desktop and services are started on
+    demand) may keep a pipe open long after the command has ended."""
+    with tempfile.TemporaryFile() as out:
+        process = subprocess.Popen(argv, env=env, cwd=cwd, stdin=subprocess.DEVNULL,
+                                   stdout=out, stderr=subprocess.STDOUT)
+        finished = _wait(process, timeout)
+        out.seek(0)
+        return (process.returncode if finished else None), out.read().decode("latin-1")
+
+
+def _wait(process, timeout):
+    """Waits for a process this module started; one that takes longer than
+    timeout is ended by its pid. A blocking wait sees the end at once (a
+    wait with a time limit polls in steps of up to 50 ms)."""
+    expired = threading.Event()
+
+    def expire():
+        expired.set()
+        _stop(process)
+
+    timer = threading.Timer(timeout, expire)
+    timer.start()
+    try:
+        process.wait()
+    finally:
+        timer.cancel()
+    return not expired.is_set()
+
+
 class RunResult:
     def __init__(self, exit_code, transcript, stdout, timed_out, seconds, child_pid):
         self.exit_code = exit_code  # full 32-bit value, None if unknown
@@ -159,8 +191,11 @@ class _Launcher:
         threading.Thread(target=self._read, daemon=True).start()
 
     def _read(self):
-        for raw in self.process.stdout:
-            self.lines.put(raw.decode("latin-1").rstrip("\r\n"))
+        try:
+            for raw in self.process.stdout:
+                self.lines.put(raw.decode("latin-1").rstrip("\r\n"))
+        except (OSError, ValueError):  # closed by stop()
+            pass
         self.lines.put(None)  # the launcher has ended
 
     def request(self, fields):
@@ -194,6 +229,10 @@ class Program:
             os.close(fd)
             run_env["TAVRO_TRANSCRIPT"] = windows_path(self._transcript_path)
         env_block = "".join("%s=%s\0" % item for item in run_env.items())
+        directory = windows_path(cwd or os.getcwd())
+        if len(directory) >= 260:
+            # Wine starts no program in a directory beyond MAX_PATH.
+            raise WineError("working directory too long for Wine: %s" % directory)
         app = exe if re.match(r"^[A-Za-z]:", exe) else windows_path(exe)
         self._launcher = session._take_launcher()
         self._lines = []
@@ -201,7 +240,7 @@ class Program:
         self._result = None
         self._launcher.request([
             "run", _hex(app), _hex('"%s" %s' % (app, command_line)),
-            _hex(windows_path(cwd or os.getcwd())), _hex(env_block) or "-",
+            _hex(directory), _hex(env_block) or "-",
             str(int(timeout * 1000)), _hex(stdin or "") or "-"])
 
     def _next_line(self, until):
@@ -223,6 +262,12 @@ class Program:
             if line.startswith(word + " "):
                 return int(line.split()[1])
         return None
+
+    def running(self):
+        """True until the launcher has reported the program's end."""
+        while not self._ended and not self._launcher.lines.empty():
+            self._next_line(time.monotonic())
+        return not self._ended and self._value("exit-code") is None
 
     def child_pid(self, timeout=10):
         """The Windows process id of the program, once it has started."""
@@ -329,8 +374,7 @@ class WineSession:
         self._idle = []
         if self._server is not None:
             if self._server.poll() is None:
-                subprocess.run(["wineserver", "-k"], env=self.env, stdout=subprocess.DEVNULL,
-                               stderr=subprocess.DEVNULL, timeout=TOOL_TIMEOUT)
+                _run(["wineserver", "-k"], self.env, TOOL_TIMEOUT)
             _stop(self._server)
             self._server = None
             if self.prefix:
@@ -420,16 +464,14 @@ class WineSession:
                 ["wineserver", "-w"],
             ]
             for step in steps:
-                r = subprocess.run(step, env=env, stdin=subprocess.DEVNULL,
-                                   stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
-                                   timeout=BOOT_TIMEOUT)
-                if r.returncode != 0:
-                    raise WineError("%s failed: %s" % (" ".join(step), r.stderr.decode()[-500:]))
+                status, output = _run(step, env, BOOT_TIMEOUT)
+                if status != 0:
+                    raise WineError("%s failed: %s" % (" ".join(step), output[-500:]))
             _remove_server_folder(staging)
             os.rename(staging, TEMPLATE)
 
     def _start_server(self):
-        subprocess.run(["wineserver", "-w"], env=self.env, timeout=TOOL_TIMEOUT)
+        _run(["wineserver", "-w"], self.env, TOOL_TIMEOUT)
         # In the foreground, so the session holds its pid.
         self._server = subprocess.Popen(["wineserver", "-f", "-p"], env=self.env,
                                         stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
@@ -473,13 +515,11 @@ class WineSession:
         return self.start_program(exe, command_line, cwd, env, timeout, stdin).wait()
 
     def wine_tool(self, *argv, timeout=TOOL_TIMEOUT):
-        """Runs a Wine command such as reg or a helper; returns its stdout."""
-        try:
-            r = subprocess.run([self.wine] + list(argv), env=self.env, stdin=subprocess.DEVNULL,
-                               capture_output=True, timeout=timeout)
-        except subprocess.TimeoutExpired:
+        """Runs a Wine command such as reg or a helper; returns its output."""
+        status, output = _run([self.wine] + list(argv), self.env, timeout)
+        if status is None:
             raise WineError("wine %s timed out" % " ".join(argv))
-        return r.stdout.decode("latin-1")
+        return output
 
     # -- windows
 

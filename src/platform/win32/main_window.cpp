@@ -206,6 +206,28 @@ void ConsoleWindow::ReleaseMouse() {
   if (window && GetCapture() == window) ReleaseCapture();
 }
 
+std::string ConsoleClassName(HINSTANCE instance) {
+  char name[32];
+  snprintf(name, sizeof name, "Tavro%08lX",
+           static_cast<unsigned long>(reinterpret_cast<UINT_PTR>(instance)));
+  return name;
+}
+
+bool RegisterConsoleClass(HINSTANCE instance, const char* className) {
+  WNDCLASSA windowClass = {};
+  windowClass.style = CS_HREDRAW | CS_VREDRAW;
+  windowClass.lpfnWndProc = MainWindowProcedure;
+  windowClass.cbClsExtra = 0;
+  windowClass.cbWndExtra = sizeof(LONG);  // the console record
+  windowClass.hInstance = instance;
+  windowClass.hIcon = LoadIconA(instance, "TavroIcon");
+  windowClass.hCursor = LoadCursorA(nullptr, IDC_IBEAM);
+  windowClass.hbrBackground = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
+  windowClass.lpszMenuName = nullptr;
+  windowClass.lpszClassName = className;
+  return RegisterClassA(&windowClass) != 0;
+}
+
 ConsoleWindow* CreateConsoleWindow(HINSTANCE instance, const char* className) {
   ConsoleWindow* console = new ConsoleWindow(instance);
   MeasureCells(console);

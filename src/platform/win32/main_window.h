@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include <cstdio>
+#include <string>
 
 #include "windows/console.h"
 #include "windows/console_buffer.h"
@@ -36,6 +37,11 @@ struct ConsoleWindow final : ConsoleView {
   void ResizeWindow(int clientWidth, int clientHeight) override;
   void ReleaseMouse() override;
 };
+
+// The console window class: one per instance ("Tavro%08lX"), so two
+// running programs never share one.
+std::string ConsoleClassName(HINSTANCE instance);
+bool RegisterConsoleClass(HINSTANCE instance, const char* className);
 
 // Makes the record and its window of class [className]; the window field
 // stays null when the window cannot be made.

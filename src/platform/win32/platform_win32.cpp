@@ -4,7 +4,10 @@
 #undef WriteConsole
 
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "platform/platform.h"
 #include "platform/win32/main_window.h"
@@ -14,19 +17,27 @@ namespace {
 
 constexpr char kSettingsKey[] = "SOFTWARE\\Brenik\\TavroW32";
 
+// Looking at the message queue is a server round trip under Wine, far
+// dearer than a statement; the queue is looked at once per tick interval.
+constexpr DWORD kPumpIntervalMs = 5;
+
 // Stack kept back below what StackRemaining reports: the guard pages at the
 // bottom of the reservation, and room for the system calls made at the
 // deepest point (an error box there runs the whole dialog code).
 constexpr size_t kStackGuardReserve = 256 * 1024;
 
 ConsoleWindow* g_console = nullptr;
+DWORD g_lastPump = 0;
+bool g_environmentSaved = false;
+std::vector<std::string> g_originalEnvironment;
 
-// Asks [fill] for text into a buffer of [size], growing it while the
-// answer says the text did not fit. fill returns the length written, or
-// the size needed (at least [size]) when the buffer was too small.
-template <typename Fill>
-std::string FetchText(DWORD size, Fill fill) {
-  std::string text(size, '\0');
+// Asks [fill] for text into a buffer of [size] characters, growing it
+// while the answer says the text did not fit. fill returns the length
+// written, or the size needed (at least [size]) when the buffer was too
+// small; 0 (failure) gives an empty text.
+template <typename Text, typename Fill>
+Text FetchText(DWORD size, Fill fill) {
+  Text text(size, 0);
   for (;;) {
     DWORD n = fill(text.data(), static_cast<DWORD>(text.size()));
     if (n < text.size()) {
@@ -35,6 +46,25 @@ std::string FetchText(DWORD size, Fill fill) {
     }
     text.resize(n > text.size() ? n + 1 : text.size() * 2);
   }
+}
+
+std::wstring Widen(const std::string& text) {
+  int n = MultiByteToWideChar(CP_ACP, 0, text.data(),
+                              static_cast<int>(text.size()), nullptr, 0);
+  std::wstring wide(static_cast<size_t>(n), L'\0');
+  MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()),
+                      wide.data(), n);
+  return wide;
+}
+
+std::string Narrow(const std::wstring& wide) {
+  int n =
+      WideCharToMultiByte(CP_ACP, 0, wide.data(), static_cast<int>(wide.size()),
+                          nullptr, 0, nullptr, nullptr);
+  std::string text(static_cast<size_t>(n), '\0');
+  WideCharToMultiByte(CP_ACP, 0, wide.data(), static_cast<int>(wide.size()),
+                      text.data(), n, nullptr, nullptr);
+  return text;
 }
 
 // Lowest address of the current thread's stack reservation.
@@ -48,6 +78,25 @@ char* StackReservationBase() {
   char here = 0;
   if (VirtualQuery(&here, &info, sizeof info) == 0) return nullptr;
   return static_cast<char*>(info.AllocationBase);
+}
+
+size_t NameLength(const std::string& entry) {
+  // A leading '=' belongs to the name ("=C:=C:\\dir").
+  size_t equals = entry.find('=', 1);
+  return equals == std::string::npos ? entry.size() : equals;
+}
+
+// Sets or (with an empty value) removes a variable for the C library and
+// for the process, which programs started later inherit.
+void PutEnvironment(const std::string& name, const std::string& value) {
+  std::string entry = name + "=";
+  if (value.empty()) {
+    _putenv(entry.c_str());
+    SetEnvironmentVariableA(name.c_str(), "");
+  } else {
+    entry += value;
+    _putenv(entry.c_str());
+  }
 }
 
 }  // namespace
@@ -69,9 +118,10 @@ char ListSeparator() { return ';'; }
 char PreferredPathSeparator() { return '\\'; }
 
 std::string CurrentDirectory() {
-  std::string directory = FetchText(MAX_PATH, [](char* buffer, DWORD size) {
-    return GetCurrentDirectoryA(size, buffer);
-  });
+  std::string directory =
+      FetchText<std::string>(MAX_PATH, [](char* buffer, DWORD size) {
+        return GetCurrentDirectoryA(size, buffer);
+      });
   return directory.empty() ? "." : directory;
 }
 
@@ -81,10 +131,13 @@ bool IsExistingFile(const char* path) {
          (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
 }
 
+// The ANSI call stops at MAX_PATH characters; the wide one does not.
 std::string FullPathName(const std::string& path) {
-  return FetchText(MAX_PATH, [&path](char* buffer, DWORD size) {
-    return GetFullPathNameA(path.c_str(), size, buffer, nullptr);
-  });
+  std::wstring wide = Widen(path);
+  return Narrow(
+      FetchText<std::wstring>(MAX_PATH, [&wide](wchar_t* buffer, DWORD size) {
+        return GetFullPathNameW(wide.c_str(), size, buffer, nullptr);
+      }));
 }
 
 bool ReadSetting(const char* name, std::string* value) {
@@ -117,7 +170,7 @@ bool ReadSetting(const char* name, std::string* value) {
 
 std::string ModulePath() {
   // A full buffer means the path was cut: ask again with more room.
-  return FetchText(MAX_PATH + 1, [](char* buffer, DWORD size) {
+  return FetchText<std::string>(MAX_PATH + 1, [](char* buffer, DWORD size) {
     DWORD n = GetModuleFileNameA(nullptr, buffer, size);
     return n >= size - 1 ? size : n;
   });
@@ -126,7 +179,7 @@ std::string ModulePath() {
 bool IsWindowsNT() { return (GetVersion() & 0x80000000u) == 0; }
 
 std::string WindowsDirectory() {
-  return FetchText(400, [](char* buffer, DWORD size) {
+  return FetchText<std::string>(400, [](char* buffer, DWORD size) {
     return GetWindowsDirectoryA(buffer, size);
   });
 }
@@ -159,5 +212,63 @@ size_t StackRemaining() {
 }
 
 void ExitProcessNow(int code) { ExitProcess(static_cast<UINT>(code)); }
+
+bool PumpOneMessage() {
+  DWORD now = GetTickCount();
+  if (now - g_lastPump < kPumpIntervalMs) return false;
+  MSG message;
+  if (!PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
+    g_lastPump = now;
+    return false;
+  }
+  // More may be waiting: look again at the next statement.
+  TranslateMessage(&message);
+  DispatchMessageA(&message);
+  return true;
+}
+
+std::vector<std::string> EnvironmentStrings() {
+  std::vector<std::string> strings;
+  char* block = GetEnvironmentStringsA();
+  if (!block) return strings;
+  for (const char* s = block; *s; s += strlen(s) + 1) strings.emplace_back(s);
+  FreeEnvironmentStringsA(block);
+  return strings;
+}
+
+void InstallEnvironment(char** strings) {
+  if (!g_environmentSaved) {
+    g_originalEnvironment = EnvironmentStrings();
+    g_environmentSaved = true;
+  }
+  std::vector<std::string> wanted;
+  if (strings) {
+    for (char** s = strings; *s; s++) wanted.emplace_back(*s);
+  } else {
+    wanted = g_originalEnvironment;
+  }
+  // The hidden per-drive directories ("=C:=...") are the system's own.
+  auto visible = [](const std::string& entry) {
+    return !entry.empty() && entry[0] != '=';
+  };
+  for (const std::string& entry : EnvironmentStrings()) {
+    if (!visible(entry)) continue;
+    size_t n = NameLength(entry);
+    bool kept = false;
+    for (const std::string& w : wanted)
+      kept = kept || (NameLength(w) == n &&
+                      _strnicmp(w.c_str(), entry.c_str(), n) == 0);
+    if (!kept) {
+      std::string name = entry.substr(0, n);
+      _putenv((name + "=").c_str());
+      SetEnvironmentVariableA(name.c_str(), nullptr);
+    }
+  }
+  for (const std::string& w : wanted) {
+    if (!visible(w)) continue;
+    size_t n = NameLength(w);
+    PutEnvironment(w.substr(0, n), n < w.size() ? w.substr(n + 1) : "");
+  }
+}
 
 }  // namespace platform

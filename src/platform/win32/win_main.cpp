@@ -4,8 +4,8 @@
 // shellapi.h needs windows.h first.
 #include <shellapi.h>
 
-#include <cstdio>
 #include <new>
+#include <string>
 
 #include "driver/errors.h"
 #include "driver/messages.h"
@@ -17,21 +17,6 @@ namespace {
 
 void OutOfMemory() { ShowFatalError(kMsg0003); }
 
-bool RegisterConsoleClass(HINSTANCE instance, const char* className) {
-  WNDCLASSA windowClass = {};
-  windowClass.style = CS_HREDRAW | CS_VREDRAW;
-  windowClass.lpfnWndProc = MainWindowProcedure;
-  windowClass.cbClsExtra = 0;
-  windowClass.cbWndExtra = sizeof(LONG);  // the console record
-  windowClass.hInstance = instance;
-  windowClass.hIcon = LoadIconA(instance, "TavroIcon");
-  windowClass.hCursor = LoadCursorA(nullptr, IDC_IBEAM);
-  windowClass.hbrBackground = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
-  windowClass.lpszMenuName = nullptr;
-  windowClass.lpszClassName = className;
-  return RegisterClassA(&windowClass) != 0;
-}
-
 }  // namespace
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int) {
@@ -39,13 +24,9 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int) {
   std::set_new_handler(OutOfMemory);
   InitStartupState();
 
-  // One class per instance, so two running programs never share one.
-  char className[32];
-  snprintf(className, sizeof className, "Tavro%08lX",
-           static_cast<unsigned long>(reinterpret_cast<UINT_PTR>(instance)));
-  RegisterConsoleClass(instance, className);
-
-  ConsoleWindow* console = CreateConsoleWindow(instance, className);
+  std::string className = ConsoleClassName(instance);
+  RegisterConsoleClass(instance, className.c_str());
+  ConsoleWindow* console = CreateConsoleWindow(instance, className.c_str());
   int exitCode = 255;
   HWND window = ConsoleHandle(console);
   if (window) {
@@ -53,12 +34,12 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int) {
     DragAcceptFiles(window, TRUE);
     win32::SetConsole(console);
     exitCode = RunCommandLine(commandLine ? commandLine : "", console);
+    win32::SetConsole(nullptr);
     if (IsWindow(window)) DragAcceptFiles(window, FALSE);
     ConsoleReleaseMouse(console);
     if (IsWindow(window)) DestroyWindow(window);
-    win32::SetConsole(nullptr);
   }
   DestroyConsoleWindow(console);
-  UnregisterClassA(className, instance);
+  UnregisterClassA(className.c_str(), instance);
   return exitCode;
 }

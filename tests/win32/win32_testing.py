@@ -1,0 +1,100 @@
+"""What the Windows-only tests share: the programs under test, checks that
+say what went wrong, and reading screenshots."""
+import os
+import subprocess
+
+from wine_session import ROOT, windows_path  # noqa: F401  (re-exported)
+
+EXE = os.path.join(ROOT, "build", "win32", "TavroW32.exe")
+HELPERS = os.path.join(ROOT, "build", "win32", "tests", "win32")
+PROBE = os.path.join(HELPERS, "platform_probe.exe")
+
+# Window styles and class styles the tests look for.
+WS_OVERLAPPEDWINDOW = 0x00CF0000
+WS_VSCROLL = 0x00200000
+WS_MINIMIZE = 0x20000000
+WS_EX_TOPMOST = 0x00000008
+CS_VREDRAW = 0x0001
+CS_HREDRAW = 0x0002
+
+MESSAGE_BOX_CLASS = "#32770"
+SYSTEM_DEFAULT_CAPTION = "Error"  # what a message box shows for no caption
+
+
+class CheckFailed(AssertionError):
+    pass
+
+
+def check(condition, what):
+    if not condition:
+        raise CheckFailed(what)
+
+
+def equal(got, expected, what):
+    if got != expected:
+        raise CheckFailed("%s:\n    expected %r\n    got      %r" % (what, expected, got))
+
+
+def ran(result, what):
+    """The run ended by itself (no time-out) and the launcher saw its code."""
+    check(not result.timed_out, "%s timed out (%r)" % (what, result))
+    check(result.exit_code is not None, "%s: no exit code (%r)" % (what, result))
+
+
+def report_values(transcript):
+    """The "name value" lines a probe writes, as a dict of strings."""
+    values = {}
+    for line in transcript.splitlines():
+        name, _, value = line.partition(" ")
+        values[name] = value
+    return values
+
+
+def wait_for_box(session, pid, timeout=15, seen=()):
+    """A message box of the process that is not among [seen] handles, once
+    its text is set (a box exists a moment before it has its text)."""
+    box = session.wait_for_window(
+        lambda w: w["class"] == MESSAGE_BOX_CLASS and w["hwnd"] not in seen and w["text"],
+        pid=pid, timeout=timeout)
+    check(box is not None, "no message box of process %r appeared" % pid)
+    return box
+
+
+def close_window(session, hwnd):
+    session.wine_tool(session.helper("window_probe.exe"), "close", str(hwnd))
+
+
+class Image:
+    """An RGB screenshot: pixel(x, y) gives (r, g, b)."""
+
+    def __init__(self, path):
+        data = subprocess.run(["convert", path, "-depth", "8", "ppm:-"], check=True,
+                              capture_output=True, timeout=60).stdout
+        fields = []
+        pos = 0
+        while len(fields) < 4:  # P6, width, height, maximum
+            while data[pos:pos + 1].isspace():
+                pos += 1
+            start = pos
+            while not data[pos:pos + 1].isspace():
+                pos += 1
+            fields.append(data[start:pos])
+        check(fields[0] == b"P6", "screenshot is not a PPM image")
+        self.width, self.height = int(fields[1]), int(fields[2])
+        self.data = data[pos + 1:]
+
+    def pixel(self, x, y):
+        i = 3 * (y * self.width + x)
+        return tuple(self.data[i:i + 3])
+
+    def count(self, predicate, left=0, top=0, right=None, bottom=None):
+        right = self.width if right is None else right
+        bottom = self.height if bottom is None else bottom
+        return sum(1 for y in range(top, bottom) for x in range(left, right)
+                   if predicate(self.pixel(x, y)))
+
+    def dark_columns(self, top, bottom, left=0, right=None):
+        """x positions in [left, right) that hold a dark pixel in the band."""
+        right = self.width if right is None else right
+        return [x for x in range(left, right)
+                if any(sum(self.pixel(x, y)) < 200 for y in range(top, bottom))]
