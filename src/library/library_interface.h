@@ -164,7 +164,9 @@ bool VekIsNull(Var* var);
 
 // The scalar's bytes, or an element handle's element.
 void* VekDataPtr(Var* var);
-// The bytes of the element at view + [offset]; callers make it exist first.
+// The bytes of the element at view + [offset]. Callers make the range
+// they use exist (VekSetSpan, VekPutBytes); the element itself is grown
+// into the array rather than handed out from outside the buffer.
 void* VekElementPtr(Var* var, int32_t offset);
 void* VekArrayPtr(Var* var);
 
