@@ -21,7 +21,8 @@ ByteRange ViewBytes(Var* var) {
 
 std::string_view TextOf(Var* var) {
   const ByteRange bytes = ViewBytes(var);
-  if (bytes.size == 0) return {};
+  // Empty, but still a terminated text the C library can be given.
+  if (bytes.size == 0) return {"", 0};
   const char* text = reinterpret_cast<const char*>(bytes.data);
   const void* zero = std::memchr(text, 0, bytes.size);
   const size_t length = zero ? static_cast<const char*>(zero) - text

@@ -23,7 +23,8 @@ struct ByteRange {
 ByteRange ViewBytes(Var* var);
 
 // The text of a byte array: its bytes from the view up to the first zero
-// byte (or the end of the array). Valid until the array grows.
+// byte (or the end of the array). Valid until the array grows. For a
+// checked string the byte after the text is a zero byte.
 std::string_view TextOf(Var* var);
 
 inline uint8_t* MutableBytes(std::string_view text) {
