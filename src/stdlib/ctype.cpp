@@ -4,6 +4,7 @@
 #include <array>
 
 #include "library/library_interface.h"
+#include "stdlib/numeric_arguments.h"
 #include "stdlib/standard_libraries.h"
 
 namespace {
@@ -47,12 +48,8 @@ constexpr std::array<uint8_t, 257> MakeClassTable() {
 
 constexpr std::array<uint8_t, 257> kClassTable = MakeClassTable();
 
-// The argument read as int; false after 5002.
 bool ReadCharacter(Context* vekcontext, int32_t* c) {
-  Var* var = VekFuncVarCheck(vekcontext, 0, VekCheckNumeric);
-  if (!var) return false;
-  *c = VekGetLong(var);
-  return true;
+  return NumericArgument(vekcontext, 0, c);
 }
 
 // The low 8 bits plus 1, modulo 256: -1 and 255 both read entry 0.

@@ -4,17 +4,14 @@
 #include <cmath>
 
 #include "library/library_interface.h"
+#include "stdlib/numeric_arguments.h"
 #include "stdlib/standard_libraries.h"
 #include "values/var.h"
 
 namespace {
 
-// Argument [k] read as a double; false after 5002.
 bool ReadNumber(Context* vekcontext, uint32_t k, double* x) {
-  Var* var = VekFuncVarCheck(vekcontext, k, VekCheckNumeric);
-  if (!var) return false;
-  *x = VekGetFloat(var);
-  return true;
+  return NumericArgument(vekcontext, k, x);
 }
 
 template <typename F>

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "library/library_interface.h"
+#include "stdlib/numeric_arguments.h"
 #include "stdlib/standard_libraries.h"
 #include "stdlib/string_text.h"
 #include "values/var.h"
@@ -26,22 +27,6 @@ void StringsTerm(Context*, void* data) {
   delete strings;
 }
 
-// Argument [k] read as int (for counts) or byte (for characters); false
-// after 5002.
-bool ReadInt(Context* vekcontext, uint32_t k, int32_t* n) {
-  Var* var = VekFuncVarCheck(vekcontext, k, VekCheckNumeric);
-  if (!var) return false;
-  *n = VekGetLong(var);
-  return true;
-}
-
-bool ReadByte(Context* vekcontext, uint32_t k, uint8_t* c) {
-  Var* var = VekFuncVarCheck(vekcontext, k, VekCheckNumeric);
-  if (!var) return false;
-  *c = VekGetByte(var);
-  return true;
-}
-
 // The optional count argument [k]: negative counts as 0; absent gives
 // [absent].
 bool ReadCount(Context* vekcontext, uint32_t k, int32_t absent,
@@ -50,7 +35,7 @@ bool ReadCount(Context* vekcontext, uint32_t k, int32_t absent,
     *count = absent;
     return true;
   }
-  if (!ReadInt(vekcontext, k, count)) return false;
+  if (!NumericArgument(vekcontext, k, count)) return false;
   if (*count < 0) *count = 0;
   return true;
 }
@@ -92,7 +77,7 @@ void Lib_memchr(Context* vekcontext) {
   Var* buf = VekFuncVarCheck(vekcontext, 0,
                              counted ? VekCheckByteArray : VekCheckString);
   uint8_t c;
-  if (!buf || !ReadByte(vekcontext, 1, &c)) return;
+  if (!buf || !NumericArgument(vekcontext, 1, &c)) return;
   ByteRange bytes = ViewBytes(buf);
   int32_t n;
   if (!ReadCount(vekcontext, 2, bytes.size, &n)) return;
@@ -107,7 +92,7 @@ void Lib_memchr(Context* vekcontext) {
 void Lib_strchr(Context* vekcontext) {
   Var* s = VekFuncVarCheck(vekcontext, 0, VekCheckString);
   uint8_t c;
-  if (!s || !ReadByte(vekcontext, 1, &c)) return;
+  if (!s || !NumericArgument(vekcontext, 1, &c)) return;
   const std::string_view text = TextOf(s);
   ReturnPosition(vekcontext, s,
                  c ? Found(text.find(static_cast<char>(c))) : -1);
@@ -117,7 +102,7 @@ void Lib_strchr(Context* vekcontext) {
 void Lib_strrchr(Context* vekcontext) {
   Var* s = VekFuncVarCheck(vekcontext, 0, VekCheckString);
   int32_t c;
-  if (!s || !ReadInt(vekcontext, 1, &c)) return;
+  if (!s || !NumericArgument(vekcontext, 1, &c)) return;
   const std::string_view text = TextOf(s);
   const char wanted = static_cast<char>(c);
   ReturnPosition(vekcontext, s,
@@ -276,7 +261,7 @@ void Lib_memcpy(Context* vekcontext) {
 // memset(dest, c [, n])
 void Lib_memset(Context* vekcontext) {
   uint8_t c;
-  if (!ReadByte(vekcontext, 1, &c)) return;
+  if (!NumericArgument(vekcontext, 1, &c)) return;
   Var* dest = PrepareDestination(vekcontext, 0, false);
   if (!dest) return;
   int32_t n;
@@ -359,7 +344,7 @@ void Lib_strupr(Context* vekcontext) { ChangeCase(vekcontext, true); }
 
 void Lib_strerror(Context* vekcontext) {
   int32_t n;
-  if (!ReadInt(vekcontext, 0, &n)) return;
+  if (!NumericArgument(vekcontext, 0, &n)) return;
   ReturnNewString(vekcontext, std::strerror(n));
 }
 

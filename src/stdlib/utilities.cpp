@@ -15,6 +15,7 @@
 #include "library/library_interface.h"
 #include "platform/platform.h"
 #include "stdlib/format.h"
+#include "stdlib/numeric_arguments.h"
 #include "stdlib/standard_libraries.h"
 #include "stdlib/string_text.h"
 #include "stdlib/value_source.h"
@@ -25,18 +26,10 @@ namespace {
 
 constexpr int32_t kRandMax = 32767;
 
-// Argument [k] read as int; false after 5002.
-bool ReadInt(Context* vekcontext, uint32_t k, int32_t* n) {
-  Var* var = VekFuncVarCheck(vekcontext, k, VekCheckNumeric);
-  if (!var) return false;
-  *n = VekGetLong(var);
-  return true;
-}
-
 // abs(n), labs(n): n read as int.
 void Lib_abs(Context* vekcontext) {
   int32_t n;
-  if (!ReadInt(vekcontext, 0, &n)) return;
+  if (!NumericArgument(vekcontext, 0, &n)) return;
   // The most negative int has no positive counterpart and stays as it is.
   const uint32_t magnitude = n < 0 ? 0u - static_cast<uint32_t>(n) : n;
   VekReturnLong(vekcontext, static_cast<int32_t>(magnitude));
@@ -45,7 +38,9 @@ void Lib_abs(Context* vekcontext) {
 // div(n, d), ldiv(n, d): {quot, rem}, truncated toward zero.
 void Lib_div(Context* vekcontext) {
   int32_t n, d;
-  if (!ReadInt(vekcontext, 0, &n) || !ReadInt(vekcontext, 1, &d)) return;
+  if (!NumericArgument(vekcontext, 0, &n) ||
+      !NumericArgument(vekcontext, 1, &d))
+    return;
   if (d == 0) {
     VekLibErrorPrintf(vekcontext, MessageText(kMsg1702));
     return;
@@ -134,7 +129,7 @@ void Lib_strtol(Context* vekcontext) {
   Var* s = VekFuncVarCheck(vekcontext, 0, VekCheckString);
   if (!s) return;
   int32_t base = 0;
-  if (count > 2 && !ReadInt(vekcontext, 2, &base)) return;
+  if (count > 2 && !NumericArgument(vekcontext, 2, &base)) return;
   const std::string_view text = TextOf(s);
   size_t p = text.find_first_not_of(" \t\n\r");
   if (p == std::string_view::npos) p = text.size();
@@ -188,7 +183,7 @@ void Lib_rand(Context* vekcontext) {
 void Lib_srand(Context* vekcontext) {
   int32_t seed;
   if (VekFuncVarCount(vekcontext) > 0) {
-    if (!ReadInt(vekcontext, 0, &seed)) return;
+    if (!NumericArgument(vekcontext, 0, &seed)) return;
   } else {
     const auto now = std::chrono::system_clock::now().time_since_epoch();
     const auto ms =
@@ -298,7 +293,7 @@ bool ReadSortArguments(Context* vekcontext, uint32_t k, ElementCopies* copies) {
   if (!copies->array) return false;
   const int32_t available = ElementsFromView(copies->array);
   int32_t count = available;
-  if (counted && !ReadInt(vekcontext, k + 1, &count)) return false;
+  if (counted && !NumericArgument(vekcontext, k + 1, &count)) return false;
   Var* name =
       VekFuncVarCheck(vekcontext, k + (counted ? 2 : 1), VekCheckString);
   if (!name) return false;
@@ -559,7 +554,7 @@ void Lib_system(Context* vekcontext) {
 // exit(code)
 void Lib_exit(Context* vekcontext) {
   int32_t code;
-  if (ReadInt(vekcontext, 0, &code)) RequestExit(vekcontext, code);
+  if (NumericArgument(vekcontext, 0, &code)) RequestExit(vekcontext, code);
 }
 
 // abort([flag]): an error without a message, or with a true flag a stop
