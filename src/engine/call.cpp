@@ -118,13 +118,23 @@ void InstallFrameVariableNameHook() {
   SetFrameVariableNameHook(FrameVariableName);
 }
 
+Context* FunctionListOwner(Context* context) {
+  while (!(context->owns & kOwnsFunctions) && context->parent) {
+    context = context->parent;
+  }
+  return context;
+}
+
 FunctionRecord* FindFunction(Context* context, const char* name,
                              bool complain) {
-  if (FunctionRecord* listed = FindListedFunction(context, name)) return listed;
+  // A context that shares its list holds only a copy of the list's head,
+  // which goes stale as records are added: the owner's head is the list.
+  Context* owner = FunctionListOwner(context);
+  if (FunctionRecord* listed = FindListedFunction(owner, name)) return listed;
   void* data = nullptr;
   if (const LibraryFunction* row = FindLibraryFunction(context, name, &data)) {
     FunctionRecord* record = NewLibraryFunction(row->name, row, data);
-    AddFunction(context, record);
+    AddFunction(owner, record);
     return record;
   }
   if (complain) RaiseErrorIfNone(context, kMsg1403, name);

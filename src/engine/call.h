@@ -14,6 +14,10 @@ struct Var;
 // Null when there is none; with [complain] 1403 is raised.
 FunctionRecord* FindFunction(Context* context, const char* name, bool complain);
 
+// The context whose function list [context] uses: itself when it owns
+// one, else the nearest ancestor that does.
+Context* FunctionListOwner(Context* context);
+
 // Calls [function] with the [argc] arguments on [args] (the first is the
 // deepest) in a child context of [context]. The callee's error or exit
 // becomes [context]'s. True when a return value was pushed onto [args].

@@ -149,7 +149,11 @@ bool RunCode(Context* context, const char* sourceText, bool callMain, int mode,
   }
   FunctionRecord* notedMain =
       callMain ? FindFunction(child, "main", false) : nullptr;
-  FunctionRecord* previousGlobal = FindListedFunction(child, kGlobalCodeName);
+  // Code loaded into the caller's tables goes into the list's owner.
+  Context* listOwner = FunctionListOwner(child);
+  child->functions = listOwner->functions;
+  FunctionRecord* previousGlobal =
+      FindListedFunction(listOwner, kGlobalCodeName);
   bool titled = source.isFile && context->window;
   bool ok = true;
   std::string opened;
@@ -160,7 +164,8 @@ bool RunCode(Context* context, const char* sourceText, bool callMain, int mode,
   } else if (source.isFile && !opened.empty()) {
     source.arguments[0] = opened;
   }
-  FunctionRecord* global = FindListedFunction(child, kGlobalCodeName);
+  listOwner->functions = child->functions;
+  FunctionRecord* global = FindListedFunction(listOwner, kGlobalCodeName);
   if (global == previousGlobal) global = nullptr;
   if (ok && global) {
     EvalStack stack;
@@ -181,7 +186,7 @@ bool RunCode(Context* context, const char* sourceText, bool callMain, int mode,
     }
     CutStack(&stack, 0);
   }
-  if (global) RemoveFunction(child, global);
+  if (global) RemoveFunction(listOwner, global);
   if (titled) ConsoleEndTitle(context->window);
   if (aliases) RemoveCallerAliases(child, aliases);
   DestroyContext(child);
