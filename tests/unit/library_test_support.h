@@ -88,10 +88,13 @@ class LibraryTest : public ::testing::Test {
     return &temps_.back();
   }
 
-  // The literal [text] as a temporary.
+  // The literal [text] as a temporary; a text that is no literal fails the
+  // test and gives an undefined value, so that the test goes on safely.
   Var* Lit(const char* text) {
     Var* var = Temp();
-    EXPECT_TRUE(ParseLiteral(var, &top_, text, true, nullptr)) << text;
+    const bool parsed = ParseLiteral(var, &top_, text, true, nullptr);
+    EXPECT_TRUE(parsed) << text << " is no literal";
+    if (!parsed) InitVar(var, kTypeUnknown, 0);
     return var;
   }
 
