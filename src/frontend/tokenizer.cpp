@@ -76,19 +76,13 @@ bool SameFileName(const char* a, const char* b) {
   return strcmp(a, b) == 0;
 }
 
-// Number of bytes a byte value contributes to a joined constant, and where
-// they are.
-size_t ConstantBytes(Var* value, uint8_t* scalar, const uint8_t** bytes) {
+// Number of bytes a byte value contributes to a joined constant.
+size_t ByteCount(Var* value) {
   if (!IsDefinedQuiet(value) || TypeOf(value) != kTypeByte) return 0;
-  if (EffectiveDims(value) == 0) {
-    *scalar = GetByte(value);
-    *bytes = scalar;
-    return 1;
-  }
+  if (EffectiveDims(value) == 0) return 1;
   int32_t offset = value->index - value->data->minIndex;
   if (offset < 0 || static_cast<uint32_t>(offset) >= value->data->count)
     return 0;
-  *bytes = static_cast<const uint8_t*>(ElementPtr(value, 0));
   return value->data->count - static_cast<uint32_t>(offset);
 }
 
@@ -100,15 +94,17 @@ void JoinConstant(Var* value, Var* added) {
     InitVar(value, kTypeByte, 1);
     SetByteElement(value, 0, first);
   }
-  uint8_t scalar;
-  const uint8_t* bytes = nullptr;
-  uint8_t scratch;
-  const uint8_t* old = nullptr;
-  size_t at = ConstantBytes(value, &scratch, &old);
+  size_t at = ByteCount(value);
   bool wasString = value->data->isString != 0;
   if (wasString && at > 0) at--;
-  size_t n = ConstantBytes(added, &scalar, &bytes);
+  size_t n = ByteCount(added);
   if (n > 0) {
+    uint8_t scalar = 0;
+    const uint8_t* bytes = &scalar;
+    if (EffectiveDims(added) == 0)
+      scalar = GetByte(added);
+    else
+      bytes = static_cast<const uint8_t*>(ElementPtr(added, 0));
     int32_t first = static_cast<int32_t>(at);
     ElementPtr(value, first + static_cast<int32_t>(n) - 1);  // grow once
     memmove(ElementPtr(value, first), bytes, n);
