@@ -1,22 +1,61 @@
 // Byte ranges and texts of array views, and copies that grow the
-// destination before they read the source.
+// destination before they read the source. These run once or more per
+// string function call, so they resolve a view once and work on the
+// storage directly instead of going through an element lookup per step.
 #include "stdlib/string_text.h"
 
 #include <cstring>
 
 #include "library/library_interface.h"
+#include "values/array_span.h"
 #include "values/var.h"
 
+namespace {
+
+// The storage and view index of an array handle (a row for an element of a
+// multi-dimensional array); null storage for a scalar or a null array.
+ArrayPlace ArrayOf(Var* var) {
+  if (!var->data || EffectiveDims(var) == 0) return {nullptr, 0};
+  const ArrayPlace place = Resolve(var);
+  if (!place.data->value.buffer) return {nullptr, 0};
+  return place;
+}
+
+// Elements of [place]'s storage from its index to the end.
+int32_t ElementsFrom(ArrayPlace place) {
+  const int64_t n =
+      int64_t{place.data->minIndex} + place.data->count - place.index;
+  return n > 0 ? static_cast<int32_t>(n) : 0;
+}
+
+// Makes [offset] .. [offset] + [count] - 1 from [dest]'s view exist and
+// returns the storage and the index of the first.
+ArrayPlace GrowTo(Var* dest, int32_t offset, int32_t count) {
+  ArrayPlace place = Resolve(dest);
+  place.index = static_cast<int32_t>(static_cast<uint32_t>(place.index) +
+                                     static_cast<uint32_t>(offset));
+  Ensure(place.data, place.index, static_cast<uint32_t>(count), false);
+  return place;
+}
+
+uint8_t* BytesAt(ArrayPlace place) {
+  return static_cast<uint8_t*>(ElementAddress(place.data, place.index));
+}
+
+}  // namespace
+
 int32_t ElementsFromView(Var* var) {
-  if (VekDimension(var) == 0 || VekIsNull(var)) return 0;
-  const int32_t max = VekGetSpan(var, nullptr);
-  return max >= 0 ? max + 1 : 0;
+  const ArrayPlace place = ArrayOf(var);
+  return place.data ? ElementsFrom(place) : 0;
 }
 
 ByteRange ViewBytes(Var* var) {
-  const int32_t size = ElementsFromView(var);
-  if (size == 0) return {nullptr, 0};
-  return {static_cast<uint8_t*>(VekElementPtr(var, 0)), size};
+  const ArrayPlace place = ArrayOf(var);
+  if (!place.data || place.data->dims != 1 || place.data->type != kTypeByte) {
+    return {nullptr, 0};
+  }
+  const int32_t size = ElementsFrom(place);
+  return {size ? BytesAt(place) : nullptr, size};
 }
 
 std::string_view TextOf(Var* var) {
@@ -30,35 +69,23 @@ std::string_view TextOf(Var* var) {
   return {text, length};
 }
 
-namespace {
-
-// Makes view + [offset] .. view + [offset] + [count] - 1 exist and returns
-// the address of the first.
-uint8_t* GrowTo(Var* dest, int32_t offset, int32_t count) {
-  VekElementPtr(dest, offset + count - 1);
-  return static_cast<uint8_t*>(VekElementPtr(dest, offset));
-}
-
-}  // namespace
-
 void CopyBytes(Var* dest, int32_t destOffset, Var* src, int32_t srcOffset,
                int32_t count) {
   if (count <= 0) return;
-  GrowTo(dest, destOffset, count);
-  const uint8_t* from = static_cast<uint8_t*>(VekElementPtr(src, srcOffset));
-  uint8_t* to = static_cast<uint8_t*>(VekElementPtr(dest, destOffset));
-  // The last byte goes through VekPutBytes, which keeps a string
-  // terminated; it is read before the move may overwrite it.
-  const uint8_t last = from[count - 1];
-  std::memmove(to, from, static_cast<size_t>(count) - 1);
-  VekPutBytes(dest, &last, destOffset + count - 1, 1);
+  const ArrayPlace to = GrowTo(dest, destOffset, count);
+  // Only now the source's address: the growth may have moved a buffer the
+  // two share.
+  ArrayPlace from = Resolve(src);
+  from.index += srcOffset;
+  std::memmove(BytesAt(to), BytesAt(from), static_cast<size_t>(count));
+  if (to.data->isString) KeepTerminated(to.data);
 }
 
 void FillBytes(Var* dest, int32_t offset, uint8_t value, int32_t count) {
   if (count <= 0) return;
-  std::memset(GrowTo(dest, offset, count), value,
-              static_cast<size_t>(count) - 1);
-  VekPutBytes(dest, &value, offset + count - 1, 1);
+  const ArrayPlace to = GrowTo(dest, offset, count);
+  std::memset(BytesAt(to), value, static_cast<size_t>(count));
+  if (to.data->isString) KeepTerminated(to.data);
 }
 
 Var* NewString(std::string_view text) {
