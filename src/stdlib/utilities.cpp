@@ -99,14 +99,15 @@ int HexDigitValue(char c) {
 
 constexpr int kHexDigitsMax = 32;
 
+bool StartsWithHexPrefix(std::string_view text, size_t at) {
+  return at + 1 < text.size() && text[at] == '0' &&
+         (text[at + 1] == 'x' || text[at + 1] == 'X');
+}
+
 // Hexadecimal as literal numbers read it: an optional 0x, up to 32 digits
 // accumulated modulo 2^32. [*used] becomes 0 when no digit was read.
 uint32_t ReadHex(std::string_view text, size_t at, size_t* used) {
-  size_t p = at;
-  if (p + 1 < text.size() && text[p] == '0' &&
-      (text[p + 1] == 'x' || text[p + 1] == 'X')) {
-    p += 2;
-  }
+  size_t p = StartsWithHexPrefix(text, at) ? at + 2 : at;
   uint32_t value = 0;
   int digits = 0;
   for (; p < text.size() && digits < kHexDigitsMax; ++p, ++digits) {
@@ -116,11 +117,6 @@ uint32_t ReadHex(std::string_view text, size_t at, size_t* used) {
   }
   *used = digits ? p - at : 0;
   return value;
-}
-
-bool StartsWithHexPrefix(std::string_view text, size_t at) {
-  return at + 1 < text.size() && text[at] == '0' &&
-         (text[at + 1] == 'x' || text[at + 1] == 'X');
 }
 
 // strtol(s [, end [, base]])
@@ -194,20 +190,22 @@ void Lib_srand(Context* vekcontext) {
   std::srand(static_cast<unsigned>(seed));
 }
 
-// min and max(values...): ties keep the earlier value.
-void MinMax(Context* vekcontext, int sign) {
+// min and max(values...): a later value replaces the best one only when
+// it compares strictly below (min) or above (max), so ties keep the first.
+void MinMax(Context* vekcontext, bool wantMax) {
   const uint32_t count = VekFuncVarCount(vekcontext);
   Var* best = nullptr;
   for (uint32_t k = 0; k < count; ++k) {
     Var* x = VekFuncVar(vekcontext, k);
     if (!x || !IsDefined(x, vekcontext)) return;
-    if (!best || VekCompare(best, x) * sign < 0) best = x;
+    const int c = best ? VekCompare(best, x) : 0;
+    if (!best || (wantMax ? c < 0 : c > 0)) best = x;
   }
   VekReturnVar(vekcontext, best, VekReturnCopy);
 }
 
-void Lib_max(Context* vekcontext) { MinMax(vekcontext, 1); }
-void Lib_min(Context* vekcontext) { MinMax(vekcontext, -1); }
+void Lib_max(Context* vekcontext) { MinMax(vekcontext, true); }
+void Lib_min(Context* vekcontext) { MinMax(vekcontext, false); }
 
 // -- qsort and bsearch ---------------------------------------------------
 
