@@ -298,6 +298,31 @@ bool EvalPostfix(Context* context, EvalStack* stack, uint16_t code, bool exec) {
   return true;
 }
 
+// The right operand when it is a constant or a variable that nothing
+// after it binds to: what the evaluation of the operand would do, without
+// its overhead. False when the general evaluation is needed.
+bool PushLoneOperand(Context* context, EvalStack* stack, Token** cursor,
+                     uint16_t opCode, bool exec) {
+  Token* t = *cursor;
+  if (!t || (t->code != kTokConstant && t->code != kTokLocal)) return false;
+  Token* next = NextToken(t, context);
+  if (!next || Level(next->code) > Level(opCode) ||
+      (next->code == kTokAssign && opCode == kTokAssign)) {
+    return false;
+  }
+  if (!exec) {
+    PushPlaceholder(stack);
+  } else if (t->code == kTokConstant) {
+    PushVar(stack, TokenVar(t), kStackBorrowed);
+  } else {
+    Var* var = LocalSlot(context, static_cast<int32_t>(t->data));
+    if (!var) return false;  // the general path meets the same error
+    PushVar(stack, var, kStackOwnedItem);
+  }
+  *cursor = next;
+  return true;
+}
+
 // A binary operator, assignments included, and its right operand.
 bool EvalBinary(Context* context, EvalStack* stack, Token** cursor, Token* end,
                 bool exec) {
@@ -316,7 +341,7 @@ bool EvalBinary(Context* context, EvalStack* stack, Token** cursor, Token* end,
       PushPlaceholder(stack);
     }
     t = NextToken(t->link, context);
-  } else {
+  } else if (!PushLoneOperand(context, stack, &t, op->code, exec)) {
     bool valued = false;
     bool ok =
         t && EvalExpr(context, stack, &t, end, &valued, exec, false, true);

@@ -110,7 +110,9 @@ void RemoveItems(EvalStack* stack, uint32_t n, uint32_t position) {
   uint32_t end = g_top - (position - 1);  // one past the last removed
   uint32_t start = end - n;
   for (uint32_t i = start; i < end; i++) ReleaseSlot(g_slots[i]);
-  for (uint32_t i = end; i < g_top; i++) g_slots[i - n] = g_slots[i];
+  if (position > 1) {
+    for (uint32_t i = end; i < g_top; i++) g_slots[i - n] = g_slots[i];
+  }
   g_top -= n;
   stack->count -= n;
 }

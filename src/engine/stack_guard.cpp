@@ -6,7 +6,7 @@
 
 namespace stack_guard_detail {
 
-thread_local uintptr_t t_limit = 0;
+thread_local constinit uintptr_t t_limit = 0;
 
 uintptr_t ComputeLimit() {
   char probe;

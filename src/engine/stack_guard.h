@@ -8,7 +8,8 @@
 struct Context;
 
 namespace stack_guard_detail {
-extern thread_local uintptr_t t_limit;
+// constinit: read directly, without a call to make sure it exists.
+extern thread_local constinit uintptr_t t_limit;
 uintptr_t ComputeLimit();
 }  // namespace stack_guard_detail
 
