@@ -171,12 +171,17 @@ struct Scanned {
   double real;
 };
 
-// Bytes a piece's conversion may write; [available] bounds a text scan.
-size_t BufferSize(const ScanSegment& segment, size_t available) {
-  if (segment.kind == ScanKind::kChar) return 1;
-  size_t size = segment.width ? segment.width : available;
-  if (size > available) size = available;
-  return size + 1;
+// Bytes a piece's conversion may write: its whole width, as the C library
+// is entitled to.
+size_t BufferSize(const ScanSegment& segment) {
+  switch (segment.kind) {
+    case ScanKind::kChar:
+      return 1;
+    case ScanKind::kChars:
+      return segment.width;
+    default:
+      return size_t{segment.width} + 1;
+  }
 }
 
 int ScanPiece(const ScanInput& input, const char* text, const char* format,
@@ -279,8 +284,6 @@ int RunScan(Context* context, ScanWork* work, const ScanInput& input) {
     Scanned value{};
     int consumed = -1;
     for (;;) {
-      const size_t available =
-          fromText ? work->text.size() - position : size_t{INT_MAX};
       void* target = nullptr;
       if (!segment.suppressed) {
         switch (segment.kind) {
@@ -293,7 +296,7 @@ int RunScan(Context* context, ScanWork* work, const ScanInput& input) {
           case ScanKind::kNone:
             break;
           default: {
-            const size_t size = BufferSize(segment, available);
+            const size_t size = BufferSize(segment);
             if (work->buffer.size() < size) work->buffer.resize(size);
             target = work->buffer.data();
             break;
