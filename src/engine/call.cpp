@@ -24,10 +24,26 @@ bool IsGlobalCode(const FunctionRecord* function) {
   return strcmp(function->name, kGlobalCodeName) == 0;
 }
 
-void AddArgumentNames(EvalStack* args, uint32_t argc, int delta) {
+// Each argument carries one more name during the call, so that it is
+// addressable inside. A count already at its limit (a variable passed on
+// through very deep recursion) is left alone rather than overflow into
+// the element bit; the mark says which ones to give back.
+void AddArgumentNames(EvalStack* args, uint32_t argc) {
   for (uint32_t k = 0; k < argc; k++) {
-    Var* var = StackVarFromBottom(args, k);
-    var->flags = static_cast<uint16_t>(var->flags + delta);
+    StackSlot* slot = StackItemFromBottom(args, k);
+    Var* var = reinterpret_cast<Var*>(slot->operand);
+    if ((var->flags & kVarNameCount) == kVarNameCount) continue;
+    var->flags++;
+    slot->kind |= kStackNamedForCall;
+  }
+}
+
+void RemoveArgumentNames(EvalStack* args, uint32_t argc) {
+  for (uint32_t k = 0; k < argc; k++) {
+    StackSlot* slot = StackItemFromBottom(args, k);
+    if (!(slot->kind & kStackNamedForCall)) continue;
+    slot->kind &= static_cast<uint8_t>(~kStackNamedForCall);
+    reinterpret_cast<Var*>(slot->operand)->flags--;
   }
 }
 
@@ -150,7 +166,7 @@ bool CallFunction(FunctionRecord* function, Context* context, EvalStack* args,
                   uint32_t argc) {
   g_callDepth++;
   Context* child = NewChildContext(context, function, args, argc, 0);
-  AddArgumentNames(args, argc, 1);
+  AddArgumentNames(args, argc);
   if (function->kind == kScriptFunction) {
     RunScriptFunction(child, function);
   } else {
@@ -159,7 +175,7 @@ bool CallFunction(FunctionRecord* function, Context* context, EvalStack* args,
   uint16_t state = child->state & 3;
   if (state == kStateExit) RequestExit(context, child->exitCode);
   context->state = state;
-  AddArgumentNames(args, argc, -1);
+  RemoveArgumentNames(args, argc);
   bool produced = false;
   if (Var* value = child->returnValue) {
     PushVar(args, value,

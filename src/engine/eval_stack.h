@@ -19,6 +19,10 @@ enum StackKind : uint8_t {
   kStackOwnedVar = 2,   // a temporary: the Var is released with the item
 };
 
+// Set in an argument item's kind while the call has given its Var a name
+// (CallFunction); cleared before anything else looks at the kind.
+constexpr uint8_t kStackNamedForCall = 0x80;
+
 // The value code of an item; any other code is an operator.
 constexpr uint16_t kStackValueCode = 0x0006;
 
@@ -71,6 +75,11 @@ inline Var* StackVar(const EvalStack* stack, uint32_t position) {
 inline Var* StackVarFromBottom(const EvalStack* stack, uint32_t k) {
   return reinterpret_cast<Var*>(
       eval_stack_detail::g_slots[stack->base + k].operand);
+}
+
+// The item [k] counted from the bottom. Valid until the next push.
+inline StackSlot* StackItemFromBottom(const EvalStack* stack, uint32_t k) {
+  return &eval_stack_detail::g_slots[stack->base + k];
 }
 
 inline void PushSlot(EvalStack* stack, uint16_t code, StackKind kind,
