@@ -5,7 +5,8 @@ stop."""
 import os
 import time
 
-from win32_testing import PROBE, Image, check, close_window, equal, ran, report_values
+from win32_testing import (CELL, CLIENT_ORIGIN, PROBE, Image, check, close_window, equal, ran,
+                           report_values)
 
 TEAL = (30, 120, 150)  # the icon's tile
 
@@ -41,6 +42,7 @@ def test_console_class_painting_and_close(session):
 
     x0, y0 = int(values["client-x"]), int(values["client-y"])
     width, height = int(values["cell-width"]), int(values["cell-height"])
+    equal(((x0, y0), (width, height)), (CLIENT_ORIGIN, CELL), "client origin and cell size")
 
     def dark_cells(row):
         top = y0 + row * height

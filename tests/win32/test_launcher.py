@@ -50,10 +50,14 @@ def test_environment_and_directory(session):
 
 
 def test_keys_reach_the_window(session):
-    result = session.run(PROBE, "keys 6", stdin="ab\nc\x01\n", timeout=20)
+    result = session.run(PROBE, "keys 6", keys="ab\nc\x01\n", timeout=20)
     ran(result, "keys")
     equal(result.exit_code, 0, "exit code (all keys seen)")
     equal(result.transcript, "97\n98\n13\n99\n1\n13\n", "key codes")
+    # Standard input ends with Ctrl+Z, the console's end of input.
+    result = session.run(PROBE, "keys 3", stdin="x\n", timeout=20)
+    ran(result, "stdin")
+    equal(result.transcript, "120\n13\n26\n", "key codes of standard input")
 
 
 def test_stuck_program_is_ended(session):

@@ -17,6 +17,12 @@ WS_EX_TOPMOST = 0x00000008
 CS_VREDRAW = 0x0001
 CS_HREDRAW = 0x0002
 
+# Wine draws the frame of a window itself (no window manager): the client
+# area starts at this offset in the window's X image, and the system fixed
+# font's cell is this size. test_console measures both through the program.
+CLIENT_ORIGIN = (4, 23)
+CELL = (8, 14)
+
 MESSAGE_BOX_CLASS = "#32770"
 SYSTEM_DEFAULT_CAPTION = "Error"  # what a message box shows for no caption
 

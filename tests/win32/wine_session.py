@@ -217,7 +217,7 @@ class _Launcher:
 class Program:
     """A program started by a session that is still running or has ended."""
 
-    def __init__(self, session, exe, command_line, cwd, env, timeout, stdin, transcript):
+    def __init__(self, session, exe, command_line, cwd, env, timeout, keys, transcript):
         self.session = session
         self.timeout = timeout
         self._start = time.monotonic()
@@ -241,7 +241,7 @@ class Program:
         self._launcher.request([
             "run", _hex(app), _hex('"%s" %s' % (app, command_line)),
             _hex(directory), _hex(env_block) or "-",
-            str(int(timeout * 1000)), _hex(stdin or "") or "-"])
+            str(int(timeout * 1000)), _hex(keys or "") or "-"])
 
     def _next_line(self, until):
         """The launcher's next line, or None when it ended or time ran out."""
@@ -505,14 +505,21 @@ class WineSession:
         return os.path.join(HELPERS, name)
 
     def start_program(self, exe, command_line, cwd=None, env=None, timeout=30, stdin=None,
-                      transcript=True):
+                      transcript=True, keys=None):
         """Starts a program and returns at once; .wait() gives its RunResult.
-        transcript=False runs it without the automation setting."""
-        return Program(self, exe, command_line, cwd, env, timeout, stdin, transcript)
 
-    def run(self, exe, command_line, cwd=None, env=None, timeout=30, stdin=None):
+        stdin is typed into the console window (a line feed as Enter) and
+        ended with Ctrl+Z, the console's end of input; keys are typed as
+        they are. env adds Windows-side variables. transcript=False runs
+        the program without the automation setting."""
+        if stdin is not None:
+            keys = (keys or "") + stdin + "\x1a"
+        return Program(self, exe, command_line, cwd, env, timeout, keys, transcript)
+
+    def run(self, exe, command_line, cwd=None, env=None, timeout=30, stdin=None, keys=None):
         """Runs a program with the exact raw command line and waits for it."""
-        return self.start_program(exe, command_line, cwd, env, timeout, stdin).wait()
+        return self.start_program(exe, command_line, cwd, env, timeout, stdin,
+                                  keys=keys).wait()
 
     def wine_tool(self, *argv, timeout=TOOL_TIMEOUT):
         """Runs a Wine command such as reg or a helper; returns its output."""

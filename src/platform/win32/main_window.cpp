@@ -2,6 +2,10 @@
 // behind the buffer model's view and the portable console operations.
 #include "platform/win32/main_window.h"
 
+#include <cstring>
+
+#include "platform/win32/win32_platform.h"
+
 // shellapi.h needs windows.h first.
 #include <shellapi.h>
 
@@ -252,8 +256,14 @@ void ConsoleReleaseMouse(ConsoleWindow* console) { console->ReleaseMouse(); }
 
 // The portable console operations.
 
+// What the console lays into its buffer also goes to the automation
+// transcript, up to a zero byte as the buffer takes it.
 bool ConsoleWriteText(ConsoleWindow* console, const char* text, size_t length) {
-  return console->buffer.WriteText(text, length);
+  if (!console->buffer.WriteText(text, length)) return false;
+  if (const void* zero = memchr(text, 0, length))
+    length = static_cast<size_t>(static_cast<const char*>(zero) - text);
+  win32::TranscriptAppend(text, length);
+  return true;
 }
 
 void ConsoleShow(ConsoleWindow* console) { console->buffer.Show(); }

@@ -199,8 +199,11 @@ void ShowMessageBox(const char* text, bool fatal) {
 }
 
 void WriteConsole(const char* text, size_t length) {
-  if (g_console && !ConsoleWriteText(g_console, text, length)) return;
-  win32::TranscriptAppend(text, length);
+  if (g_console) {
+    ConsoleWriteText(g_console, text, length);  // the transcript included
+  } else {
+    win32::TranscriptAppend(text, length);
+  }
 }
 
 size_t StackRemaining() {
