@@ -2,6 +2,7 @@
 // functions printf, fprintf, sprintf and their va_list forms.
 #include "stdlib/format.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstdint>
 #include <cstdio>
@@ -131,54 +132,66 @@ FormatResult ReadConversion(const char* format, size_t length, size_t* i,
   return FormatResult::kOk;
 }
 
+// Some C libraries (mingw's among them) print a blank for %u with the
+// space flag and nothing for %#.0o of 0, against the C rules. An unsigned
+// conversion is therefore asked in the equivalent form every library prints
+// alike: without the sign flags, which do nothing there, and with the
+// precision 1 that the '#' of %o gives a zero.
+void AskPortably(Conversion* c, unsigned n) {
+  c->plus = false;
+  c->space = false;
+  if (c->letter == 'o' && c->hash && n == 0 && c->hasPrecision &&
+      c->precision == 0) {
+    c->precision = 1;
+  }
+}
+
+// The check a letter's value passes, or 0 for a letter that is none.
+int CheckFor(char letter) {
+  if (letter == 's') return VekCheckString;
+  return letter && strchr("diouxXceEfgG", letter) ? VekCheckNumeric : 0;
+}
+
 FormatResult FormatOne(Conversion* c, ValueSource* source, std::string* out) {
-  Var* v = nullptr;
+  const int check = CheckFor(c->letter);
+  if (!check) {
+    VekLibErrorPrintf(source->context, MessageText(kMsg5103), c->letter);
+    return FormatResult::kError;
+  }
+  Var* v = TakeValue(source, check);
+  if (!v) return FormatResult::kError;
   bool ok = true;
   switch (c->letter) {
     case 'd':
     case 'i':
-      if (!(v = TakeValue(source, VekCheckNumeric)))
-        return FormatResult::kError;
       ok = AppendConversion(out, *c, static_cast<int>(VekGetLong(v)));
       break;
     case 'o':
     case 'u':
     case 'x':
-    case 'X':
-      if (!(v = TakeValue(source, VekCheckNumeric)))
-        return FormatResult::kError;
-      ok = AppendConversion(out, *c, static_cast<unsigned>(VekGetLong(v)));
+    case 'X': {
+      const unsigned n = static_cast<unsigned>(VekGetLong(v));
+      AskPortably(c, n);
+      ok = AppendConversion(out, *c, n);
       break;
+    }
     case 'c':
-      if (!(v = TakeValue(source, VekCheckNumeric)))
-        return FormatResult::kError;
       ok = AppendConversion(out, *c, static_cast<int>(VekGetByte(v)));
       break;
-    case 'e':
-    case 'E':
-    case 'f':
-    case 'g':
-    case 'G':
-      if (!(v = TakeValue(source, VekCheckNumeric)))
-        return FormatResult::kError;
-      ok = AppendConversion(out, *c, VekGetFloat(v));
-      break;
     case 's': {
-      if (!(v = TakeValue(source, VekCheckString))) return FormatResult::kError;
       // The bytes need no terminator: the precision bounds what is read.
       const std::string_view text = TextOf(v);
       const size_t limit = c->hasPrecision && c->precision >= 0
                                ? static_cast<size_t>(c->precision)
                                : SIZE_MAX;
-      c->precision =
-          static_cast<int>(text.size() < limit ? text.size() : limit);
+      c->precision = static_cast<int>(std::min(text.size(), limit));
       c->hasPrecision = true;
       ok = AppendConversion(out, *c, text.data() ? text.data() : "");
       break;
     }
     default:
-      VekLibErrorPrintf(source->context, MessageText(kMsg5103), c->letter);
-      return FormatResult::kError;
+      ok = AppendConversion(out, *c, VekGetFloat(v));
+      break;
   }
   return ok ? FormatResult::kOk : FormatResult::kFailed;
 }

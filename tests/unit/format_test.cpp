@@ -69,6 +69,9 @@ TEST_F(FormatTest, ConversionsFollowTheirLetters) {
        {"1234.5", "0.00012", "1000000", "1e-10"},
        "1.234500e+03 1.200000E-04 1e+06 1E-10"},
       {"%#o %#x %+d % d", {"8", "255", "3", "3"}, "010 0xff +3  3"},
+      // Sign flags do nothing for unsigned conversions, and %#o always
+      // shows a digit.
+      {"%+u|% u|% x|%#.0o|%#5.0o", {"5", "5", "10", "0", "0"}, "5|5|a|0|    0"},
       {"no values", {}, "no values"},
       {"%d", {"1", "2"}, "1"},  // extra values are not used
   };
