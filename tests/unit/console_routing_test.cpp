@@ -6,8 +6,11 @@
 
 #include <unistd.h>
 
+#include <fstream>
+#include <sstream>
 #include <string>
 
+#include "driver/standard_streams.h"
 #include "library_test_support.h"
 #include "platform/posix/console_posix.h"
 #include "platform/posix/terminal_console.h"
@@ -206,6 +209,33 @@ TEST_F(ConsoleRoutingTest, OtherStreamsGetTheCLibrarysOperations) {
   EXPECT_EQ(ConsoleGetChar(&top_, f), -1);
   fclose(f);
   EXPECT_EQ(QueuedKeys(), 0);
+}
+
+// The interpreter's own texts go where the script's stderr goes: to the
+// message boxes while it is the console's, whole, and into the file it was
+// reopened to.
+TEST_F(ConsoleRoutingTest, InterpreterMessagesFollowStandardError) {
+  const std::string name(3000, 'n');
+  WriteStandardError(&top_, name.c_str());
+  EXPECT_EQ(errors(), name + "|");
+  errors().clear();
+  const std::string path = testing::TempDir() + "console_routing_stderr.txt";
+  Var* err = G("stderr");
+  EXPECT_EQ(CallInt("freopen",
+                    {Lit(("\"" + path + "\"").c_str()), Lit("\"w\""), err}),
+            VekGetLong(err));
+  WriteStandardError(&top_, "5102: File variable is not valid");
+  WriteStandardError(&top_, "Error near: File \"x\", Line Number 3");
+  EXPECT_EQ(CallInt("fclose", {err}), 0);
+  EXPECT_EQ(errors(), "");
+  std::stringstream text;
+  text << std::ifstream(path).rdbuf();
+  EXPECT_EQ(text.str(),
+            "5102: File variable is not validError near: File \"x\", Line "
+            "Number 3");
+  std::remove(path.c_str());
+  WriteStandardError(&top_, "a box again");
+  EXPECT_EQ(errors(), "a box again|");
 }
 
 // The scanning functions read the console's typed lines like fgets, with
