@@ -129,6 +129,25 @@ bool TakeOutcome(Context* child, EvalStack* stack, bool produced, int* result) {
   return true;
 }
 
+// Code loaded into tables that running code already uses is read into an
+// empty list and then put in front of the old one: a function it redefines
+// stays alive behind the new definition, for the frames still running it
+// and the call tokens bound to it, until the list goes with its context.
+FunctionListEntry* BeginLoad(Context* child, Context* listOwner) {
+  FunctionListEntry* earlier = listOwner->functions;
+  child->functions = listOwner == child ? earlier : nullptr;
+  return earlier;
+}
+
+void EndLoad(Context* child, Context* listOwner, FunctionListEntry* earlier) {
+  if (listOwner != child) {
+    FunctionListEntry** tail = &child->functions;
+    while (*tail) tail = &(*tail)->next;
+    *tail = earlier;
+  }
+  listOwner->functions = child->functions;
+}
+
 }  // namespace
 
 bool RunCode(Context* context, const char* sourceText, bool callMain, int mode,
@@ -151,7 +170,7 @@ bool RunCode(Context* context, const char* sourceText, bool callMain, int mode,
       callMain ? FindFunction(child, "main", false) : nullptr;
   // Code loaded into the caller's tables goes into the list's owner.
   Context* listOwner = FunctionListOwner(child);
-  child->functions = listOwner->functions;
+  FunctionListEntry* earlier = BeginLoad(child, listOwner);
   FunctionRecord* previousGlobal =
       FindListedFunction(listOwner, kGlobalCodeName);
   bool titled = source.isFile && context->window;
@@ -164,7 +183,7 @@ bool RunCode(Context* context, const char* sourceText, bool callMain, int mode,
   } else if (source.isFile && !opened.empty()) {
     source.arguments[0] = opened;
   }
-  listOwner->functions = child->functions;
+  EndLoad(child, listOwner, earlier);
   FunctionRecord* global = FindListedFunction(listOwner, kGlobalCodeName);
   if (global == previousGlobal) global = nullptr;
   if (ok && global) {
