@@ -1,5 +1,24 @@
-// Stand-alone executables: the bind record and the bound code in this file.
+// Stand-alone executables: the bind record, writing a copy of this program
+// with a script's code appended, and reading that code back at start.
 #pragma once
+
+#include <string>
+
+struct Context;
 
 // True when this executable carries bound code.
 bool IsBound();
+
+// Writes the bind target: a copy of this program's file followed by the
+// code of every script function in [context]'s list, the record in the
+// copy patched to point at it. A failure of the files shows the fatal box
+// and ends the process, leaving no target behind. False, with no file
+// written, when a function's names cannot be resolved (the error is
+// raised).
+bool WriteBoundExecutable(Context* context);
+
+// Reads the code bound into this executable into [context]'s function list
+// and gives the program's path in [programPath]. A file that cannot be
+// read, or a stream that is cut short or damaged, shows the fatal box and
+// ends the process, so this only returns true.
+bool LoadBoundCode(Context* context, std::string* programPath);

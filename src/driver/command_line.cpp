@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "platform/executable_file.h"
 #include "platform/platform.h"
 
 const char kOperatorCharacters[] = "+-<>&|=!*/%^~?:,{};()[].'\"`#";
@@ -137,7 +138,9 @@ std::string TakeBindOption(std::string& line) {
   while (end < line.size() && !IsWhitespace(line[end])) end++;
   std::string target = line.substr(optionLength, end - optionLength);
   if (target.empty()) return target;
-  if (SplitPath(target).extLength == 0) target += ".exe";
+  // ".exe" on Windows; host programs carry no extension.
+  if (SplitPath(target).extLength == 0)
+    target += platform::DefaultExecutableExtension();
   line.replace(0, end, end, ' ');
   TrimWhitespace(line);
   return target;

@@ -37,8 +37,9 @@ bool LooksLikeFileName(std::vector<std::string>& arguments);
 void AddDefaultExtension(std::string& argument);
 void FixDoubledBatExtension(std::string& name);
 
-// Takes a leading "/BIND=<Exe>" off [line]; returns the target (".exe"
-// added when it has no extension), or "" when there is none.
+// Takes a leading "/BIND=<Exe>" off [line]; returns the target (the
+// platform's program extension, ".exe" on Windows, added when it has none),
+// or "" when there is none.
 std::string TakeBindOption(std::string& line);
 
 bool EqualsIgnoreCase(const char* a, const char* b);

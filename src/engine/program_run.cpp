@@ -97,12 +97,13 @@ void MakeProgramArguments(Context* child, const std::vector<std::string>& args,
   if (IsBound()) {
     *argc = FindVar(child->globals, "_argc");
     *argv = FindVar(child->globals, "_argv");
-    if (*argc && *argv) return;
   }
-  *argc = CreateVar(child->globals, "_argc");
+  // Bind: bound code refers to the variables its loading made, so those
+  // are filled rather than replaced.
+  if (!*argc) *argc = CreateVar(child->globals, "_argc");
   NewIntVar(*argc, static_cast<int32_t>(args.size()));
   (*argc)->flags = 1;
-  *argv = CreateVar(child->globals, "_argv");
+  if (!*argv) *argv = CreateVar(child->globals, "_argv");
   SetTypeAndDims(*argv, child, kTypeByte, 2);
   MarkString((*argv)->data);
   Var row{};
@@ -177,7 +178,12 @@ bool RunCode(Context* context, const char* sourceText, bool callMain, int mode,
   bool ok = true;
   std::string opened;
   if (titled) ConsoleBeginTitle(context->window, source.text.c_str());
-  if (!LoadSource(child, source.text.c_str(), source.isFile, &opened)) {
+  // Bind: the bound program's own run reads the code from its file.
+  bool loaded =
+      IsBound() && !context->parent
+          ? LoadBoundCode(child, &opened)
+          : LoadSource(child, source.text.c_str(), source.isFile, &opened);
+  if (!loaded) {
     *result = 255;
     ok = false;
   } else if (source.isFile && !opened.empty()) {
@@ -186,7 +192,11 @@ bool RunCode(Context* context, const char* sourceText, bool callMain, int mode,
   EndLoad(child, listOwner, earlier);
   FunctionRecord* global = FindListedFunction(listOwner, kGlobalCodeName);
   if (global == previousGlobal) global = nullptr;
-  if (ok && global) {
+  if (ok && !Startup().bindTarget.empty()) {
+    // Bind: the loaded code is written out instead of run.
+    ok = WriteBoundExecutable(child);
+    *result = ok ? 0 : 255;
+  } else if (ok && global) {
     EvalStack stack;
     OpenStack(&stack);
     Var* argc = nullptr;

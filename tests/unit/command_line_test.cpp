@@ -118,19 +118,20 @@ TEST(TrimAndQuotes, StripEnclosingQuotes) {
   }
 }
 
+// The host adds no extension to a target without one (Windows adds ".exe").
 TEST(BindOption, RecognisedOnlyAtTheStart) {
   struct Case {
     const char* line;
     const char* target;
     const char* rest;
   } cases[] = {
-      {"/BIND=prog hello.vek", "prog.exe", "hello.vek"},
-      {"/bind=out x", "out.exe", "x"},
+      {"/BIND=prog hello.vek", "prog", "hello.vek"},
+      {"/bind=out x", "out", "x"},
       {"/Bind=prog.bin\tx", "prog.bin", "x"},
       {"/BIND=", "", "/BIND="},
       {"/BIND= hello", "", "/BIND= hello"},
       {"x /BIND=out", "", "x /BIND=out"},
-      {"/BIND=only", "only.exe", ""},
+      {"/BIND=only", "only", ""},
   };
   for (const Case& c : cases) {
     std::string line = c.line;
