@@ -272,6 +272,7 @@ bool EvalMember(Context* context, EvalStack* stack, Token* t) {
   }
   Var* member = FindMember(MemberListOf(s), name, true, kTypeUnknown, 0);
   if (IsAddressable(s)) {
+    KeepAlive(IsElementHandle(s) ? Resolve(s).data : s->data);
     PushVar(stack, member, kStackOwnedItem);
   } else {
     Var* copy = PushTemp(stack);
@@ -468,6 +469,7 @@ bool EvalCondition(Context* context, EvalStack* stack, Token** cursor,
     }
   }
   uint32_t depth = StackCount(stack);
+  uint32_t kept = KeepAliveMark();
   bool valued = false;
   bool ok =
       t && EvalExpr(context, stack, &t, nullptr, &valued, exec, false, true);
@@ -479,6 +481,7 @@ bool EvalCondition(Context* context, EvalStack* stack, Token** cursor,
     truth = false;
   }
   CutStack(stack, depth);
+  ReleaseKeptAlive(kept);
   return truth;
 }
 

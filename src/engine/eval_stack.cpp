@@ -13,6 +13,7 @@ namespace eval_stack_detail {
 StackSlot* g_slots = nullptr;
 uint32_t g_top = 0;
 uint32_t g_capacity = 0;
+uint32_t g_keptAliveCount = 0;
 
 void Grow() {
   uint32_t capacity = g_capacity ? g_capacity * 2 : 1024;
@@ -43,6 +44,28 @@ void ReleaseSlot(const StackSlot& slot) {
 }
 
 }  // namespace
+
+namespace {
+VarData** g_keptAlive = nullptr;
+uint32_t g_keptAliveCapacity = 0;
+}  // namespace
+
+void KeepAlive(VarData* data) {
+  if (g_keptAliveCount == g_keptAliveCapacity) {
+    uint32_t capacity = g_keptAliveCapacity ? g_keptAliveCapacity * 2 : 64;
+    void* kept = realloc(g_keptAlive, sizeof(VarData*) * capacity);
+    if (!kept) ShowFatalError(kMsg0003);
+    g_keptAlive = static_cast<VarData**>(kept);
+    g_keptAliveCapacity = capacity;
+  }
+  RetainVarData(data);
+  g_keptAlive[g_keptAliveCount++] = data;
+}
+
+void ReleaseKeptAlive(uint32_t mark) {
+  while (g_keptAliveCount > mark)
+    ReleaseVarData(g_keptAlive[--g_keptAliveCount]);
+}
 
 Var* NewTemp() {
   return g_cachedCount ? g_cachedTemps[--g_cachedCount] : NewVar();

@@ -11,6 +11,7 @@
 
 struct Token;
 struct Var;
+struct VarData;
 
 // Who owns what when an item is removed.
 enum StackKind : uint8_t {
@@ -41,6 +42,7 @@ namespace eval_stack_detail {
 extern StackSlot* g_slots;
 extern uint32_t g_top;       // slots in use over all stacks
 extern uint32_t g_capacity;  // slots allocated
+extern uint32_t g_keptAliveCount;
 void Grow();
 }  // namespace eval_stack_detail
 
@@ -113,6 +115,14 @@ Var* PushTemp(EvalStack* stack);
 Var* NewTemp();
 void ReleaseTemp(Var* var);
 void FlushTemps();
+
+// Storages kept alive for the rest of a statement: a member item points
+// into its structure's member list, which must outlive an assignment to
+// the structure made later in the same statement. A statement takes a mark
+// before it runs and gives back what was kept above the mark afterwards.
+void KeepAlive(VarData* data);
+inline uint32_t KeepAliveMark() { return eval_stack_detail::g_keptAliveCount; }
+void ReleaseKeptAlive(uint32_t mark);
 
 // Pushes a new int temporary holding [n].
 Var* PushIntTemp(EvalStack* stack, int32_t n);

@@ -403,6 +403,7 @@ uint16_t ExecStatements(Context* context, Token** cursor, EvalStack* stack,
     Token* t = *cursor;
     if (!t) return ST_BLOCKEND;  // only markers were left
     bool executing = exec && !*gotoSlot;
+    uint32_t kept = KeepAliveMark();
     uint16_t status;
     switch (t->code) {
       case kTokBlockOpen: {
@@ -464,6 +465,7 @@ uint16_t ExecStatements(Context* context, Token** cursor, EvalStack* stack,
         break;
     }
     CutStack(stack, 0);
+    ReleaseKeptAlive(kept);
     if (status != ST_NEXT) return status;
   }
 }
