@@ -212,6 +212,11 @@ Var* LocalSlot(Context* context, int32_t slot) {
 void SetReturn(Context* context, Var* var, int mode) {
   ReleaseReturnValue(context);
   if (mode == kReturnCopy) {
+    if (Var* number = CopyNumberTemp(var)) {
+      context->returnValue = number;
+      context->returnMode = kReturnCopy;
+      return;
+    }
     Var* copy = NewVar();
     if (!Assign(copy, context, var)) {
       ReleaseVar(copy);

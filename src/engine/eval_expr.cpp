@@ -513,7 +513,11 @@ bool EvalCall(Context* context, EvalStack* stack, Token* callToken,
     // temporary nobody else sees can be handed over; the rest is copied.
     bool copy = forced ? IsAddressable(arg) || !owned || arg->isLiteral
                        : !IsAddressable(arg) && (!owned || arg->isLiteral);
-    if (copy) {
+    Var* number = copy ? CopyNumberTemp(arg) : nullptr;
+    if (number) {
+      RemoveItems(&args, 1, 1);
+      PushVar(&args, number, kStackOwnedVar);
+    } else if (copy) {
       Var* duplicate = NewVar();
       InitVar(duplicate, kTypeUnknown, 0);
       if (IsDefinedQuiet(arg)) {

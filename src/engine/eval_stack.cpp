@@ -91,6 +91,25 @@ void FlushTemps() {
   g_placeholder = nullptr;
 }
 
+Var* CopyNumberTemp(const Var* var) {
+  const VarData* from = var->data;
+  if (!from || IsElementHandle(var) || from->dims != 0 ||
+      !IsNumericType(from->type)) {
+    return nullptr;
+  }
+  Var* copy = NewTemp();
+  VarData* data = copy->data;
+  if (!data || data->refcount != 1 || data->dims != 0 ||
+      !IsNumericType(data->type)) {
+    InitVar(copy, from->type, 0);
+    data = copy->data;
+  }
+  data->type = from->type;
+  data->elemsize = from->elemsize;
+  data->value = from->value;
+  return copy;
+}
+
 Var* PushTemp(EvalStack* stack) {
   Var* var = NewVar();
   PushVar(stack, var, kStackOwnedVar);

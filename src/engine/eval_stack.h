@@ -124,6 +124,11 @@ void KeepAlive(VarData* data);
 inline uint32_t KeepAliveMark() { return eval_stack_detail::g_keptAliveCount; }
 void ReleaseKeptAlive(uint32_t mark);
 
+// A temporary holding a copy of [var] when it is a plain number (no
+// element, no array): the copy Assign would make, from reused storage.
+// Null for anything else.
+Var* CopyNumberTemp(const Var* var);
+
 // Pushes a new int temporary holding [n].
 Var* PushIntTemp(EvalStack* stack, int32_t n);
 
