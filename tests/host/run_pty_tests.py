@@ -8,6 +8,7 @@ import argparse
 import errno
 import fcntl
 import os
+import re
 import pty
 import select
 import signal
@@ -106,7 +107,9 @@ def write_script(folder, case):
 
 
 def shown_lines(raw):
-    text = raw.decode("latin-1").replace("\r\n", "\n").replace("\r", "\n")
+    # Control sequences (a cursor query, say) are not shown text.
+    text = re.sub(r"\x1b\[[0-9;?]*[A-Za-z]", "", raw.decode("latin-1"))
+    text = text.replace("\r\n", "\n").replace("\r", "\n")
     return text.split("\n")
 
 
