@@ -31,14 +31,15 @@ struct Source {
 };
 
 // The text and the arguments, with the file-or-code decision made.
-Source PrepareSource(const char* sourceText, int mode) {
+// [boundRun]: the bound program's own run, whose path comes first.
+Source PrepareSource(const char* sourceText, int mode, bool boundRun) {
   Source source;
   std::string text = sourceText ? sourceText : "";
   TrimWhitespace(text);
   int kind = mode & kRunDecide;
   if (kind != kRunText) {
     std::string programPath = ProgramPath();
-    source.arguments = SplitArguments(text, IsBound() ? &programPath : nullptr);
+    source.arguments = SplitArguments(text, boundRun ? &programPath : nullptr);
     if (kind == kRunDecide) {
       kind = LooksLikeFileName(source.arguments) ? kRunFile : kRunText;
     }
@@ -93,8 +94,8 @@ void WriteString(Var* row, const std::string& text) {
 
 // _argc and _argv: argument i as _argv[i], the program's path as _argv[-1].
 void MakeProgramArguments(Context* child, const std::vector<std::string>& args,
-                          Var** argc, Var** argv) {
-  if (IsBound()) {
+                          bool boundRun, Var** argc, Var** argv) {
+  if (boundRun) {
     *argc = FindVar(child->globals, "_argc");
     *argv = FindVar(child->globals, "_argv");
   }
@@ -153,7 +154,10 @@ void EndLoad(Context* child, Context* listOwner, FunctionListEntry* earlier) {
 
 bool RunCode(Context* context, const char* sourceText, bool callMain, int mode,
              Context* callerContext, int* result) {
-  Source source = PrepareSource(sourceText, mode);
+  // Bind: only the bound program's own run takes its code and arguments
+  // from the executable; code it interprets is read as usual.
+  bool boundRun = IsBound() && !context->parent;
+  Source source = PrepareSource(sourceText, mode, boundRun);
   *result = 0;
   VarTable* ownGlobals = nullptr;
   if (mode & kRunFreshGlobals) {
@@ -163,7 +167,9 @@ bool RunCode(Context* context, const char* sourceText, bool callMain, int mode,
   Context* child =
       NewChildContext(context, nullptr, nullptr, 0, callMain ? kOwnsAll : 0);
   VarTable* aliases = nullptr;
+  // Bind: a bound function keeps no names, so there are none to alias.
   if (callerContext && callerContext->function &&
+      callerContext->function->names &&
       strcmp(callerContext->function->name, kGlobalCodeName) != 0) {
     aliases = AddCallerAliases(child, callerContext);
   }
@@ -180,9 +186,8 @@ bool RunCode(Context* context, const char* sourceText, bool callMain, int mode,
   if (titled) ConsoleBeginTitle(context->window, source.text.c_str());
   // Bind: the bound program's own run reads the code from its file.
   bool loaded =
-      IsBound() && !context->parent
-          ? LoadBoundCode(child, &opened)
-          : LoadSource(child, source.text.c_str(), source.isFile, &opened);
+      boundRun ? LoadBoundCode(child, &opened)
+               : LoadSource(child, source.text.c_str(), source.isFile, &opened);
   if (!loaded) {
     *result = 255;
     ok = false;
@@ -201,7 +206,8 @@ bool RunCode(Context* context, const char* sourceText, bool callMain, int mode,
     OpenStack(&stack);
     Var* argc = nullptr;
     Var* argv = nullptr;
-    if (callMain) MakeProgramArguments(child, source.arguments, &argc, &argv);
+    if (callMain)
+      MakeProgramArguments(child, source.arguments, boundRun, &argc, &argv);
     bool produced = CallFunction(global, child, &stack, 0);
     ok = TakeOutcome(child, &stack, produced, result);
     if (ok && callMain && child->state == kStateNone) {
