@@ -43,11 +43,9 @@ void ReleaseSlot(const StackSlot& slot) {
     ReleaseTemp(reinterpret_cast<Var*>(slot.operand));
 }
 
-}  // namespace
-
-namespace {
 VarData** g_keptAlive = nullptr;
 uint32_t g_keptAliveCapacity = 0;
+
 }  // namespace
 
 void KeepAlive(VarData* data) {
@@ -146,15 +144,13 @@ void PushPlaceholder(EvalStack* stack) {
   PushVar(stack, g_placeholder, kStackBorrowed);
 }
 
-void RemoveItems(EvalStack* stack, uint32_t n, uint32_t position) {
+void RemoveItemsBelowTop(EvalStack* stack, uint32_t n, uint32_t position) {
   assert(stack->base + stack->count == g_top);
   assert(position >= 1 && n + position - 1 <= stack->count);
   uint32_t end = g_top - (position - 1);  // one past the last removed
   uint32_t start = end - n;
   for (uint32_t i = start; i < end; i++) ReleaseSlot(g_slots[i]);
-  if (position > 1) {
-    for (uint32_t i = end; i < g_top; i++) g_slots[i - n] = g_slots[i];
-  }
+  for (uint32_t i = end; i < g_top; i++) g_slots[i - n] = g_slots[i];
   g_top -= n;
   stack->count -= n;
 }

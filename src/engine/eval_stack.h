@@ -108,14 +108,6 @@ inline void PushOperator(EvalStack* stack, uint16_t code, const Token* token) {
 // it for the caller to fill (InitVar, Assign, ...).
 Var* PushTemp(EvalStack* stack);
 
-// A temporary for an operator result, possibly with numeric storage left
-// from an earlier one (operators reuse it); ReleaseTemp keeps such storage
-// for the next result. FlushTemps frees what is kept, when no evaluation
-// runs any more.
-Var* NewTemp();
-void ReleaseTemp(Var* var);
-void FlushTemps();
-
 // Storages kept alive for the rest of a statement: a member item points
 // into its structure's member list, which must outlive an assignment to
 // the structure made later in the same statement. A statement takes a mark
@@ -139,10 +131,33 @@ Var* PushUndefinedTemp(EvalStack* stack);
 // to be changed.
 void PushPlaceholder(EvalStack* stack);
 
+// A temporary for an operator result, possibly with numeric storage left
+// from an earlier one (operators reuse it); ReleaseTemp keeps such storage
+// for the next result. FlushTemps frees what is kept, when no evaluation
+// runs any more.
+Var* NewTemp();
+void ReleaseTemp(Var* var);
+void FlushTemps();
+
+void RemoveItemsBelowTop(EvalStack* stack, uint32_t n, uint32_t position);
+
 // Removes [n] items starting at [position]: 1 removes from the top, 2
 // removes the n items below the top and keeps the top. Owned Vars are
 // released.
-void RemoveItems(EvalStack* stack, uint32_t n, uint32_t position);
+inline void RemoveItems(EvalStack* stack, uint32_t n, uint32_t position) {
+  using namespace eval_stack_detail;
+  if (position != 1) {
+    RemoveItemsBelowTop(stack, n, position);
+    return;
+  }
+  stack->count -= n;
+  while (n--) {
+    const StackSlot& slot = g_slots[--g_top];
+    if (slot.kind == kStackOwnedVar && slot.code == kStackValueCode) {
+      ReleaseTemp(reinterpret_cast<Var*>(slot.operand));
+    }
+  }
+}
 
 // Removes every item of [stack].
 void ReleaseStack(EvalStack* stack);
