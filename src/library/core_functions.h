@@ -12,3 +12,12 @@ void Lib_BLObSize(Context* vekcontext);
 void Lib_peek(Context* vekcontext);
 void Lib_poke(Context* vekcontext);
 void Lib_pointer(Context* vekcontext);
+
+// Interpretation (interpret.cpp) and waiting (suspend.cpp).
+void Lib_Interpret(Context* vekcontext);
+void Lib_suspend(Context* vekcontext);
+
+// File names and listings (file_names.cpp).
+void Lib_Directory(Context* vekcontext);
+void Lib_FullPath(Context* vekcontext);
+void Lib_SplitFileName(Context* vekcontext);

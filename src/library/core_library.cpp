@@ -204,6 +204,11 @@ const LibraryFunction kCoreFunctions[] = {
     {"SetArraySpan", Lib_SetArraySpan, 2, 3},
     {"undefine", Lib_undefine, 1, 1},
     {"Bound", Lib_Bound, 0, 0},
+    {"Directory", Lib_Directory, 0, 4},
+    {"FullPath", Lib_FullPath, 1, 1},
+    {"SplitFileName", Lib_SplitFileName, 1, 1},
+    {"suspend", Lib_suspend, 1, 1},
+    {"Interpret", Lib_Interpret, 1, 2},
     {nullptr, nullptr, 0, 0},
 };
 

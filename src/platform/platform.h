@@ -3,8 +3,11 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
+
+struct ConsoleWindow;
 
 namespace platform {
 
@@ -66,5 +69,44 @@ std::vector<std::string> EnvironmentStrings();
 // library and started programs see; null gives back the environment the
 // process had before the first call.
 void InstallEnvironment(char** strings);
+
+// -- Directory listings and waits (files_*.cpp, suspend_*.cpp) -----------
+
+// True where a path may begin with a drive letter and a colon ("C:").
+bool UsesDriveLetters();
+
+// Attribute bits of a directory entry, as the file system's entries keep
+// them. Hosts derive them: a directory is a subdirectory, any other entry
+// an archive; no write permission is read-only, a leading dot hidden.
+enum FileAttribute : int {
+  kAttributeReadOnly = 0x01,
+  kAttributeHidden = 0x02,
+  kAttributeSystem = 0x04,
+  kAttributeSubdirectory = 0x10,
+  kAttributeArchive = 0x20,
+};
+
+struct DirectoryEntry {
+  std::string name;  // the file name alone
+  int attributes;    // FileAttribute bits
+  uint64_t size;
+  int64_t lastWrite;  // seconds since 1970-01-01 UTC
+  bool link;          // a symbolic link or junction: listings do not descend
+};
+
+// The entries that [specification] matches: a directory part and a name
+// in which '*' and '?' are wildcards, letter case ignored ("*.*" matches
+// every name). "." and ".." come too when they match. Empty when nothing
+// matched or the directory cannot be read.
+std::vector<DirectoryEntry> FindDirectoryEntries(
+    const std::string& specification);
+
+enum class SuspendOutcome { kElapsed, kStopped, kNoTimer };
+
+// Waits [milliseconds] while windows keep working: Windows starts timer
+// 666 on [console]'s window and handles messages until its first tick.
+// [stop] is asked before each wait; true ends the wait early.
+SuspendOutcome Suspend(ConsoleWindow* console, uint32_t milliseconds,
+                       bool (*stop)(void* data), void* data);
 
 }  // namespace platform

@@ -1,0 +1,41 @@
+// suspend: a wait during which the console and script windows keep
+// working.
+#include <cstdint>
+
+#include "driver/messages.h"
+#include "engine/context.h"
+#include "library/core_functions.h"
+#include "library/library_interface.h"
+#include "platform/platform.h"
+#include "windows/key_queue.h"
+
+namespace {
+
+// Longest wait a window timer takes.
+constexpr double kLongestWait = 0x7FFFFFFF;
+
+// Asked before each wait for a message.
+bool ShouldStopWaiting(void* data) {
+  const Context* context = static_cast<const Context*>(data);
+  if (context->state != kStateNone || g_quitFlag) return true;
+  // A break ends the wait and is used up by it: the script goes on.
+  return g_breakFlag.exchange(false);
+}
+
+}  // namespace
+
+// suspend(ms)
+void Lib_suspend(Context* vekcontext) {
+  Var* ms = VekFuncVarCheck(vekcontext, 0, VekCheckNumeric);
+  if (!ms) return;
+  // A negative wait is no wait rather than one of some fifty days.
+  const double wanted = VekGetFloat(ms);
+  const uint32_t milliseconds =
+      wanted <= 0 ? 0
+                  : static_cast<uint32_t>(wanted < kLongestWait ? wanted
+                                                                : kLongestWait);
+  if (platform::Suspend(vekcontext->window, milliseconds, ShouldStopWaiting,
+                        vekcontext) == platform::SuspendOutcome::kNoTimer) {
+    VekLibErrorPrintf(vekcontext, MessageText(kMsg6001));
+  }
+}
