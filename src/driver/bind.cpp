@@ -66,7 +66,7 @@ class Target {
   explicit Target(std::FILE* file) : file_(file) {}
 
   [[noreturn]] void Fail(int index, const std::string& name) {
-    std::fclose(file_);
+    if (file_) std::fclose(file_);
     std::remove(Startup().bindTarget.c_str());
     ShowFatalError(index, name.c_str());
   }
@@ -76,12 +76,11 @@ class Target {
   void Seek(long position) {
     if (std::fseek(file_, position, SEEK_SET) != 0) Fail(kMsg0104, Name());
   }
+  // Closing writes what is still buffered, so it can fail as a write.
   void Close() {
-    if (std::fclose(file_) != 0) {
-      file_ = nullptr;
-      std::remove(Startup().bindTarget.c_str());
-      ShowFatalError(kMsg0104, Name().c_str());
-    }
+    std::FILE* file = file_;
+    file_ = nullptr;
+    if (std::fclose(file) != 0) Fail(kMsg0104, Name());
   }
 
  private:

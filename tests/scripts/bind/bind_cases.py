@@ -147,12 +147,15 @@ def files_in(folder):
 # -- the cases
 
 
-def run_script(script):
+def run_script(script, *others):
     """Binds [script] and runs the result with the script's arguments and
-    environment; it must show what the script's directives say."""
+    environment, [others] of this folder beside it; it must show what the
+    script's directives say."""
 
     def run(target, folder):
         case = Case(os.path.join(HERE, script))
+        for other in others:
+            shutil.copy(os.path.join(HERE, other), folder)
         program = bind_ok(target, folder, script)
         args = shlex.split(case.args or "")
         outcome = target.run(program, args, folder, case.env)
@@ -297,6 +300,18 @@ def damaged_bytes(target, folder):
                   "byte %d set to %d: %r" % (position - offset, value, outcome))
 
 
+def too_big(target, folder):
+    """A constant longer than the stream's 16-bit counts cannot be written:
+    the bind fails before any file is made."""
+    # Adjacent strings join into one constant.
+    pieces = b"\n".join(b'"' + b"x" * 1000 + b'"' for _ in range(70))
+    write(os.path.join(folder, "big.vek"), b"text = " + pieces + b";\n")
+    outcome = target.run(target.interpreter, ["/BIND=big", "big.vek"], folder)
+    expect(target, outcome, [message(MSG_0104 % ("big" + target.extension))], 255,
+           "binding a constant of 70000 bytes")
+    equal(files_in(folder), ["big.vek"], "files after the failed bind")
+
+
 def not_creatable(target, folder):
     name = "missing" + target.separator + "prog"
     outcome, _ = bind(target, folder, "only_printf.vek", name)
@@ -360,6 +375,7 @@ CASES = [
     syntax_error,
     environment_at_bind,
     not_creatable,
+    too_big,
     damaged_files,
 ]
 
