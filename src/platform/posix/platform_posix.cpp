@@ -9,7 +9,9 @@
 #include <vector>
 
 #include "platform/platform.h"
+#include "platform/posix/console_posix.h"
 #include "platform/posix/posix_stack.h"
+#include "platform/posix/terminal_console.h"
 
 namespace {
 
@@ -91,6 +93,7 @@ bool IsWindowsNT() { return true; }
 std::string WindowsDirectory() { return "/bin"; }
 
 void ShowMessageBox(const char* text, bool /*fatal*/) {
+  fflush(HostConsoleOutput());
   fflush(stdout);
   fputs(text, stderr);
   fputc('\n', stderr);
@@ -98,7 +101,7 @@ void ShowMessageBox(const char* text, bool /*fatal*/) {
 }
 
 void WriteConsole(const char* text, size_t length) {
-  fwrite(text, 1, length, stdout);
+  fwrite(text, 1, length, HostConsoleOutput());
 }
 
 size_t StackRemaining() {
@@ -109,7 +112,10 @@ size_t StackRemaining() {
 }
 
 void ExitProcessNow(int code) {
+  fflush(HostConsoleOutput());
   fflush(stdout);
+  // _exit skips the exit-time handlers that put the terminal back.
+  posix::RestoreTerminal();
   _exit(code);
 }
 
