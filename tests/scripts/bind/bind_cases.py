@@ -368,6 +368,7 @@ CASES = [
     run_script("language.vek"),
     run_script("runtime_error.vek"),
     run_script("environment_fatal.vek"),
+    run_script("interpret.vek", "interpreted.vek"),
     bound_command_line,
     code_as_text,
     bind_twice,
