@@ -51,16 +51,6 @@ def _hex(text):
     return data.hex()
 
 
-def _pid_alive(pid):
-    try:
-        os.kill(pid, 0)
-    except ProcessLookupError:
-        return False
-    except PermissionError:
-        return True
-    return True
-
-
 def _stop(process, timeout=10):
     """Ends a process this module started, by its pid."""
     if process is None or process.poll() is not None:
@@ -89,6 +79,52 @@ def _server_folder(prefix):
     if os.path.exists(os.path.join(prefix, "dosdevices")):
         return "/tmp/.wine-%d/%s" % (os.getuid(), leaf)
     return None
+
+
+def _prefix_processes(prefix):
+    """Pids of the processes that run in a Wine prefix: the programs a
+    session started and the services Wine started for them."""
+    mark = ("WINEPREFIX=%s" % prefix).encode()
+    pids = []
+    for name in os.listdir("/proc"):
+        if not name.isdigit() or int(name) == os.getpid():
+            continue
+        try:
+            with open("/proc/%s/environ" % name, "rb") as f:
+                if mark in f.read().split(b"\0"):
+                    pids.append(int(name))
+        except OSError:
+            pass
+    return pids
+
+
+def _end_prefix_processes(prefix, timeout=2):
+    """Ends what still runs in the session's own prefix once its server is
+    gone (Wine's services do not always notice), each by its pid."""
+    deadline = time.monotonic() + timeout
+    sig = signal.SIGTERM
+    while True:
+        pids = [pid for pid in _prefix_processes(prefix) if not _is_zombie(pid)]
+        if not pids:
+            return
+        for pid in pids:
+            try:
+                os.kill(pid, sig)
+            except OSError:
+                pass
+        if time.monotonic() > deadline:
+            if sig == signal.SIGKILL:
+                return
+            sig, deadline = signal.SIGKILL, time.monotonic() + timeout
+        time.sleep(0.05)
+
+
+def _is_zombie(pid):
+    try:
+        with open("/proc/%d/stat" % pid) as f:
+            return f.read().rsplit(")", 1)[1].split()[0] == "Z"
+    except OSError:
+        return True
 
 
 def _remove_server_folder(prefix):
@@ -141,7 +177,8 @@ def _run(argv, env, timeout, cwd=None):
     demand) may keep a pipe open long after the command has ended."""
     with tempfile.TemporaryFile() as out:
         process = subprocess.Popen(argv, env=env, cwd=cwd, stdin=subprocess.DEVNULL,
-                                   stdout=out, stderr=subprocess.STDOUT)
+                                   stdout=out, stderr=subprocess.STDOUT,
+                                   start_new_session=True)
         finished = _wait(process, timeout)
         out.seek(0)
         return (process.returncode if finished else None), out.read().decode("latin-1")
@@ -186,7 +223,8 @@ class _Launcher:
     def __init__(self, session):
         self.process = subprocess.Popen(
             [session.wine, session.helper("launcher.exe"), "serve"], cwd=ROOT, env=session.env,
-            stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+            stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
+            start_new_session=True)
         self.lines = queue.Queue()
         threading.Thread(target=self._read, daemon=True).start()
 
@@ -206,12 +244,14 @@ class _Launcher:
         return self.process.poll() is None
 
     def stop(self):
-        for stream in (self.process.stdin, self.process.stdout):
-            try:
-                stream.close()
-            except OSError:
-                pass
         _stop(self.process)
+        try:
+            self.process.stdin.close()
+        except OSError:
+            pass
+        # Its output stays with the reader thread: the programs it started
+        # may hold the pipe open until the session's server ends them, and
+        # closing it here would wait for them.
 
 
 class Program:
@@ -308,6 +348,8 @@ class Program:
 class WineSession:
     """A display, a Wine prefix and a wineserver of its own."""
 
+    _count = 0  # sessions made by this process, for unique prefix names
+
     def __init__(self, width=1024, height=768):
         self.width = width
         self.height = height
@@ -363,8 +405,14 @@ class WineSession:
         if not os.path.exists(self.helper("launcher.exe")):
             raise WineError("launcher.exe is missing: build the win32 preset first")
         os.makedirs(WINE_DIR, exist_ok=True)
+        self._remove_stale_sessions()
+        self._claim_prefix_name()
         self._start_xvfb()
-        self._claim_prefix()
+        self._ensure_template()
+        _link_copy(TEMPLATE, self.prefix)
+        self.tmp = os.path.join(self.prefix, "tavro-tests")
+        os.makedirs(self.tmp)
+        self.env = self._base_env(self.prefix)
         self._start_server()
 
     def close(self):
@@ -377,10 +425,11 @@ class WineSession:
                 _run(["wineserver", "-k"], self.env, TOOL_TIMEOUT)
             _stop(self._server)
             self._server = None
-            if self.prefix:
-                _remove_server_folder(self.prefix)
         _stop(self._xvfb)
         self._xvfb = None
+        if self.prefix:
+            _end_prefix_processes(self.prefix)
+            _remove_server_folder(self.prefix)
         if self.prefix and os.path.isdir(self.prefix):
             shutil.rmtree(self.prefix, ignore_errors=True)
         if self._lock is not None:
@@ -398,7 +447,8 @@ class WineSession:
             ["Xvfb", "-displayfd", str(write_end), "-screen", "0",
              "%dx%dx24" % (self.width, self.height), "-nolisten", "tcp"],
             pass_fds=(write_end,), stdin=subprocess.DEVNULL,
-            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, start_new_session=True,
+            env=dict(os.environ, WINEPREFIX=self.prefix))  # found by a later cleanup
         os.close(write_end)
         number = b""
         deadline = time.monotonic() + 30
@@ -426,27 +476,34 @@ class WineSession:
         })
         return env
 
-    def _claim_prefix(self):
-        self._ensure_template()
-        # Stale session prefixes (their owner was killed) are removed here.
+    @staticmethod
+    def _remove_stale_sessions():
+        """Removes the prefixes of sessions whose runner was killed, with
+        whatever still runs in them (their wineserver, services, Xvfb)."""
         for name in os.listdir(WINE_DIR):
             path = os.path.join(WINE_DIR, name)
-            if name.startswith("session-") and name.endswith(".lock"):
-                with open(path, "a") as lock:
-                    try:
-                        fcntl.flock(lock, fcntl.LOCK_EX | fcntl.LOCK_NB)
-                    except OSError:
-                        continue
-                    shutil.rmtree(path[:-5], ignore_errors=True)
-                    os.unlink(path)
-        self.prefix = os.path.join(WINE_DIR, "session-%d-%d" % (os.getpid(), self.display))
+            if not (name.startswith("session-") and name.endswith(".lock")):
+                continue
+            with open(path, "a") as lock:
+                try:
+                    fcntl.flock(lock, fcntl.LOCK_EX | fcntl.LOCK_NB)
+                except OSError:
+                    continue  # a live session holds it
+                prefix = path[:-len(".lock")]
+                if os.path.isdir(prefix):
+                    _run(["wineserver", "-k"], dict(os.environ, WINEPREFIX=prefix), TOOL_TIMEOUT)
+                _end_prefix_processes(prefix)
+                if os.path.isdir(prefix):
+                    _remove_server_folder(prefix)
+                shutil.rmtree(prefix, ignore_errors=True)
+                os.unlink(path)
+
+    def _claim_prefix_name(self):
+        WineSession._count += 1
+        self.prefix = os.path.join(WINE_DIR, "session-%d-%d" % (os.getpid(), WineSession._count))
         self._lock = open(self.prefix + ".lock", "a")
         fcntl.flock(self._lock, fcntl.LOCK_EX)
         shutil.rmtree(self.prefix, ignore_errors=True)
-        _link_copy(TEMPLATE, self.prefix)
-        self.tmp = os.path.join(self.prefix, "tavro-tests")
-        os.makedirs(self.tmp)
-        self.env = self._base_env(self.prefix)
 
     def _ensure_template(self):
         """Boots the template prefix once; later sessions copy it."""
@@ -475,7 +532,7 @@ class WineSession:
         # In the foreground, so the session holds its pid.
         self._server = subprocess.Popen(["wineserver", "-f", "-p"], env=self.env,
                                         stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-                                        stderr=subprocess.DEVNULL)
+                                        stderr=subprocess.DEVNULL, start_new_session=True)
         # The server is ready when its socket exists.
         deadline = time.monotonic() + 30
         while not self._server_socket_ready():
