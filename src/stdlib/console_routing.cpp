@@ -206,7 +206,10 @@ int ConsoleReadKeyEcho(Context* context) {
 
 int ConsoleKeyWaiting(Context* context) {
   ConsoleWindow* console = ConsoleOf(context);
-  return console ? static_cast<int>(ConsoleKeysOf(console)->PeekKey()) : 0;
+  if (!console) return 0;
+  KeyQueue* keys = ConsoleKeysOf(console);
+  if (keys->Empty()) ConsolePollKeys(console);
+  return static_cast<int>(keys->PeekKey());
 }
 
 bool ConsoleGetTypedLine(Context* context, std::string* text) {

@@ -32,6 +32,10 @@ void ConsoleEndTitle(ConsoleWindow* console);
 ConsoleStreams* ConsoleStreamsOf(ConsoleWindow* console);
 KeyQueue* ConsoleKeysOf(ConsoleWindow* console);
 
+// Moves keys typed so far into the key queue without waiting (the console
+// window's queue fills from the message pump, so it has nothing to do).
+void ConsolePollKeys(ConsoleWindow* console);
+
 // Waits for the next message of the thread and dispatches it, so that typed
 // keys reach the key queue (the host reads its terminal). False when no
 // input can come any more.

@@ -3,36 +3,14 @@
 
 #include <cstdint>
 
-#include "driver/standard_streams.h"
 #include "engine/context.h"
 #include "library/library_interface.h"
+#include "stdlib/console_routing.h"
 #include "values/var.h"
 #include "windows/console.h"
 #include "windows/key_queue.h"
 
 namespace {
-
-ConsoleKeyPoller g_keyPoller = nullptr;
-
-KeyQueue* Keys(Context* vekcontext) {
-  KeyQueue* keys = ConsoleKeysOf(vekcontext->window);
-  if (keys->Empty() && g_keyPoller) g_keyPoller(vekcontext->window);
-  return keys;
-}
-
-// The blocking key wait: window messages are handled meanwhile so typed
-// keys reach the queue; -1 when the console is closing, an error or exit
-// is pending, or no input can come any more.
-int32_t ReadKey(Context* vekcontext) {
-  KeyQueue* keys = ConsoleKeysOf(vekcontext->window);
-  while (keys->Empty()) {
-    if (g_quitFlag || vekcontext->state != kStateNone) return -1;
-    if (!ConsoleWaitMessage(vekcontext->window)) return -1;
-  }
-  uint32_t key = 0;
-  keys->PopKey(&key);
-  return static_cast<int32_t>(key);
-}
 
 // A new structure {col, row}.
 void ReturnColumnRow(Context* vekcontext, int32_t column, int32_t row) {
@@ -53,22 +31,17 @@ int32_t ClampBelow(int32_t value, int32_t limit) {
 
 // getch()
 void Lib_getch(Context* vekcontext) {
-  VekReturnLong(vekcontext, ReadKey(vekcontext));
+  VekReturnLong(vekcontext, ConsoleReadKey(vekcontext));
 }
 
-// getche(): function keys echo as their low byte.
+// getche()
 void Lib_getche(Context* vekcontext) {
-  int32_t key = ReadKey(vekcontext);
-  if (key != -1) {
-    char echo[2] = {static_cast<char>(key & 0xFF), 0};
-    WriteStandardOutput(vekcontext, echo);
-  }
-  VekReturnLong(vekcontext, key);
+  VekReturnLong(vekcontext, ConsoleReadKeyEcho(vekcontext));
 }
 
 // kbhit(): the waiting key's own code, which stays queued; 0 when none.
 void Lib_kbhit(Context* vekcontext) {
-  VekReturnLong(vekcontext, static_cast<int32_t>(Keys(vekcontext)->PeekKey()));
+  VekReturnLong(vekcontext, ConsoleKeyWaiting(vekcontext));
 }
 
 const LibraryFunction kConsoleKeysFunctions[] = {
@@ -84,7 +57,6 @@ void RegisterConsoleKeysLibrary(Context* vekcontext) {
   VekAddLibrary(vekcontext, kConsoleKeysFunctions, nullptr, nullptr);
 }
 
-void SetConsoleKeyPoller(ConsoleKeyPoller poller) { g_keyPoller = poller; }
 
 // ScreenClear()
 void Lib_ScreenClear(Context* vekcontext) {

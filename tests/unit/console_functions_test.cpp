@@ -39,7 +39,6 @@ class ConsoleFunctionsTest : public LibraryTest {
   }
   void TearDown() override {
     SetStandardOutputWriter(nullptr);
-    SetConsoleKeyPoller(nullptr);
     g_quitFlag = false;
     LibraryTest::TearDown();
     posix::TerminalUseDescriptors(STDIN_FILENO, STDOUT_FILENO);
@@ -143,10 +142,9 @@ TEST_F(ConsoleFunctionsTest, KbhitShowsTheWaitingKeyAndLeavesIt) {
   EXPECT_EQ(CallInt("kbhit", {}), 0x170);
 }
 
-TEST_F(ConsoleFunctionsTest, KbhitPollsTheTerminalWhenInstalled) {
+TEST_F(ConsoleFunctionsTest, KbhitPollsTheTerminal) {
   Type("k");
-  EXPECT_EQ(CallInt("kbhit", {}), 0);  // nothing moves the key yet
-  SetConsoleKeyPoller(posix::PollTerminalKeys);
+  EXPECT_EQ(Keys()->Count(), 0);  // nothing has moved the key yet
   EXPECT_EQ(CallInt("kbhit", {}), 'k');
   EXPECT_EQ(CallInt("getch", {}), 'k');
 }

@@ -98,6 +98,10 @@ ConsoleStreams* ConsoleStreamsOf(ConsoleWindow* console) {
 
 KeyQueue* ConsoleKeysOf(ConsoleWindow* console) { return &console->keys; }
 
+void ConsolePollKeys(ConsoleWindow* console) {
+  posix::PollTerminalKeys(console);
+}
+
 bool ConsoleWaitMessage(ConsoleWindow* console) {
   fflush(HostConsoleOutput());
   int key = posix::TerminalReadKey(true);

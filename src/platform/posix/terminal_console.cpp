@@ -16,7 +16,6 @@
 #include <cstring>
 
 #include "windows/console.h"
-#include "windows/console_functions.h"
 #include "windows/key_queue.h"
 
 namespace posix {
@@ -363,7 +362,6 @@ void InstallTerminalConsole() {
   Install(SIGHUP, OnHangUp, SA_RESTART);
   Install(SIGTERM, OnTerminate, SA_RESETHAND);
   Install(SIGQUIT, OnTerminate, SA_RESETHAND);
-  SetConsoleKeyPoller(PollTerminalKeys);
   static bool registered = false;
   if (!registered) atexit(RestoreTerminal);
   registered = true;
