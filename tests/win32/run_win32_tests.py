@@ -84,7 +84,12 @@ def main():
             print(name)
         return 0
     if not args.no_build:
-        build()
+        try:
+            build()
+        except (OSError, subprocess.CalledProcessError) as error:
+            print("FAIL build of the win32 preset: %s" % error)
+            print("0 passed, 1 failed")
+            return 1
 
     passed = failed = 0
     session = None

@@ -171,3 +171,20 @@ def test_reachable_depth(session):
         reached = n
     check(reached >= 25000, "recursion stopped below 25,000 calls")
     return "script recursion reached %d calls" % reached
+
+
+def test_transcript_setting_forms(session):
+    """A relative transcript name is taken in the starting directory; one
+    that cannot be written still keeps every box away."""
+    folder = tempfile.mkdtemp(dir=session.tmp)
+    result = session.start_program(EXE, "missing_script", cwd=folder, transcript=False,
+                                   env={"TAVRO_TRANSCRIPT": "relative.txt"}, timeout=20).wait()
+    ran(result, "relative transcript")
+    equal(result.exit_code, 255, "exit code")
+    with open(os.path.join(folder, "relative.txt"), encoding="latin-1") as f:
+        equal(f.read(), MSG_0001 % "missing_script.vek" + "\n", "relative transcript")
+    unwritable = windows_path(os.path.join(folder, "no", "such", "folder", "t.txt"))
+    result = session.start_program(EXE, "missing_script", cwd=folder, transcript=False,
+                                   env={"TAVRO_TRANSCRIPT": unwritable}, timeout=20).wait()
+    ran(result, "unwritable transcript (a box would have waited)")
+    equal(result.exit_code, 255, "exit code with an unwritable transcript")

@@ -105,8 +105,6 @@ namespace win32 {
 
 void SetConsole(ConsoleWindow* console) { g_console = console; }
 
-ConsoleWindow* Console() { return g_console; }
-
 }  // namespace win32
 
 namespace platform {

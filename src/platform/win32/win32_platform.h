@@ -20,6 +20,5 @@ void TranscriptAppend(const char* text, size_t length);
 
 // The console that receives console output and owns error boxes, or null.
 void SetConsole(ConsoleWindow* console);
-ConsoleWindow* Console();
 
 }  // namespace win32
