@@ -87,7 +87,8 @@ std::vector<DirectoryEntry> FindDirectoryEntries(
     if (lstat(path.c_str(), &info) != 0) continue;
     const bool link = S_ISLNK(info.st_mode);
     // A link shows what it points to; a dangling one shows itself.
-    if (link) stat(path.c_str(), &info);
+    struct stat target;
+    if (link && stat(path.c_str(), &target) == 0) info = target;
     DirectoryEntry entry;
     entry.name = d->d_name;
     entry.attributes = AttributesOf(entry.name, info);
