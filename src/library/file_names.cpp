@@ -104,7 +104,7 @@ int32_t CalendarTime(int64_t lastWrite) {
   return static_cast<int32_t>(std::mktime(&fields));
 }
 
-// ORDER ENTRY: the members of a listed entry.
+// The members of a listed entry, in the order scripts see them.
 void AddEntry(Listing* listing, const std::string& directory,
               const platform::DirectoryEntry& entry) {
   Var* element = VekElementVar(listing->entries, listing->count++);
