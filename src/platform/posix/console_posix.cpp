@@ -20,32 +20,28 @@ struct ConsoleWindow {
 
 namespace {
 
-// The terminal (or pipe) the program started with, on descriptors of its
-// own: a script that reopens stdin or stdout does not move the console.
+// Null until the program takes descriptors of its own for the console.
 std::FILE* g_consoleOutput = nullptr;
 
-std::FILE* OpenConsoleOutput() {
-  int fd = fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 3);
-  std::FILE* out = fd >= 0 ? fdopen(fd, "w") : nullptr;
-  if (!out && fd >= 0) close(fd);
-  return out ? out : stdout;
-}
+int Duplicate(int fd) { return fcntl(fd, F_DUPFD_CLOEXEC, 3); }
 
 }  // namespace
+
+void UseOwnConsoleDescriptors() {
+  int output = Duplicate(STDOUT_FILENO);
+  if (output >= 0) g_consoleOutput = fdopen(output, "w");
+  if (!g_consoleOutput && output >= 0) close(output);
+  int input = Duplicate(STDIN_FILENO);
+  int keysOutput = Duplicate(STDOUT_FILENO);
+  if (input >= 0 && keysOutput >= 0)
+    posix::TerminalUseDescriptors(input, keysOutput);
+}
 
 std::FILE* HostConsoleOutput() {
   return g_consoleOutput ? g_consoleOutput : stdout;
 }
 
-ConsoleWindow* CreateHostConsole() {
-  if (!g_consoleOutput) {
-    g_consoleOutput = OpenConsoleOutput();
-    int input = fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 3);
-    int output = fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 3);
-    if (input >= 0 && output >= 0) posix::TerminalUseDescriptors(input, output);
-  }
-  return new ConsoleWindow;
-}
+ConsoleWindow* CreateHostConsole() { return new ConsoleWindow; }
 
 void DestroyHostConsole(ConsoleWindow* console) {
   fflush(HostConsoleOutput());

@@ -53,6 +53,7 @@ void* RunInterpreter(void* arg) {
 int main(int argc, char** argv) {
   std::set_new_handler(OutOfMemory);
   posix::InstallTerminalConsole();
+  UseOwnConsoleDescriptors();
   InitStartupState();
   RunRequest request{RebuildCommandLine(argc, argv), 255};
   pthread_attr_t attr;
