@@ -80,4 +80,30 @@ TEST_F(InterpretTest, ChecksItsArguments) {
             "Must be a whole number.|");
 }
 
+// The core table's last rows, in their places after Bound (spawn, which
+// goes between SplitFileName and suspend, belongs to the processes).
+TEST_F(InterpretTest, TheLastCoreRowsInOrderWithTheirRanges) {
+  const struct {
+    const char* name;
+    uint8_t minArgs;
+    int8_t maxArgs;
+  } rows[] = {
+      {"Bound", 0, 0},         {"Directory", 0, 4}, {"FullPath", 1, 1},
+      {"SplitFileName", 1, 1}, {"suspend", 1, 1},   {"Interpret", 1, 2},
+  };
+  const LibraryFunction* previous = nullptr;
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.name);
+    const LibraryFunction* row = FindLibraryFunction(&top_, r.name, nullptr);
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(row->minArgs, r.minArgs);
+    EXPECT_EQ(row->maxArgs, r.maxArgs);
+    if (previous) {
+      EXPECT_LT(previous, row) << "one table, in this order";
+      EXPECT_LT(row - previous, 3);
+    }
+    previous = row;
+  }
+}
+
 }  // namespace
