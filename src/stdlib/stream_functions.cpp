@@ -253,17 +253,36 @@ void Lib_puts(Context* vekcontext) {
   VekReturnLong(vekcontext, static_cast<int32_t>(n + feed));
 }
 
+// The arguments fread and fwrite share: (value, description, file).
+struct RecordArguments {
+  Var* value;
+  Var* description;
+  std::FILE* stream;
+  uint32_t size;
+};
+
+// False when an argument failed (the error is raised) or the description
+// has no bytes (the result 0 is set): nothing is to be transferred.
+bool TakeRecordArguments(Context* vekcontext, RecordArguments* a) {
+  a->value = VekFuncVar(vekcontext, 0);
+  a->description = a->value ? VekFuncVar(vekcontext, 1) : nullptr;
+  a->stream = a->description ? StreamArgument(vekcontext, 2) : nullptr;
+  a->size = 0;
+  if (!a->stream || !DescriptionSize(vekcontext, a->description, &a->size))
+    return false;
+  if (a->size > 0) return true;
+  VekReturnLong(vekcontext, 0);
+  return false;
+}
+
 // fread(destination, description, file)
 void Lib_fread(Context* vekcontext) {
-  Var* destination = VekFuncVar(vekcontext, 0);
-  Var* description = destination ? VekFuncVar(vekcontext, 1) : nullptr;
-  std::FILE* stream = description ? StreamArgument(vekcontext, 2) : nullptr;
-  uint32_t size = 0;
-  if (!stream || !DescriptionSize(vekcontext, description, &size)) return;
-  if (size == 0) {
-    VekReturnLong(vekcontext, 0);
-    return;
-  }
+  RecordArguments a;
+  if (!TakeRecordArguments(vekcontext, &a)) return;
+  Var* destination = a.value;
+  Var* description = a.description;
+  std::FILE* stream = a.stream;
+  const uint32_t size = a.size;
   if (IsByteCount(description)) {
     ReadByteCount(vekcontext, destination, size, stream);
     return;
@@ -285,15 +304,12 @@ void Lib_fread(Context* vekcontext) {
 
 // fwrite(source, description, file)
 void Lib_fwrite(Context* vekcontext) {
-  Var* source = VekFuncVar(vekcontext, 0);
-  Var* description = source ? VekFuncVar(vekcontext, 1) : nullptr;
-  std::FILE* stream = description ? StreamArgument(vekcontext, 2) : nullptr;
-  uint32_t size = 0;
-  if (!stream || !DescriptionSize(vekcontext, description, &size)) return;
-  if (size == 0) {
-    VekReturnLong(vekcontext, 0);
-    return;
-  }
+  RecordArguments a;
+  if (!TakeRecordArguments(vekcontext, &a)) return;
+  Var* source = a.value;
+  Var* description = a.description;
+  std::FILE* stream = a.stream;
+  const uint32_t size = a.size;
   std::string& record = DataOf(vekcontext)->record;
   record.assign(size, '\0');
   bool bigEndian = false;

@@ -33,12 +33,9 @@ class ConsoleFunctionsTest : public LibraryTest {
     top_.window = console_;
     RegisterConsoleKeysLibrary(&top_);
     VekAddLibrary(&top_, kScreenFunctions, nullptr, nullptr);
-    echo().clear();
-    SetStandardOutputWriter([](Context*, const char* text) { echo() += text; });
     g_quitFlag = false;
   }
   void TearDown() override {
-    SetStandardOutputWriter(nullptr);
     g_quitFlag = false;
     LibraryTest::TearDown();
     posix::TerminalUseDescriptors(STDIN_FILENO, STDOUT_FILENO);
@@ -47,10 +44,6 @@ class ConsoleFunctionsTest : public LibraryTest {
       if (fd >= 0) close(fd);
   }
 
-  static std::string& echo() {
-    static std::string text;
-    return text;
-  }
   KeyQueue* Keys() { return ConsoleKeysOf(console_); }
   void Type(const char* text) {
     ASSERT_EQ(write(input_[1], text, strlen(text)),
@@ -169,15 +162,17 @@ TEST_F(ConsoleFunctionsTest, GetchIsInterruptedByQuitOrAPendingError) {
   top_.state = kStateNone;
 }
 
+// The echo goes to the console, which is standard output here.
 TEST_F(ConsoleFunctionsTest, GetcheEchoesTheLowByte) {
   Keys()->PushKey('x');
   Keys()->PushKey(0x170);
+  testing::internal::CaptureStdout();
   EXPECT_EQ(CallInt("getche", {}), 'x');
   EXPECT_EQ(CallInt("getche", {}), 0x170);
-  EXPECT_EQ(echo(), "xp");
   EndInput();
   EXPECT_EQ(CallInt("getche", {}), -1);
-  EXPECT_EQ(echo(), "xp");
+  fflush(stdout);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "xp");
 }
 
 TEST_F(ConsoleFunctionsTest, ScreenClearWritesNothingWithoutATerminal) {
