@@ -1,0 +1,53 @@
+"""Stopping a running script from its console window: Ctrl+Break ends an
+endless loop with ^C and exit code 0; closing the window ends the run with
+255."""
+import os
+import subprocess
+import tempfile
+
+from win32_testing import EXE, check, close_window, equal, ran
+
+LOOP = 'printf("go\\n");\nwhile ( 1 )\n   ;\n'
+
+
+def _script(session, text):
+    folder = tempfile.mkdtemp(dir=session.tmp)
+    with open(os.path.join(folder, "loop.vek"), "w") as f:
+        f.write(text)
+    return folder
+
+
+def _console(session, program):
+    window = session.wait_for_window(
+        lambda w: w["class"].startswith("Tavro") and not w["iconic"],
+        pid=program.child_pid(), timeout=15)
+    check(window is not None, "the console did not come up")
+    return window
+
+
+def test_ctrl_break_ends_an_endless_loop(session):
+    program = session.start_program(EXE, "loop.vek", cwd=_script(session, LOOP), timeout=60)
+    _console(session, program)
+    x_window = session.find_window("^loop - Tavro$", timeout=15)
+    check(x_window is not None, "no window captioned for the running file")
+    subprocess.run(["xdotool", "windowfocus", "--sync", str(x_window)], env=session.env,
+                   timeout=30, capture_output=True)
+    subprocess.run(["xdotool", "key", "ctrl+Break"], env=session.env, timeout=30,
+                   capture_output=True)
+    result = program.wait()
+    ran(result, "loop.vek after Ctrl+Break")
+    equal(result.exit_code, 0, "exit code after Ctrl+Break")
+    equal(result.transcript, "go\n\n^C\n", "transcript")
+
+
+test_ctrl_break_ends_an_endless_loop.own_session = True
+
+
+def test_closing_the_console_ends_the_run_with_255(session):
+    program = session.start_program(EXE, "loop.vek", cwd=_script(session, LOOP), timeout=60)
+    window = _console(session, program)
+    close_window(session, window["hwnd"])
+    result = program.wait()
+    ran(result, "loop.vek after closing its console")
+    equal(result.exit_code, 255, "exit code after closing the console")
+    check(result.transcript.startswith("go\n"), "transcript %r" % result.transcript)
