@@ -3,10 +3,9 @@ once text is written (restored from minimized, text in the system fixed
 font on white, cell by cell), and closing it, which only asks the run to
 stop."""
 import os
-import time
 
-from win32_testing import (CELL, CLIENT_ORIGIN, PROBE, Image, check, close_window, equal, ran,
-                           report_values)
+from win32_testing import (CELL, CLIENT_ORIGIN, PROBE, check, close_window, equal, ran,
+                           report_values, settled_screenshot)
 
 TEAL = (30, 120, 150)  # the icon's tile
 
@@ -22,39 +21,30 @@ def test_console_class_painting_and_close(session):
     check(window is not None, "the console was not restored by writing to it")
     x_window = session.find_window("^Tavro for Windows/32$", timeout=5)
     check(x_window is not None, "no console window on the display")
-    # The text is painted by the program's message loop: wait until it shows.
     path = os.path.join(session.tmp, "console.png")
-    deadline = time.monotonic() + 10
-    while True:
-        shot = Image(session.screenshot(x_window, path))
-        if shot.count(lambda p: sum(p) < 200, 0, 30, 100, 60) or time.monotonic() > deadline:
-            break
-        time.sleep(0.05)
+    expected = {0: [0], 1: [8], 2: [0, 1, 2]}  # A; TAB B; xyz CR C
+    shot = settled_screenshot(
+        session, x_window, path,
+        lambda image: all(image.dark_cells(CLIENT_ORIGIN, CELL, row) == cells
+                          for row, cells in expected.items()))
     close_window(session, window["hwnd"])
     result = program.wait()
     ran(result, "console")
     equal(result.exit_code, 0, "exit code")
     values = report_values(result.transcript)
-    for name, expected in [("icon", "1"), ("ibeam", "1"), ("white", "1"), ("menu", "0"),
-                           ("iconic", "0"), ("quit", "1"), ("break", "1"),
-                           ("window-kept", "1")]:
-        equal(values.get(name), expected, name)
+    for name, value in [("icon", "1"), ("ibeam", "1"), ("white", "1"), ("menu", "0"),
+                        ("iconic", "0"), ("quit", "1"), ("break", "1"), ("window-kept", "1")]:
+        equal(values.get(name), value, name)
 
     x0, y0 = int(values["client-x"]), int(values["client-y"])
     width, height = int(values["cell-width"]), int(values["cell-height"])
     equal(((x0, y0), (width, height)), (CLIENT_ORIGIN, CELL), "client origin and cell size")
 
-    def dark_cells(row):
-        top = y0 + row * height
-        columns = shot.dark_columns(top, top + height, left=x0, right=x0 + 80 * width)
-        return sorted({(x - x0) // width for x in columns})
-
-    equal(dark_cells(0), [0], "cells drawn for A")
-    equal(dark_cells(1), [8], "cells drawn for TAB B")
-    equal(dark_cells(2), [0, 1, 2], "cells drawn for xyz CR C")
+    for row, cells in expected.items():
+        equal(shot.dark_cells((x0, y0), (width, height), row), cells, "cells drawn in row %d" % row)
     # The window has the focus: the caret may be showing at the cursor.
-    check(dark_cells(3) in ([], [0]), "cells drawn on the cursor's empty line: %r" %
-          dark_cells(3))
+    caret = shot.dark_cells((x0, y0), (width, height), 3)
+    check(caret in ([], [0]), "cells drawn on the cursor's empty line: %r" % caret)
     below = (x0, y0 + 4 * height, x0 + 80 * width, y0 + 25 * height)
     area = (below[2] - below[0]) * (below[3] - below[1])
     white = shot.count(lambda p: p == (255, 255, 255), *below)

@@ -4,9 +4,8 @@ the script reads."""
 import os
 import subprocess
 import tempfile
-import time
 
-from win32_testing import CELL, CLIENT_ORIGIN, EXE, Image, check, equal, ran
+from win32_testing import CELL, CLIENT_ORIGIN, EXE, check, equal, ran, settled_screenshot
 
 SCRIPT = 'printf("Hello from Vek\\n");\nc = getch();\nprintf("got %d\\n", c);\nreturn c;\n'
 
@@ -31,17 +30,11 @@ def test_typed_key_and_painted_text(session):
     x_window = session.find_window("^e2e - Tavro$", timeout=15)
     check(x_window is not None, "no window captioned for the running file")
     path = os.path.join(session.tmp, "e2e.png")
-    (x0, y0), (width, height) = CLIENT_ORIGIN, CELL
-    deadline = time.monotonic() + 10
-    while True:
-        shot = Image(session.screenshot(x_window, path))
-        # "Hello from Vek" fills 14 cells of the first row.
-        dark = shot.dark_columns(y0, y0 + height, left=x0, right=x0 + 20 * width)
-        cells = sorted({(x - x0) // width for x in dark})
-        if len(cells) >= 12 or time.monotonic() > deadline:
-            break
-        time.sleep(0.05)
-    equal(cells, [c for c in range(14) if "Hello from Vek"[c] != " "], "cells of the first row")
+    text = "Hello from Vek"
+    expected = [c for c in range(len(text)) if text[c] != " "]
+    shot = settled_screenshot(session, x_window, path,
+                              lambda image: image.dark_cells(CLIENT_ORIGIN, CELL, 0) == expected)
+    equal(shot.dark_cells(CLIENT_ORIGIN, CELL, 0), expected, "cells of the first row")
     subprocess.run(["xdotool", "windowfocus", "--sync", str(x_window)], env=session.env,
                    timeout=30, capture_output=True)
     subprocess.run(["xdotool", "type", "--delay", "20", "z"], env=session.env, timeout=30,

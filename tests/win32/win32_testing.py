@@ -2,6 +2,7 @@
 say what went wrong, and reading screenshots."""
 import os
 import subprocess
+import time
 
 from wine_session import ROOT, windows_path  # noqa: F401  (re-exported)
 
@@ -70,6 +71,18 @@ def close_window(session, hwnd):
     session.wine_tool(session.helper("window_probe.exe"), "close", str(hwnd))
 
 
+def settled_screenshot(session, x_window, path, ready, timeout=10):
+    """Screenshots a window until ready(image) holds (a window is black
+    until it is painted, and painting follows its message loop), or the
+    time is up; returns the last image."""
+    deadline = time.monotonic() + timeout
+    while True:
+        image = Image(session.screenshot(x_window, path))
+        if ready(image) or time.monotonic() > deadline:
+            return image
+        time.sleep(0.05)
+
+
 class Image:
     """An RGB screenshot: pixel(x, y) gives (r, g, b)."""
 
@@ -98,6 +111,13 @@ class Image:
         bottom = self.height if bottom is None else bottom
         return sum(1 for y in range(top, bottom) for x in range(left, right)
                    if predicate(self.pixel(x, y)))
+
+    def dark_cells(self, origin, cell, row, columns=80):
+        """Columns of the cells of text row [row] that hold a dark pixel."""
+        (x0, y0), (width, height) = origin, cell
+        top = y0 + row * height
+        xs = self.dark_columns(top, top + height, left=x0, right=x0 + columns * width)
+        return sorted({(x - x0) // width for x in xs})
 
     def dark_columns(self, top, bottom, left=0, right=None):
         """x positions in [left, right) that hold a dark pixel in the band."""

@@ -467,6 +467,7 @@ class WineSession:
 
     def _base_env(self, prefix):
         env = dict(os.environ)
+        env.setdefault("HOME", WINE_DIR)  # Wine wants one; bare CI jobs may lack it
         env.update({
             "DISPLAY": ":%d" % self.display,
             "WINEPREFIX": prefix,
