@@ -21,7 +21,6 @@ expect and expect-message lines are compared in the order they are written.
 import argparse
 import os
 import re
-import shlex
 import subprocess
 import sys
 import tempfile
@@ -95,7 +94,10 @@ def normalize(text, folder_forms):
 
 def run_host(case, exe):
     folder = os.path.dirname(case.path)
-    argv = [exe] + shlex.split(case.command_line(os.path.basename(case.path)), posix=True)
+    # The host program joins its arguments with blanks (quoting none that
+    # holds no blank), so words split at single blanks give back the exact
+    # command line.
+    argv = [exe] + case.command_line(os.path.basename(case.path)).split(" ")
     env = dict(os.environ)
     env.update(case.env)
     stdin = "".join(s + "\n" for s in case.stdin).encode("latin-1")
