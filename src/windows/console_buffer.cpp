@@ -253,36 +253,40 @@ void ConsoleBuffer::EndTitle() {
   if (--titleDepth_ == 0) view_->SetCaption(kIdleCaption);
 }
 
+namespace {
+
+// How far a line, page or thumb request moves a view now at [position].
+int ScrollDistance(int request, int thumb, int position, int page) {
+  switch (request) {
+    case kScrollLineUp:
+      return -1;
+    case kScrollLineDown:
+      return 1;
+    case kScrollPageUp:
+      return -page;
+    case kScrollPageDown:
+      return page;
+    case kScrollThumbTrack:
+      return thumb - position;
+    default:
+      return 0;
+  }
+}
+
+}  // namespace
+
 void ConsoleBuffer::VerticalScroll(int request, int thumb) {
   bool wasFollowing = following_;
   following_ = false;
   int page = std::max(1, clientHeight_ / cellHeight_);
   int d = 0;
-  switch (request) {
-    case kScrollLineUp:
-      d = -1;
-      break;
-    case kScrollLineDown:
-      d = 1;
-      break;
-    case kScrollPageUp:
-      d = -page;
-      break;
-    case kScrollPageDown:
-      d = page;
-      break;
-    case kScrollThumbTrack:
-      d = thumb - topLine_;
-      break;
-    case kScrollTop:
-      d = -topLine_;
-      break;
-    case kScrollBottom:
-      d = lastTopLine_ - topLine_;
-      following_ = lastTopLine_ != 0;
-      break;
-    default:
-      break;
+  if (request == kScrollTop) {
+    d = -topLine_;
+  } else if (request == kScrollBottom) {
+    d = lastTopLine_ - topLine_;
+    following_ = lastTopLine_ != 0;
+  } else {
+    d = ScrollDistance(request, thumb, topLine_, page);
   }
   d = std::clamp(d, -topLine_, lastTopLine_ - topLine_);
   if (d == 0) return;
@@ -293,26 +297,7 @@ void ConsoleBuffer::VerticalScroll(int request, int thumb) {
 }
 
 void ConsoleBuffer::HorizontalScroll(int request, int thumb) {
-  int d = 0;
-  switch (request) {
-    case kScrollLineUp:
-      d = -1;
-      break;
-    case kScrollLineDown:
-      d = 1;
-      break;
-    case kScrollPageUp:
-      d = -8;
-      break;
-    case kScrollPageDown:
-      d = 8;
-      break;
-    case kScrollThumbTrack:
-      d = thumb - leftColumn_;
-      break;
-    default:
-      break;
-  }
+  int d = ScrollDistance(request, thumb, leftColumn_, 8);
   // The last left column is 0: long lines are cut, never scrolled into.
   leftColumn_ += std::clamp(d, -leftColumn_, lastLeftColumn_ - leftColumn_);
 }
