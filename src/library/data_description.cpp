@@ -104,15 +104,12 @@ void PutFloat(uint8_t* bytes, int32_t code, Var* value) {
   }
 }
 
-bool PutStructure(Context* context, uint8_t* bytes, uint32_t size,
-                  Var* description, Var* value, bool bigEndian) {
-  if (VekDataType(value) == kTypeUnknown && VekDimension(value) == 0) {
-    std::memset(bytes, 0, size);
-    return true;
-  }
-  if (!VekVarCheck(context, value, VekCheckStruct)) return false;
+// Walks the fields of a structure description in order: [visit](name,
+// field, offset, size) for each; false at the first failure (an invalid
+// field has been reported).
+template <class Visit>
+bool ForEachField(Context* context, Var* description, Visit visit) {
   MemberList* fields = VekStructMembers(description);
-  MemberList* values = VekStructMembers(value);
   uint32_t position = 0;
   const char* name = nullptr;
   for (Var* field = VekNextMember(fields, nullptr, &name); field;
@@ -120,17 +117,32 @@ bool PutStructure(Context* context, uint8_t* bytes, uint32_t size,
     uint64_t fieldSize = 0;
     if (!SizeOf(field, &fieldSize)) return ReportInvalid(context);
     const uint32_t n = static_cast<uint32_t>(fieldSize);
-    Var* member =
-        IsFiller(name) ? nullptr : VekStructMember(values, name, false, 0, 0);
-    if (!member) {
-      std::memset(bytes + position, 0, n);
-    } else if (!PutField(context, bytes + position, n, field, member,
-                         bigEndian)) {
-      return false;
-    }
+    if (!visit(name, field, position, n)) return false;
     position += n;
   }
   return true;
+}
+
+bool PutStructure(Context* context, uint8_t* bytes, uint32_t size,
+                  Var* description, Var* value, bool bigEndian) {
+  if (VekDataType(value) == kTypeUnknown && VekDimension(value) == 0) {
+    std::memset(bytes, 0, size);
+    return true;
+  }
+  if (!VekVarCheck(context, value, VekCheckStruct)) return false;
+  MemberList* values = VekStructMembers(value);
+  return ForEachField(
+      context, description,
+      [&](const char* name, Var* field, uint32_t position, uint32_t n) {
+        Var* member = IsFiller(name)
+                          ? nullptr
+                          : VekStructMember(values, name, false, 0, 0);
+        if (member)
+          return PutField(context, bytes + position, n, field, member,
+                          bigEndian);
+        std::memset(bytes + position, 0, n);
+        return true;
+      });
 }
 
 // Assigns the scalar [temp] to [destination] and lets [temp] go.
@@ -178,23 +190,14 @@ bool GetFloatField(Context* context, Var* destination, const uint8_t* bytes,
 bool GetStructure(Context* context, Var* destination, const uint8_t* bytes,
                   Var* description, bool bigEndian) {
   if (!VekSetType(context, destination, kTypeStruct, 0)) return false;
-  MemberList* fields = VekStructMembers(description);
-  uint32_t position = 0;
-  const char* name = nullptr;
-  for (Var* field = VekNextMember(fields, nullptr, &name); field;
-       field = VekNextMember(fields, field, &name)) {
-    uint64_t fieldSize = 0;
-    if (!SizeOf(field, &fieldSize)) return ReportInvalid(context);
-    if (!IsFiller(name)) {
-      Var* member = VekStructMember(VekStructMembers(destination), name, true,
-                                    kTypeUnknown, 0);
-      if (!GetField(context, member, bytes + position, field, bigEndian)) {
-        return false;
-      }
-    }
-    position += static_cast<uint32_t>(fieldSize);
-  }
-  return true;
+  return ForEachField(
+      context, description,
+      [&](const char* name, Var* field, uint32_t position, uint32_t) {
+        if (IsFiller(name)) return true;
+        Var* member = VekStructMember(VekStructMembers(destination), name,
+                                      true, kTypeUnknown, 0);
+        return GetField(context, member, bytes + position, field, bigEndian);
+      });
 }
 
 }  // namespace
