@@ -194,8 +194,8 @@ bool GetStructure(Context* context, Var* destination, const uint8_t* bytes,
       context, description,
       [&](const char* name, Var* field, uint32_t position, uint32_t) {
         if (IsFiller(name)) return true;
-        Var* member = VekStructMember(VekStructMembers(destination), name,
-                                      true, kTypeUnknown, 0);
+        Var* member = VekStructMember(VekStructMembers(destination), name, true,
+                                      kTypeUnknown, 0);
         return GetField(context, member, bytes + position, field, bigEndian);
       });
 }
