@@ -8,14 +8,24 @@ const char* const kMessages[kMessageCount] = {
     /*   0 */ "Resource String Not Found.",
     /*   1 */ "TavroW32: Vek interpreter version %d.%02d.%s\n",
     /*   2 */ "\nWritten and maintained by the TavroW32 developers.\n",
-    /*   3 */ "Report problems and ideas through the project's issue tracker.\n",
+    /*   3 */
+    "Report problems and ideas through the project's issue tracker.\n",
     /*   4 */ "This program is free to use and to pass on.\n",
-    /*   5 */ "\n\nSYNTAX: TavroW32 [/BIND=<Exe>] <Code> | <<VekFileSpec | BatchSpec> arg1 arg2 ...>\nWhere:\n",
-    /*   6 */ "   /BIND=Exe     - Turn your Vek code into an executable named <Exe>\n",
+    /*   5 */
+    "\n\nSYNTAX: TavroW32 [/BIND=<Exe>] <Code> | <<VekFileSpec | BatchSpec> "
+    "arg1 arg2 ...>\nWhere:\n",
+    /*   6 */
+    "   /BIND=Exe     - Turn your Vek code into an executable named <Exe>\n",
     /*   7 */ "   Code          - Text code to be interpreted by TavroW32\n",
-    /*   8 */ "   VekFileSpec   - Executable text file ending with the extension \"%s\"\n",
-    /*   9 */ "   BatchSpec     - File ending with extension \"%s\" will be executed between\n                   \"%s\" and \"%s\".\n",
-    /*  10 */ "   arg1 ...      - arguments passed to main(argc,argv) in the Exec or Batch\n\n",
+    /*   8 */
+    "   VekFileSpec   - Executable text file ending with the extension "
+    "\"%s\"\n",
+    /*   9 */
+    "   BatchSpec     - File ending with extension \"%s\" will be executed "
+    "between\n                   \"%s\" and \"%s\".\n",
+    /*  10 */
+    "   arg1 ...      - arguments passed to main(argc,argv) in the Exec or "
+    "Batch\n\n",
     /*  11 */ "Examples: TavroW32 hello.vek\n",
     /*  12 */ "          TavroW32 printf(\"Hello World!\\n\")\n",
     /*  13 */ "block",
@@ -34,7 +44,8 @@ const char* const kMessages[kMessageCount] = {
     /*  26 */ "0104: Error writing bound file \"%s\".",
     /*  27 */ "",
     /*  28 */ "1001: Unrecognized Preprocessor Directive \"%s\".",
-    /*  29 */ "1002: End comment (\"*/\") found, but no begin comment (\"/*\").",
+    /*  29 */
+    "1002: End comment (\"*/\") found, but no begin comment (\"/*\").",
     /*  30 */ "1003: End-comment (\"*/\") never found.",
     /*  31 */ "1004: Initial \"<\" not found for #INCLUDE directive.",
     /*  32 */ "1005: Terminating \"%c\" not found for #INCLUDE directive.",
@@ -44,12 +55,16 @@ const char* const kMessages[kMessageCount] = {
     /*  36 */ "1103: No matching \"(\" for \")\" in function \"%s\".",
     /*  37 */ "1104: No matching array \"[\" for \"]\" in function \"%s\".",
     /*  38 */ "1105: No terminating <%c> for string %s.",
-    /*  39 */ "1106: Comma (,) expected between elements of array initialization.",
+    /*  39 */
+    "1106: Comma (,) expected between elements of array initialization.",
     /*  40 */ "1201: CASE statement without value in function \"%s\".",
-    /*  41 */ "1202: No matching conditional \"?\" or CASE for \":\" in function \"%s\".",
+    /*  41 */
+    "1202: No matching conditional \"?\" or CASE for \":\" in function \"%s\".",
     /*  42 */ "1203: Conditional missing \":\".",
     /*  43 */ "1204: \"while\" not found after \"do\" statement.",
-    /*  44 */ "1205: for statement must meet format \"for(initialization;test;inc/dec-crement) statement\".",
+    /*  44 */
+    "1205: for statement must meet format "
+    "\"for(initialization;test;inc/dec-crement) statement\".",
     /*  45 */ "1206: Need expression after switch statement.",
     /*  46 */ "1207: \"{\" must follow switch statement.",
     /*  47 */ "1208: Could not evaluate CASE expression.",
@@ -58,12 +73,15 @@ const char* const kMessages[kMessageCount] = {
     /*  50 */ "1401: Invalid parameter %d declaration for function: %s.",
     /*  51 */ "1402: Function %s is unfinished.",
     /*  52 */ "1403: Could not locate function \"%s\".",
-    /*  53 */ "1404: Expected parameter %d has not been passed to function \"%s\".",
+    /*  53 */
+    "1404: Expected parameter %d has not been passed to function \"%s\".",
     /*  54 */ "1405: Label \"%s\" not found to go to.",
     /*  55 */ "1501: Error evaluating call argument %d.",
     /*  56 */ "1502: Could not evaluate array index",
     /*  57 */ "1503: Could not evaluate conditional expression.",
-    /*  58 */ "1504: Could not evaluate expression. Check variables and function return values.",
+    /*  58 */
+    "1504: Could not evaluate expression. Check variables and function return "
+    "values.",
     /*  59 */ "1505: Expression in parentheses did not evaluate.",
     /*  60 */ "1506: Code following unary operator (\"%s\") did not evaluate.",
     /*  61 */ "1507: Conditional expression did not evaluate.",
@@ -77,14 +95,18 @@ const char* const kMessages[kMessageCount] = {
     /*  69 */ "1605: Operation not valid on a structure.",
     /*  70 */ "1606: Cannot evaluate Boolean value of a structure.",
     /*  71 */ "1607: Variable \"%s\" is undefined.",
-    /*  72 */ "1608: Function returned no value (void), or variable is undefined.",
+    /*  72 */
+    "1608: Function returned no value (void), or variable is undefined.",
     /*  73 */ "1609: Cannot set Array to lower dimension.",
     /*  74 */ "1610: Cannot change variable type if it is an element of array.",
-    /*  75 */ "1611: An element of an array has a different dimension than its first element.",
+    /*  75 */
+    "1611: An element of an array has a different dimension than its first "
+    "element.",
     /*  76 */ "1612: Operation not valid with floating-point number.",
     /*  77 */ "1701: Cannot add arrays.",
     /*  78 */ "1702: Cannot divide by zero.",
-    /*  79 */ "1703: Array differences only allowed for offsets into the same array.",
+    /*  79 */
+    "1703: Array differences only allowed for offsets into the same array.",
     /*  80 */ "1704: Variable must be an Lvalue.",
     /*  81 */ "1705: Binary Op needs first operand.",
     /*  82 */ "5001: Invalid parameter count %d passed to function \"%s\".",
@@ -111,11 +133,17 @@ const char* const kMessages[kMessageCount] = {
     /* 103 */ "5112: qsort element count is bigger than array.",
     /* 104 */ "5113: Unrecognized spawn() mode %d.",
     /* 105 */ "5114: Cannot convert the %d spawn parameter to a string.",
-    /* 106 */ "5115: Parameter to pointer() must be numeric or 1-dimensional numeric array.",
+    /* 106 */
+    "5115: Parameter to pointer() must be numeric or 1-dimensional numeric "
+    "array.",
     /* 107 */ "5116: Data description variable is invalid for data conversion.",
-    /* 108 */ "5117: The BLOb is not big enough to contain data; offset too low or size too big.",
+    /* 108 */
+    "5117: The BLOb is not big enough to contain data; offset too low or size "
+    "too big.",
     /* 109 */ "6100: Error %d loading dll module \"%s\".",
-    /* 110 */ "6101: Invalid type for parameter %d; must be number, unknown, byte array or blob.",
+    /* 110 */
+    "6101: Invalid type for parameter %d; must be number, unknown, byte array "
+    "or blob.",
     /* 111 */ "6102: Calling convention must be CDECL, PASCAL, or STDCALL.",
     /* 112 */ "6103: Error %d getting procedure address.",
     /* 113 */ "6150: Ole could not be initialized.",

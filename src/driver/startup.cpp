@@ -37,12 +37,14 @@ std::string ProgramPath() {
 }
 
 void PrintBanner(Context* context) {
-  WriteStandardOutput(context, FormatText(MessageText(kMsgBanner), kVersionMajor,
-                                          kVersionMinor, kVersionString)
-                                   .c_str());
+  WriteStandardOutput(
+      context, FormatText(MessageText(kMsgBanner), kVersionMajor, kVersionMinor,
+                          kVersionString)
+                   .c_str());
   for (int index = kMsgSyntax; index <= kMsgExample2; index++) {
     if (index == kMsgUsageVekFile) {
-      WriteStandardOutput(context, FormatText(MessageText(index), "vek").c_str());
+      WriteStandardOutput(context,
+                          FormatText(MessageText(index), "vek").c_str());
     } else if (index == kMsgUsageBatch) {
       WriteStandardOutput(context, FormatText(MessageText(index), "BAT",
                                               "GOTO TAVRO_EXIT", ":TAVRO_EXIT")

@@ -57,7 +57,6 @@ void RegisterConsoleKeysLibrary(Context* vekcontext) {
   VekAddLibrary(vekcontext, kConsoleKeysFunctions, nullptr, nullptr);
 }
 
-
 // ScreenClear()
 void Lib_ScreenClear(Context* vekcontext) {
   ConsoleClearPage(vekcontext->window);

@@ -15,14 +15,16 @@ TEST(SplitArguments, WordsQuotesAndBlanks) {
       {"", {""}},
       {"   ", {""}},
       {"a", {"a"}},
-      {"script arg1 \"two words\" x\"y z\"w", {"script", "arg1", "two words", "xy zw"}},
+      {"script arg1 \"two words\" x\"y z\"w",
+       {"script", "arg1", "two words", "xy zw"}},
       {"ab\"c d\"e", {"abc de"}},
       {"a\tb  c  ", {"a", "b", "c"}},
       {"\"open to end", {"open to end"}},
       {"'single quotes' `back`", {"'single", "quotes'", "`back`"}},
       {"a\nb", {"a\nb"}},
   };
-  for (const Case& c : cases) EXPECT_EQ(SplitArguments(c.text, nullptr), c.words) << c.text;
+  for (const Case& c : cases)
+    EXPECT_EQ(SplitArguments(c.text, nullptr), c.words) << c.text;
 }
 
 TEST(SplitArguments, BoundProgramPathComesFirst) {
@@ -66,8 +68,9 @@ TEST(FixDoubledBatExtension, OnlyARealDoubling) {
     const char* in;
     const char* out;
   } cases[] = {
-      {"x.bat.bat", "x.bat"}, {"X.BAT.bat", "X.BAT"}, {".bat.bat", ".bat"},
-      {"x.bat", "x.bat"},     {"xbat.bat", "xbat.bat"}, {"a.vek.bat", "a.vek.bat"},
+      {"x.bat.bat", "x.bat"},   {"X.BAT.bat", "X.BAT"},
+      {".bat.bat", ".bat"},     {"x.bat", "x.bat"},
+      {"xbat.bat", "xbat.bat"}, {"a.vek.bat", "a.vek.bat"},
   };
   for (const Case& c : cases) {
     std::string s = c.in;
@@ -80,7 +83,8 @@ TEST(AddDefaultExtension, OnlyWithoutExtension) {
   struct Case {
     const char* in;
     const char* out;
-  } cases[] = {{"hello", "hello.vek"}, {"a.b", "a.b"}, {"a.", "a."}, {"12", "12.vek"}};
+  } cases[] = {
+      {"hello", "hello.vek"}, {"a.b", "a.b"}, {"a.", "a."}, {"12", "12.vek"}};
   for (const Case& c : cases) {
     std::string s = c.in;
     AddDefaultExtension(s);

@@ -49,14 +49,16 @@ TEST_F(ErrorsTest, PlainRaiseReplacesExitConditionalDoesNot) {
   EXPECT_TRUE(g_written.empty());
   RaiseError(&context, kMsg1403, "f");
   EXPECT_EQ(context.state, kStateError);
-  EXPECT_EQ(g_written, std::vector<std::string>{"1403: Could not locate function \"f\"."});
+  EXPECT_EQ(g_written,
+            std::vector<std::string>{"1403: Could not locate function \"f\"."});
 }
 
 TEST_F(ErrorsTest, LibraryErrorIsWrittenWhateverTheState) {
   RaiseError(&context, kMsg1702);
   VekLibErrorPrintf(&context, MessageText(kMsg5001), 4, "strlen");
   ASSERT_EQ(g_written.size(), 2u);
-  EXPECT_EQ(g_written[1], "5001: Invalid parameter count 4 passed to function \"strlen\".");
+  EXPECT_EQ(g_written[1],
+            "5001: Invalid parameter count 4 passed to function \"strlen\".");
 }
 
 TEST_F(ErrorsTest, LongTextsAreWrittenWhole) {
@@ -68,7 +70,8 @@ TEST_F(ErrorsTest, LongTextsAreWrittenWhole) {
 
 TEST_F(ErrorsTest, PositionFromMarkersBeforeTheCurrentToken) {
   static char file[] = "dir/x.vek";
-  Token f{kTokFile, reinterpret_cast<intptr_t>(file), nullptr, nullptr, nullptr};
+  Token f{kTokFile, reinterpret_cast<intptr_t>(file), nullptr, nullptr,
+          nullptr};
   Token l{kTokLine, 7, &f, nullptr, nullptr};
   Token t{kTokSemicolon, 0, &l, nullptr, nullptr};
   f.next = &l;
@@ -98,9 +101,12 @@ TEST_F(ErrorsTest, ReadingPositionWinsWhileTokenizing) {
 }
 
 TEST(Messages, TableEntriesByNumber) {
-  EXPECT_STREQ(MessageText(kMsgResourceStringNotFound), "Resource String Not Found.");
-  EXPECT_STREQ(MessageText(kMsg8000), "8000: Stack space is too low to continue.");
-  EXPECT_STREQ(MessageText(kMsg1105), "1105: No terminating <%c> for string %s.");
+  EXPECT_STREQ(MessageText(kMsgResourceStringNotFound),
+               "Resource String Not Found.");
+  EXPECT_STREQ(MessageText(kMsg8000),
+               "8000: Stack space is too low to continue.");
+  EXPECT_STREQ(MessageText(kMsg1105),
+               "1105: No terminating <%c> for string %s.");
   EXPECT_STREQ(MessageText(kMsgHintWholeNumber), "Must be a whole number");
   EXPECT_STREQ(MessageText(kMessageCount), MessageText(0));
 }

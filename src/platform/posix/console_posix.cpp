@@ -1,12 +1,13 @@
 // The host's console: script output goes to standard output as written,
 // keys and screen work go to the terminal console.
+#include "platform/posix/console_posix.h"
+
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <cstdint>
 #include <cstdio>
 
-#include "platform/posix/console_posix.h"
 #include "platform/posix/terminal_console.h"
 #include "windows/console.h"
 #include "windows/console_streams.h"
