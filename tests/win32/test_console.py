@@ -4,8 +4,8 @@ font on white, cell by cell), and closing it, which only asks the run to
 stop."""
 import os
 
-from win32_testing import (CELL, CLIENT_ORIGIN, PROBE, check, close_window, equal, ran,
-                           report_values, settled_screenshot)
+from win32_testing import (CELL, CLIENT_ORIGIN, PROBE, check, close_window, equal,
+                           keep_artifact, ran, report_values, settled_screenshot)
 
 TEAL = (30, 120, 150)  # the icon's tile
 
@@ -27,6 +27,7 @@ def test_console_class_painting_and_close(session):
         session, x_window, path,
         lambda image: all(image.dark_cells(CLIENT_ORIGIN, CELL, row) == cells
                           for row, cells in expected.items()))
+    keep_artifact(path)
     close_window(session, window["hwnd"])
     result = program.wait()
     ran(result, "console")

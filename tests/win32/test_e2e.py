@@ -5,7 +5,8 @@ import os
 import subprocess
 import tempfile
 
-from win32_testing import CELL, CLIENT_ORIGIN, EXE, check, equal, ran, settled_screenshot
+from win32_testing import (CELL, CLIENT_ORIGIN, EXE, check, equal, keep_artifact, ran,
+                           settled_screenshot)
 
 SCRIPT = 'printf("Hello from Vek\\n");\nc = getch();\nprintf("got %d\\n", c);\nreturn c;\n'
 
@@ -34,6 +35,7 @@ def test_typed_key_and_painted_text(session):
     expected = [c for c in range(len(text)) if text[c] != " "]
     shot = settled_screenshot(session, x_window, path,
                               lambda image: image.dark_cells(CLIENT_ORIGIN, CELL, 0) == expected)
+    keep_artifact(path)
     equal(shot.dark_cells(CLIENT_ORIGIN, CELL, 0), expected, "cells of the first row")
     subprocess.run(["xdotool", "windowfocus", "--sync", str(x_window)], env=session.env,
                    timeout=30, capture_output=True)

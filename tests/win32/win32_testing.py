@@ -1,6 +1,7 @@
 """What the Windows-only tests share: the programs under test, checks that
 say what went wrong, and reading screenshots."""
 import os
+import shutil
 import subprocess
 import time
 
@@ -65,6 +66,15 @@ def wait_for_box(session, pid, timeout=15, seen=()):
         pid=pid, timeout=timeout)
     check(box is not None, "no message box of process %r appeared" % pid)
     return box
+
+
+ARTIFACTS = os.path.join(ROOT, "build", "test-artifacts")
+
+
+def keep_artifact(path):
+    """Copies a file a test made (a screenshot) where it outlives the session."""
+    os.makedirs(ARTIFACTS, exist_ok=True)
+    shutil.copy(path, ARTIFACTS)
 
 
 def close_window(session, hwnd):
