@@ -459,20 +459,32 @@ bool EvalCondition(Context* context, EvalStack* stack, Token** cursor,
                    bool exec) {
   Token* t = *cursor;
   Token* statementStart = nullptr;
-  // "(x)++" after a condition: the ++ starts the controlled statement.
+  // A parenthesized condition that nothing after the ")" binds to is the
+  // grouping alone: evaluating it directly saves a level of evaluation.
+  bool groupingOnly = false;
   if (t && t->code == kTokGroupOpen && t->link) {
     Token* after = NextToken(t->link, context);
     if (after &&
         (after->code == kTokIncrement || after->code == kTokDecrement)) {
+      // "(x)++" after a condition: the ++ starts the controlled statement.
       statementStart = after;
       t = NextToken(t, context);
+    } else {
+      groupingOnly =
+          !after || (Level(after->code) == 0 && after->code != kTokComma);
     }
   }
   uint32_t depth = StackCount(stack);
   uint32_t kept = KeepAliveMark();
   bool valued = false;
-  bool ok =
-      t && EvalExpr(context, stack, &t, nullptr, &valued, exec, false, true);
+  bool ok;
+  if (groupingOnly) {
+    ok = CheckStack(context) && EvalGrouping(context, stack, &t, &valued, exec);
+    if (ok) t = NextToken(t, context);
+    ok = ok && context->state == kStateNone;
+  } else {
+    ok = t && EvalExpr(context, stack, &t, nullptr, &valued, exec, false, true);
+  }
   *cursor = statementStart ? statementStart : t;
   bool truth = false;
   if (!ok || !valued) {

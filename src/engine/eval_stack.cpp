@@ -60,7 +60,7 @@ void KeepAlive(VarData* data) {
   g_keptAlive[g_keptAliveCount++] = data;
 }
 
-void ReleaseKeptAlive(uint32_t mark) {
+void ReleaseKeptAliveAbove(uint32_t mark) {
   while (g_keptAliveCount > mark)
     ReleaseVarData(g_keptAlive[--g_keptAliveCount]);
 }
@@ -159,11 +159,10 @@ void ReleaseStack(EvalStack* stack) {
   if (stack->count) RemoveItems(stack, stack->count, 1);
 }
 
-void CutStack(EvalStack* stack, uint32_t count) {
-  uint32_t keep = stack->base + count;
+// Releases every slot from [keep] up, over all stacks.
+void ReleaseSlotsFrom(uint32_t keep) {
   for (uint32_t i = keep; i < g_top; i++) ReleaseSlot(g_slots[i]);
-  if (g_top > keep) g_top = keep;
-  stack->count = count;
+  g_top = keep;
 }
 
 void MoveTop(EvalStack* from, EvalStack* to) {

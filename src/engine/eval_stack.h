@@ -114,7 +114,10 @@ Var* PushTemp(EvalStack* stack);
 // before it runs and gives back what was kept above the mark afterwards.
 void KeepAlive(VarData* data);
 inline uint32_t KeepAliveMark() { return eval_stack_detail::g_keptAliveCount; }
-void ReleaseKeptAlive(uint32_t mark);
+void ReleaseKeptAliveAbove(uint32_t mark);
+inline void ReleaseKeptAlive(uint32_t mark) {
+  if (eval_stack_detail::g_keptAliveCount > mark) ReleaseKeptAliveAbove(mark);
+}
 
 // A temporary holding a copy of [var] when it is a plain number (no
 // element, no array): the copy Assign would make, from reused storage.
@@ -162,9 +165,15 @@ inline void RemoveItems(EvalStack* stack, uint32_t n, uint32_t position) {
 // Removes every item of [stack].
 void ReleaseStack(EvalStack* stack);
 
+void ReleaseSlotsFrom(uint32_t keep);
+
 // Cuts [stack] back to [count] items, releasing the rest and whatever a
 // failed evaluation left in stacks above it.
-void CutStack(EvalStack* stack, uint32_t count);
+inline void CutStack(EvalStack* stack, uint32_t count) {
+  uint32_t keep = stack->base + count;
+  if (eval_stack_detail::g_top > keep) ReleaseSlotsFrom(keep);
+  stack->count = count;
+}
 
 // Moves the top item of [from] onto [to] with its ownership. [to] must be
 // the stack directly below [from], or [from] must hold only that item.

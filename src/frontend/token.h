@@ -4,7 +4,8 @@
 #include <cstddef>
 #include <cstdint>
 
-struct Context;
+#include "engine/context.h"
+
 struct Var;
 
 // ORDER TOKEN: codes are the values written to the tokenized-code stream;
@@ -118,7 +119,13 @@ void FreeTokenList(Token* token);
 
 // The neighbour of [token], stepping over markers; every token visited
 // becomes [context]'s current token. Null when only markers lie ahead.
-Token* NextToken(Token* token, Context* context);
+Token* NextTokenOverMarkers(Token* token, Context* context);
+inline Token* NextToken(Token* token, Context* context) {
+  Token* next = token->next;
+  if (!next || IsMarker(next)) return NextTokenOverMarkers(token, context);
+  context->currentToken = next;
+  return next;
+}
 Token* PrevToken(Token* token, Context* context);
 
 // A copy of [length] bytes of [text] with a terminating zero, in the form a

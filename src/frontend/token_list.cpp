@@ -68,7 +68,7 @@ void FreeTokenList(Token* token) {
   }
 }
 
-Token* NextToken(Token* token, Context* context) {
+Token* NextTokenOverMarkers(Token* token, Context* context) {
   for (token = token->next; token; token = token->next) {
     context->currentToken = token;
     if (!IsMarker(token)) return token;
