@@ -198,14 +198,11 @@ Var* Argument(Context* context, uint32_t k) {
   return StackVarFromBottom(context->args, k);
 }
 
-Var* LocalSlot(Context* context, int32_t slot) {
-  if (slot < 0) return Argument(context, static_cast<uint32_t>(-1 - slot));
+Var* NewLocal(Context* context, int32_t slot) {
   Var*& entry = context->locals[slot];
-  if (!entry) {
-    entry = NewVar();
-    InitVar(entry, kTypeUnknown, 0);
-    entry->flags = 1;
-  }
+  entry = NewVar();
+  InitVar(entry, kTypeUnknown, 0);
+  entry->flags = 1;
   return entry;
 }
 

@@ -4,8 +4,9 @@
 
 #include <cstdint>
 
-struct Context;
-struct EvalStack;
+#include "engine/context.h"
+#include "engine/eval_stack.h"
+
 struct FunctionRecord;
 struct Var;
 
@@ -24,12 +25,23 @@ Context* FunctionListOwner(Context* context);
 bool CallFunction(FunctionRecord* function, Context* context, EvalStack* args,
                   uint32_t argc);
 
-// Parameter (negative [slot]: -1 is the first) or local of the running
-// script function; a local is made undefined on first use. Null after 1404.
-Var* LocalSlot(Context* context, int32_t slot);
-
 // Argument [k] (0 is the first); null after raising 1404.
 Var* Argument(Context* context, uint32_t k);
+
+// A local of the running script function, made undefined on first use.
+Var* NewLocal(Context* context, int32_t slot);
+
+// Parameter (negative [slot]: -1 is the first) or local of the running
+// script function; a local is made undefined on first use. Null after 1404.
+inline Var* LocalSlot(Context* context, int32_t slot) {
+  if (slot < 0) {
+    uint32_t k = static_cast<uint32_t>(-1 - slot);
+    if (k >= context->argc) return Argument(context, k);  // raises 1404
+    return StackVarFromBottom(context->args, k);
+  }
+  Var* entry = context->locals[slot];
+  return entry ? entry : NewLocal(context, slot);
+}
 
 // Stores the return value: [mode] 1 a copy of [var], 0 [var] itself owned by
 // the context, 2 [var] itself, borrowed.

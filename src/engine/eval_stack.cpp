@@ -165,15 +165,6 @@ void ReleaseSlotsFrom(uint32_t keep) {
   g_top = keep;
 }
 
-void MoveTop(EvalStack* from, EvalStack* to) {
-  assert(from->count >= 1);
-  assert(from->base == to->base + to->count);
-  if (from->count > 1) RemoveItems(from, from->count - 1, 2);
-  from->count = 0;
-  from->base++;
-  to->count++;
-}
-
 Var* TakeTop(EvalStack* stack, StackKind* kind) {
   assert(stack->count >= 1 && stack->base + stack->count == g_top);
   StackSlot& slot = g_slots[--g_top];

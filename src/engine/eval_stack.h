@@ -7,6 +7,7 @@
 // (not pushed) while the callee runs above it.
 #pragma once
 
+#include <cassert>
 #include <cstdint>
 
 struct Token;
@@ -177,7 +178,14 @@ inline void CutStack(EvalStack* stack, uint32_t count) {
 
 // Moves the top item of [from] onto [to] with its ownership. [to] must be
 // the stack directly below [from], or [from] must hold only that item.
-void MoveTop(EvalStack* from, EvalStack* to);
+inline void MoveTop(EvalStack* from, EvalStack* to) {
+  assert(from->count >= 1);
+  assert(from->base == to->base + to->count);
+  if (from->count > 1) RemoveItems(from, from->count - 1, 2);
+  from->count = 0;
+  from->base++;
+  to->count++;
+}
 
 // Removes the top item without releasing anything; the caller takes over
 // the Var and the ownership given in [kind].
