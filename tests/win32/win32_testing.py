@@ -134,3 +134,13 @@ class Image:
         right = self.width if right is None else right
         return [x for x in range(left, right)
                 if any(sum(self.pixel(x, y)) < 200 for y in range(top, bottom))]
+
+
+def window_geometry(session, x_window):
+    """(x, y, width, height) of an X window: with no window manager Wine's
+    X window holds the whole frame, so this is the outer window rectangle."""
+    r = subprocess.run(["xdotool", "getwindowgeometry", "--shell", str(x_window)],
+                       env=session.env, capture_output=True, text=True, timeout=30)
+    fields = dict(line.split("=", 1) for line in r.stdout.split() if "=" in line)
+    check("WIDTH" in fields, "no geometry for X window %r: %r" % (x_window, r.stderr))
+    return tuple(int(fields[name]) for name in ("X", "Y", "WIDTH", "HEIGHT"))

@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "platform/win32/console_settings.h"
 #include "platform/win32/win32_platform.h"
 
 // shellapi.h needs windows.h first.
@@ -23,10 +24,15 @@ bool HasFocus(const ConsoleWindow* console) {
   return console->window && GetFocus() == console->window;
 }
 
+HGDIOBJ ConsoleFont(const ConsoleWindow* console) {
+  return console->font ? static_cast<HGDIOBJ>(console->font)
+                       : GetStockObject(SYSTEM_FIXED_FONT);
+}
+
 void MeasureCells(ConsoleWindow* console) {
   HWND desktop = GetDesktopWindow();
   HDC dc = GetDC(desktop);
-  HGDIOBJ old = SelectObject(dc, GetStockObject(SYSTEM_FIXED_FONT));
+  HGDIOBJ old = SelectObject(dc, ConsoleFont(console));
   TEXTMETRICA metrics;
   GetTextMetricsA(dc, &metrics);
   SelectObject(dc, old);
@@ -95,7 +101,8 @@ void OnPaint(ConsoleWindow* console) {
   PAINTSTRUCT paint;
   HDC dc = BeginPaint(console->window, &paint);
   SetBkMode(dc, TRANSPARENT);
-  HGDIOBJ old = SelectObject(dc, GetStockObject(SYSTEM_FIXED_FONT));
+  HGDIOBJ old = SelectObject(dc, ConsoleFont(console));
+  if (console->font) SetTextColor(dc, console->textColour);
   WindowPainter painter(dc);
   const RECT& r = paint.rcPaint;
   console->buffer.Paint({r.left, r.top, r.right, r.bottom}, &painter);
@@ -232,23 +239,67 @@ bool RegisterConsoleClass(HINSTANCE instance, const char* className) {
   return RegisterClassA(&windowClass) != 0;
 }
 
+namespace {
+
+void LoadSavedFont(ConsoleWindow* console) {
+  ConsoleFontSetting saved;
+  if (!ReadFontSetting(&saved)) return;
+  console->font = CreateFontIndirectA(&saved.description);
+  if (!console->font) return;
+  console->fontDescription = saved.description;
+  console->textColour = saved.textColour;
+}
+
+// The class background is shared by every window of the class, so the
+// console sets it rather than painting its own.
+void LoadSavedBackground(ConsoleWindow* console) {
+  if (!ReadColorSetting(&console->backgroundColour)) return;
+  if (!console->window) return;
+  console->backgroundBrush = CreateSolidBrush(console->backgroundColour);
+  if (console->backgroundBrush)
+    SetClassLongA(console->window, GCL_HBRBACKGROUND,
+                  reinterpret_cast<LONG>(console->backgroundBrush));
+}
+
+}  // namespace
+
 ConsoleWindow* CreateConsoleWindow(HINSTANCE instance, const char* className) {
   ConsoleWindow* console = new ConsoleWindow(instance);
+  LoadSavedFont(console);
   MeasureCells(console);
   const ConsoleBuffer& b = console->buffer;
-  console->initialWidth = b.Columns() * b.CellWidth() +
-                          2 * GetSystemMetrics(SM_CXFRAME) +
-                          GetSystemMetrics(SM_CXVSCROLL);
-  console->initialHeight =
-      b.Rows() * b.CellHeight() + 2 * GetSystemMetrics(SM_CYFRAME) +
-      GetSystemMetrics(SM_CYCAPTION) + GetSystemMetrics(SM_CYHSCROLL);
+  ConsolePositionSetting place;
+  if (!ReadPositionSetting(&place)) {
+    place.x = CW_USEDEFAULT;
+    place.y = CW_USEDEFAULT;
+    place.width = b.Columns() * b.CellWidth() +
+                  2 * GetSystemMetrics(SM_CXFRAME) +
+                  GetSystemMetrics(SM_CXVSCROLL);
+    place.height =
+        b.Rows() * b.CellHeight() + 2 * GetSystemMetrics(SM_CYFRAME) +
+        GetSystemMetrics(SM_CYCAPTION) + GetSystemMetrics(SM_CYHSCROLL);
+  }
+  console->initialWidth = place.width;
+  console->initialHeight = place.height;
   CreateWindowExA(0, className, ConsoleBuffer::kIdleCaption, kConsoleStyle,
-                  CW_USEDEFAULT, CW_USEDEFAULT, console->initialWidth,
-                  console->initialHeight, nullptr, nullptr, instance, console);
+                  place.x, place.y, place.width, place.height, nullptr, nullptr,
+                  instance, console);
+  LoadSavedBackground(console);
   return console;
 }
 
-void DestroyConsoleWindow(ConsoleWindow* console) { delete console; }
+void DestroyConsoleWindow(ConsoleWindow* console) {
+  if (console->font) DeleteObject(console->font);
+  if (console->backgroundBrush) {
+    // A class is reached only through one of its windows; once the window
+    // is gone no window of the class is left to paint with the brush.
+    if (IsWindow(console->window))
+      SetClassLongA(console->window, GCL_HBRBACKGROUND,
+                    reinterpret_cast<LONG>(GetStockObject(WHITE_BRUSH)));
+    DeleteObject(console->backgroundBrush);
+  }
+  delete console;
+}
 
 HWND ConsoleHandle(ConsoleWindow* console) { return console->window; }
 

@@ -20,6 +20,14 @@ struct ConsoleWindow final : ConsoleView {
   HWND window = nullptr;
   HINSTANCE instance;
   int initialWidth = 0, initialHeight = 0;
+  // The saved font, or null for the system fixed font; its text colour is
+  // used only with it.
+  HFONT font = nullptr;
+  LOGFONTA fontDescription = {};
+  COLORREF textColour = 0;
+  // Null while the class keeps its stock white background.
+  HBRUSH backgroundBrush = nullptr;
+  COLORREF backgroundColour = RGB(255, 255, 255);
   ConsoleBuffer buffer{this};
   ConsoleStreams streams{stdin, stdout, stderr};
   KeyQueue keys;

@@ -1,0 +1,187 @@
+"""The console's saved settings as it is made: Position places the window,
+Color is the background it is painted on, Font is the font and text colour
+its cells are measured and drawn with; missing or malformed values leave
+the system fixed font on white at the default place and 80 x 25 size."""
+import os
+import tempfile
+
+from win32_testing import (CELL, CLIENT_ORIGIN, EXE, check, close_window, equal,
+                           keep_artifact, ran, settled_screenshot, window_geometry)
+
+KEY = r"HKLM\SOFTWARE\Brenik\TavroW32"
+WHITE = (255, 255, 255)
+NAVY = (0, 0, 128)
+# Wine's system metrics the default size is made of: SM_CXFRAME and
+# SM_CYFRAME, SM_CYCAPTION, SM_CXVSCROLL and SM_CYHSCROLL.
+FRAME = 4
+CAPTION = 19
+SCROLL_BAR = 17
+# "X" on columns 0, 2, 4 of row 0 and column 0 of rows 1 and 2; the cursor
+# (and the caret) then waits on row 3.
+SCRIPT = 'printf("X X X\\nX\\nX\\n");\ngetch();\n'
+INKED_ROWS = {0: [0, 2, 4], 1: [0], 2: [0]}
+DEJAVU_RED = '(255,0,0),-16,0,0,0,400,0,0,0,0,0,0,0,49,"DejaVu Sans Mono"'
+
+
+def _default_size(cell):
+    return (80 * cell[0] + 2 * FRAME + SCROLL_BAR,
+            25 * cell[1] + 2 * FRAME + CAPTION + SCROLL_BAR)
+
+
+class _Shown:
+    """One run of the script under some saved values: the console's outer
+    rectangle and a screenshot once the text is painted."""
+
+    def __init__(self, session, name, values, ready=None):
+        for value_name, value in values.items():
+            session.wine_tool("reg", "add", KEY, "/v", value_name, "/t", "REG_SZ", "/d", value,
+                              "/f")
+        try:
+            folder = tempfile.mkdtemp(dir=session.tmp)
+            with open(os.path.join(folder, "settings.vek"), "w") as f:
+                f.write(SCRIPT)
+            program = session.start_program(EXE, "settings.vek", cwd=folder, timeout=60)
+            window = session.wait_for_window(
+                lambda w: w["class"].startswith("Tavro") and not w["iconic"],
+                pid=program.child_pid(), timeout=15)
+            check(window is not None, "%s: the console did not come up" % name)
+            x_window = session.find_window("^settings - Tavro$", timeout=15)
+            check(x_window is not None, "%s: no console window on the display" % name)
+            self.geometry = window_geometry(session, x_window)
+            path = os.path.join(session.tmp, "settings-%s.png" % name)
+            self.image = settled_screenshot(session, x_window, path,
+                                            ready or (lambda image: True))
+            keep_artifact(path)
+            close_window(session, window["hwnd"])
+            ran(program.wait(), name)
+        finally:
+            for value_name in values:
+                session.wine_tool("reg", "delete", KEY, "/v", value_name, "/f")
+
+    def size(self):
+        return self.geometry[2:]
+
+    def client_pixels(self, left, top, right, bottom):
+        """Pixels of a client-area rectangle, as (x, y, (r, g, b))."""
+        x0, y0 = CLIENT_ORIGIN
+        return [(x, y, self.image.pixel(x0 + x, y0 + y))
+                for y in range(top, bottom) for x in range(left, right)]
+
+
+def _painted_on_white(image):
+    return all(image.dark_cells(CLIENT_ORIGIN, CELL, row) == cells
+               for row, cells in INKED_ROWS.items())
+
+
+def _inked_cells(shown, cell, row, inked):
+    """Columns of the cells of [row] that hold a pixel inked(pixel) holds."""
+    width, height = cell
+    pixels = shown.client_pixels(0, row * height, 80 * width, (row + 1) * height)
+    return sorted({x // width for x, y, p in pixels if inked(p)})
+
+
+def test_saved_position_places_the_window(session):
+    default = _Shown(session, "default", {}, _painted_on_white)
+    equal(default.size(), _default_size(CELL), "outer size with no saved position")
+    placed = _Shown(session, "placed", {"Position": "(10,20,500,300)"})
+    equal(placed.geometry, (10, 20, 500, 300), "outer rectangle from the saved position")
+    # Only the whole value counts: anything less leaves the default size.
+    for n, value in enumerate(["(1,2)", "(10,20,500)", "10,20,500,300", "(10,20,x,300)", ""]):
+        shown = _Shown(session, "malformed-position-%d" % n, {"Position": value},
+                       _painted_on_white)
+        equal(shown.size(), _default_size(CELL), "outer size for Position %r" % value)
+    return "default outer size %dx%d" % default.size()
+
+
+test_saved_position_places_the_window.own_session = True
+
+
+def test_saved_background_colour(session):
+    shown = _Shown(session, "navy", {"Color": "(0,0,128)"},
+                   lambda image: image.pixel(CLIENT_ORIGIN[0] + 200,
+                                             CLIENT_ORIGIN[1] + 200) == NAVY)
+    width, height = CELL
+    # Below the text and the cursor's row, and in row 0 between the cells
+    # that hold text, everything is background.
+    below = shown.client_pixels(0, 4 * height, 80 * width, 25 * height)
+    equal([p for x, y, p in below if p != NAVY], [], "non-navy pixels below the text")
+    gap = shown.client_pixels(5 * width, 0, 80 * width, height)
+    equal([p for x, y, p in gap if p != NAVY], [], "non-navy pixels right of row 0's text")
+    # The system fixed font keeps its default (black) text colour.
+    for row, cells in INKED_ROWS.items():
+        equal(_inked_cells(shown, CELL, row, lambda p: sum(p) < 60), cells,
+              "cells with black text in row %d" % row)
+    # A malformed colour leaves white.
+    for n, value in enumerate(["(0,0)", "0,0,128", "(0,0,blue)"]):
+        other = _Shown(session, "malformed-colour-%d" % n, {"Color": value}, _painted_on_white)
+        rest = other.client_pixels(0, 4 * height, 80 * width, 25 * height)
+        equal([p for x, y, p in rest if p != WHITE], [], "non-white pixels for Color %r" % value)
+
+
+test_saved_background_colour.own_session = True
+
+
+RED = (255, 0, 0)
+
+
+def _blend(p, ink, background, tolerance=24):
+    """True when [p] can be a smoothed edge of text drawn in [ink] on
+    [background]: every channel between the two, and not dark (as the
+    default black text would be)."""
+    return max(p) >= 60 and all(
+        min(ink[i], background[i]) - tolerance <= p[i] <= max(ink[i], background[i]) + tolerance
+        for i in range(3))
+
+
+def _red(p):
+    # Red text blended into a white or navy background keeps red strongest.
+    return p[0] >= 128 and p[0] > p[1] + 60 and p[0] > p[2] + 60
+
+
+def test_saved_font_sets_cells_and_text_colour(session):
+    cases = [
+        ("dejavu", {"Font": DEJAVU_RED}, WHITE),
+        ("dejavu-on-navy", {"Font": DEJAVU_RED, "Color": "(0,0,128)"}, NAVY),
+        # A face longer than a font description holds is cut, not overflowed.
+        ("long-face", {"Font": DEJAVU_RED.replace('Mono"', "Mono" + "Q" * 40 + '"')}, WHITE),
+    ]
+    notes = []
+    for name, values, background in cases:
+        shown = _Shown(session, name, values,
+                       lambda image: sum(_red(image.pixel(x, y))
+                                         for x in range(CLIENT_ORIGIN[0], CLIENT_ORIGIN[0] + 60)
+                                         for y in range(CLIENT_ORIGIN[1],
+                                                        CLIENT_ORIGIN[1] + 60)) > 20)
+        # The window is sized for 80 x 25 cells of the font.
+        extra_width, extra_height = (d - 80 * CELL[0] if i == 0 else d - 25 * CELL[1]
+                                     for i, d in enumerate(_default_size(CELL)))
+        width, height = shown.size()
+        cell = ((width - extra_width) // 80, (height - extra_height) // 25)
+        equal((cell[0] * 80 + extra_width, cell[1] * 25 + extra_height), (width, height),
+              "%s: outer size %dx%d holds whole cells" % (name, width, height))
+        check(cell != CELL, "%s: the cell stayed %dx%d" % (name, cell[0], cell[1]))
+        for row, cells in INKED_ROWS.items():
+            equal(_inked_cells(shown, cell, row, _red), cells,
+                  "%s: cells with red text in row %d" % (name, row))
+        text = shown.client_pixels(0, 0, 80 * cell[0], 3 * cell[1])
+        other = [p for x, y, p in text if not _blend(p, RED, background)]
+        check(len(other) < 10, "%s: text pixels not in the text colour: %r" % (name, other[:10]))
+        below = shown.client_pixels(0, 4 * cell[1], 80 * cell[0], 25 * cell[1])
+        equal([p for x, y, p in below if p != background], [],
+              "%s: pixels below the text that are not background" % name)
+        notes.append("%s cell %dx%d" % (name, cell[0], cell[1]))
+    # Sixteen fields (no face name) or a missing colour field is ignored.
+    for n, value in enumerate([DEJAVU_RED.rsplit(",", 1)[0],
+                               DEJAVU_RED.replace('"DejaVu Sans Mono"', '""'),
+                               DEJAVU_RED.replace("(255,0,0)", "(255,0)"),
+                               # Longer than the 300 bytes a value is read into.
+                               DEJAVU_RED.replace('Mono"', "Mono" + "Q" * 300 + '"')]):
+        shown = _Shown(session, "malformed-font-%d" % n, {"Font": value}, _painted_on_white)
+        equal(shown.size(), _default_size(CELL), "outer size for Font %r" % value)
+        for row, cells in INKED_ROWS.items():
+            equal(shown.image.dark_cells(CLIENT_ORIGIN, CELL, row), cells,
+                  "Font %r: cells drawn in row %d" % (value, row))
+    return ", ".join(notes)
+
+
+test_saved_font_sets_cells_and_text_colour.own_session = True
