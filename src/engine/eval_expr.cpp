@@ -36,6 +36,13 @@ const char* TextAt(const Token* t) {
   return TokenText(t ? t->code : static_cast<uint16_t>(kTokPlaceholder));
 }
 
+// The token NextToken would step to, without making anything current.
+const Token* PeekNext(const Token* t) {
+  for (t = t->next; t && IsMarker(t); t = t->next) {
+  }
+  return t;
+}
+
 // Replaces the binary operator item and its operands (the three top items)
 // by the result; an assignment leaves its left operand as the value.
 bool ApplyBinary(Context* context, EvalStack* stack, uint16_t code) {
@@ -562,8 +569,22 @@ bool EvalIndex(Context* context, EvalStack* stack, Token* bracketToken) {
   OpenStack(&inner);
   Token* t = NextToken(bracketToken, context);
   bool valued = false;
-  bool ok =
-      t && EvalExpr(context, &inner, &t, close, &valued, true, false, true);
+  bool ok;
+  if (t && PeekNext(t) == close &&
+      (t->code == kTokConstant || t->code == kTokLocal)) {
+    // A lone variable or constant as index: read it where it is.
+    Var* var = t->code == kTokConstant
+                   ? TokenVar(t)
+                   : LocalSlot(context, static_cast<int32_t>(t->data));
+    ok = var != nullptr;
+    if (ok) {
+      PushVar(&inner, var, kStackBorrowed);
+      valued = true;
+      t = NextToken(t, context);
+    }
+  } else {
+    ok = t && EvalExpr(context, &inner, &t, close, &valued, true, false, true);
+  }
   if (!ok || !valued || t != close || !IsNumericScalar(StackVar(&inner, 1))) {
     CutStack(&inner, 0);
     RaiseErrorIfNone(context, kMsg1502);
