@@ -14,6 +14,8 @@ StackSlot* g_slots = nullptr;
 uint32_t g_top = 0;
 uint32_t g_capacity = 0;
 uint32_t g_keptAliveCount = 0;
+Var* g_cachedTemps[kCachedTemps];
+uint32_t g_cachedCount = 0;
 
 void Grow() {
   uint32_t capacity = g_capacity ? g_capacity * 2 : 1024;
@@ -31,12 +33,6 @@ namespace {
 
 // Skip mode pushes this one undefined Var everywhere; nothing changes it.
 Var* g_placeholder = nullptr;
-
-// Numeric temporaries that went out of use, with their storage, for the
-// next operator result: arithmetic then costs no allocation at all.
-constexpr uint32_t kCachedTemps = 64;
-Var* g_cachedTemps[kCachedTemps];
-uint32_t g_cachedCount = 0;
 
 void ReleaseSlot(const StackSlot& slot) {
   if (slot.code == kStackValueCode && slot.kind == kStackOwnedVar)
@@ -63,24 +59,6 @@ void KeepAlive(VarData* data) {
 void ReleaseKeptAliveAbove(uint32_t mark) {
   while (g_keptAliveCount > mark)
     ReleaseVarData(g_keptAlive[--g_keptAliveCount]);
-}
-
-Var* NewTemp() {
-  return g_cachedCount ? g_cachedTemps[--g_cachedCount] : NewVar();
-}
-
-void ReleaseTemp(Var* var) {
-  VarData* data = var->data;
-  if (data && data->refcount == 1 && data->dims == 0 &&
-      IsNumericType(data->type) && !IsElementHandle(var) &&
-      g_cachedCount < kCachedTemps) {
-    var->index = 0;
-    var->flags = 0;
-    var->isLiteral = 0;
-    g_cachedTemps[g_cachedCount++] = var;
-    return;
-  }
-  ReleaseVar(var);
 }
 
 void FlushTemps() {

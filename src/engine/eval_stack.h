@@ -10,9 +10,9 @@
 #include <cassert>
 #include <cstdint>
 
+#include "values/var.h"
+
 struct Token;
-struct Var;
-struct VarData;
 
 // Who owns what when an item is removed.
 enum StackKind : uint8_t {
@@ -45,6 +45,12 @@ extern uint32_t g_top;       // slots in use over all stacks
 extern uint32_t g_capacity;  // slots allocated
 extern uint32_t g_keptAliveCount;
 void Grow();
+
+// Numeric temporaries that went out of use, with their storage, for the
+// next operator result: arithmetic then costs no allocation at all.
+constexpr uint32_t kCachedTemps = 64;
+extern Var* g_cachedTemps[kCachedTemps];
+extern uint32_t g_cachedCount;
 }  // namespace eval_stack_detail
 
 // Makes [stack] a new empty stack on top of all others.
@@ -139,8 +145,24 @@ void PushPlaceholder(EvalStack* stack);
 // from an earlier one (operators reuse it); ReleaseTemp keeps such storage
 // for the next result. FlushTemps frees what is kept, when no evaluation
 // runs any more.
-Var* NewTemp();
-void ReleaseTemp(Var* var);
+inline Var* NewTemp() {
+  using namespace eval_stack_detail;
+  return g_cachedCount ? g_cachedTemps[--g_cachedCount] : NewVar();
+}
+inline void ReleaseTemp(Var* var) {
+  using namespace eval_stack_detail;
+  VarData* data = var->data;
+  if (data && data->refcount == 1 && data->dims == 0 &&
+      IsNumericType(data->type) && !IsElementHandle(var) &&
+      g_cachedCount < kCachedTemps) {
+    var->index = 0;
+    var->flags = 0;
+    var->isLiteral = 0;
+    g_cachedTemps[g_cachedCount++] = var;
+    return;
+  }
+  ReleaseVar(var);
+}
 void FlushTemps();
 
 void RemoveItemsBelowTop(EvalStack* stack, uint32_t n, uint32_t position);
