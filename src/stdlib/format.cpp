@@ -3,6 +3,7 @@
 #include "stdlib/format.h"
 
 #include <algorithm>
+#include <charconv>
 #include <climits>
 #include <cstdint>
 #include <cstdio>
@@ -69,6 +70,19 @@ bool AppendConversion(std::string* out, const Conversion& c, T value) {
   if (c.hasWidth) return Append(out, spec, c.width, value);
   if (c.hasPrecision) return Append(out, spec, c.precision, value);
   return Append(out, spec, value);
+}
+
+// No flags, width or precision: the text is known without asking the C
+// library.
+bool IsPlain(const Conversion& c) {
+  return !(c.minus || c.plus || c.space || c.hash || c.zero || c.hasWidth ||
+           c.hasPrecision);
+}
+
+void AppendDecimal(std::string* out, int value) {
+  char digits[16];
+  const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+  out->append(digits, static_cast<size_t>(end - digits));
 }
 
 // Decimal digits at [*i]; false when the number leaves the int range.
@@ -164,7 +178,11 @@ FormatResult FormatOne(Conversion* c, ValueSource* source, std::string* out) {
   switch (c->letter) {
     case 'd':
     case 'i':
-      ok = AppendConversion(out, *c, static_cast<int>(VekGetLong(v)));
+      if (IsPlain(*c)) {
+        AppendDecimal(out, static_cast<int>(VekGetLong(v)));
+      } else {
+        ok = AppendConversion(out, *c, static_cast<int>(VekGetLong(v)));
+      }
       break;
     case 'o':
     case 'u':
@@ -176,11 +194,19 @@ FormatResult FormatOne(Conversion* c, ValueSource* source, std::string* out) {
       break;
     }
     case 'c':
-      ok = AppendConversion(out, *c, static_cast<int>(VekGetByte(v)));
+      if (IsPlain(*c)) {
+        out->push_back(static_cast<char>(VekGetByte(v)));
+      } else {
+        ok = AppendConversion(out, *c, static_cast<int>(VekGetByte(v)));
+      }
       break;
     case 's': {
       // The bytes need no terminator: the precision bounds what is read.
       const std::string_view text = TextOf(v);
+      if (IsPlain(*c) && text.size() < INT_MAX) {
+        out->append(text);
+        break;
+      }
       const size_t limit = c->hasPrecision && c->precision >= 0
                                ? static_cast<size_t>(c->precision)
                                : SIZE_MAX;

@@ -213,6 +213,18 @@ void Ensure(VarData* data, int32_t start, uint32_t count, bool shrink) {
   InitElements(data, std::max(keepHi, newLo), newHi);
 }
 
+void MakeByteArray(VarData* data, const void* bytes, uint32_t count) {
+  data->type = kTypeByte;
+  data->elemsize = kElementSize[kTypeByte];
+  data->dims = 1;
+  data->value.buffer = AllocateOrDie(count);
+  std::memcpy(data->value.buffer, bytes, count);
+  data->minIndex = 0;
+  data->count = count;
+  data->headroom = 0;
+  data->capacity = count;
+}
+
 ArrayPlace Resolve(Var* var) {
   VarData* data = var->data;
   int32_t index = var->index;

@@ -33,6 +33,10 @@ inline bool ContainsIndex(const VarData* data, int32_t index) {
          static_cast<int64_t>(index) - data->minIndex < data->count;
 }
 
+// Makes the untyped scalar storage [data] a one-dimensional byte array of
+// the [count] (at least 1) bytes at [bytes], from index 0.
+void MakeByteArray(VarData* data, const void* bytes, uint32_t count);
+
 // Makes the buffer cover [start] .. [start] + [count] - 1; with [shrink]
 // it is cut down to exactly that range. New elements are zero (structures
 // get empty member lists, rows new untyped rows).

@@ -531,10 +531,11 @@ bool CopyString(Var* dst, Context* context, Var* src) {
   if (EffectiveDims(src) != 1 || src->data->type != kTypeByte) {
     return Assign(dst, context, src);
   }
-  if (!SetTypeAndDims(dst, context, kTypeByte, 1)) return false;
+  GiveStorage(dst);
+  const bool fresh = !IsElementHandle(dst) && dst->data->dims == 0 &&
+                     dst->data->type == kTypeUnknown;
+  if (!fresh && !SetTypeAndDims(dst, context, kTypeByte, 1)) return false;
   ArrayPlace from = Resolve(src);
-  ArrayPlace to = Resolve(dst);
-  MarkString(to.data);
   static const uint8_t kEmpty[1] = {0};
   // Up to and including the first zero byte, never past the buffer.
   uint32_t length = 0;
@@ -552,9 +553,18 @@ bool CopyString(Var* dst, Context* context, Var* src) {
             : available;
   }
   if (length == 0) {
-    WriteBytes(dst, kEmpty, 1, 0);
+    bytes = kEmpty;
+    length = 1;
+  }
+  if (fresh) {
+    // A new untyped scalar (a literal's copy, usually): the array is made
+    // at its final size in one allocation.
+    MakeByteArray(dst->data, bytes, length);
+    MarkString(dst->data);
     return true;
   }
+  ArrayPlace to = Resolve(dst);
+  MarkString(to.data);
   if (from.data == to.data) {
     // Same storage: the write may move the buffer, so copy out first.
     uint8_t small[64];

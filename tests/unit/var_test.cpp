@@ -299,6 +299,29 @@ TEST_F(ValuesTest, CopyStringDoesNotShareTheLiteral) {
   EXPECT_EQ(Text(a), "zy");
 }
 
+TEST_F(ValuesTest, CopyStringIntoANewVariableMakesATerminatedString) {
+  Var* cut = G("cut");
+  ASSERT_TRUE(CopyString(cut, &context_, Lit("\"abc\"")));
+  SetSpan(cut, 0, 1);  // "ab" with no zero byte left
+  struct Case {
+    Var* source;
+    std::vector<int> bytes;
+  } cases[] = {
+      {Lit("\"hi\""), {'h', 'i', 0}},
+      {Lit("\"\""), {0}},
+      {cut, {'a', 'b', 0}},
+  };
+  for (const Case& c : cases) {
+    Var* fresh = Temp();
+    ASSERT_TRUE(CopyString(fresh, &context_, c.source));
+    EXPECT_EQ(StorageBytes(fresh), c.bytes);
+    EXPECT_TRUE(fresh->data->isString);
+    int32_t min = 0;
+    EXPECT_EQ(GetSpan(fresh, &min), static_cast<int32_t>(c.bytes.size()) - 1);
+    EXPECT_EQ(min, 0);
+  }
+}
+
 TEST_F(ValuesTest, CopyStringIntoSharedStorageLeavesTheTail) {
   Var* t = G("t");
   ASSERT_TRUE(CopyString(t, &context_, Lit("\"hello\"")));
