@@ -21,6 +21,17 @@ inline bool NamesEqual(const char* a, size_t aLength, const char* b,
   return true;
 }
 
+// The same for two zero-terminated names.
+inline bool TerminatedNamesEqual(const char* a, const char* b) {
+  for (;; ++a, ++b) {
+    if (*a != *b) {
+      if (FoldAscii(*a) != FoldAscii(*b)) return false;
+    } else if (*a == '\0') {
+      return true;
+    }
+  }
+}
+
 // Copies [length] bytes of [text] and a terminator into [small] when they
 // fit in [smallSize], else into a new allocation.
 char* CopyName(const char* text, size_t length, char* small, size_t smallSize);

@@ -81,6 +81,18 @@ Var* AddMember(MemberList* list, const char* name, size_t length) {
   return var;
 }
 
+namespace {
+
+Var* AppendTypedMember(MemberList* list, const char* name, size_t length,
+                       uint8_t type, uint8_t dims) {
+  Var* var = AppendEntry(list, name, length)->var;
+  InitVar(var, type, dims);
+  var->flags = 1;
+  return var;
+}
+
+}  // namespace
+
 Var* FindMemberN(MemberList* list, const char* name, size_t length, bool create,
                  uint8_t type, uint8_t dims) {
   for (MemberEntry* entry = list->first; entry; entry = entry->next) {
@@ -88,16 +100,18 @@ Var* FindMemberN(MemberList* list, const char* name, size_t length, bool create,
       return entry->var;
     }
   }
-  if (!create) return nullptr;
-  Var* var = AppendEntry(list, name, length)->var;
-  InitVar(var, type, dims);
-  var->flags = 1;
-  return var;
+  return create ? AppendTypedMember(list, name, length, type, dims) : nullptr;
 }
 
+// The member access of every '.': the terminated name is compared as it
+// is walked, so that it need not be measured first.
 Var* FindMember(MemberList* list, const char* name, bool create, uint8_t type,
                 uint8_t dims) {
-  return FindMemberN(list, name, std::strlen(name), create, type, dims);
+  for (MemberEntry* entry = list->first; entry; entry = entry->next) {
+    if (TerminatedNamesEqual(entry->name, name)) return entry->var;
+  }
+  return create ? AppendTypedMember(list, name, std::strlen(name), type, dims)
+                : nullptr;
 }
 
 Var* NextMember(MemberList* list, Var* previous, const char** name) {

@@ -282,6 +282,30 @@ TEST_F(ArrayTest, ElementPtrAddressesContiguousBytes) {
 
 // -- Structures --------------------------------------------------------------
 
+TEST_F(ArrayTest, MemberNamesMatchWholeAndWithoutCase) {
+  Var* pt = G("pt");
+  ASSERT_TRUE(SetTypeAndDims(pt, &context_, kTypeStruct, 0));
+  MemberList* list = MemberListOf(pt);
+  Var* vx = FindMember(list, "vx", true, 0, 0);
+  Var* v = FindMember(list, "v", true, 0, 0);
+  Var* vxy = FindMember(list, "vxy", true, 0, 0);
+  Var* under = FindMember(list, "a_1", true, 0, 0);
+  EXPECT_NE(v, vx);
+  EXPECT_NE(vxy, vx);
+  struct Case {
+    const char* name;
+    Var* found;
+  } cases[] = {{"VX", vx},     {"vX", vx},      {"V", v},
+               {"vXY", vxy},   {"A_1", under},  {"vy", nullptr},
+               {"x", nullptr}, {"a_", nullptr}, {"a_1_", nullptr}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(FindMember(list, c.name, false, 0, 0), c.found) << c.name;
+    EXPECT_EQ(FindMemberN(list, c.name, std::strlen(c.name), false, 0, 0),
+              c.found)
+        << c.name;
+  }
+}
+
 TEST_F(ArrayTest, MembersComeInCreationOrder) {
   Var* pt = G("pt");
   ASSERT_TRUE(SetTypeAndDims(pt, &context_, kTypeStruct, 0));
