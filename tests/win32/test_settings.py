@@ -3,7 +3,9 @@ Color is the background it is painted on, Font is the font and text colour
 its cells are measured and drawn with; missing or malformed values leave
 the system fixed font on white at the default place and 80 x 25 size."""
 import os
+import subprocess
 import tempfile
+import time
 
 from win32_testing import (CELL, CLIENT_ORIGIN, EXE, check, close_window, equal,
                            keep_artifact, ran, settled_screenshot, window_geometry)
@@ -49,8 +51,9 @@ class _Shown:
             check(x_window is not None, "%s: no console window on the display" % name)
             self.geometry = window_geometry(session, x_window)
             path = os.path.join(session.tmp, "settings-%s.png" % name)
-            self.image = settled_screenshot(session, x_window, path,
-                                            ready or (lambda image: True))
+            self.image = settled_screenshot(
+                session, x_window, path,
+                lambda image: ready is None or ready(image, self.geometry))
             keep_artifact(path)
             close_window(session, window["hwnd"])
             ran(program.wait(), name)
@@ -68,7 +71,7 @@ class _Shown:
                 for y in range(top, bottom) for x in range(left, right)]
 
 
-def _painted_on_white(image):
+def _painted_on_white(image, geometry=None):
     return all(image.dark_cells(CLIENT_ORIGIN, CELL, row) == cells
                for row, cells in INKED_ROWS.items())
 
@@ -98,8 +101,8 @@ test_saved_position_places_the_window.own_session = True
 
 def test_saved_background_colour(session):
     shown = _Shown(session, "navy", {"Color": "(0,0,128)"},
-                   lambda image: image.pixel(CLIENT_ORIGIN[0] + 200,
-                                             CLIENT_ORIGIN[1] + 200) == NAVY)
+                   lambda image, geometry: image.pixel(CLIENT_ORIGIN[0] + 200,
+                                                       CLIENT_ORIGIN[1] + 200) == NAVY)
     width, height = CELL
     # Below the text and the cursor's row, and in row 0 between the cells
     # that hold text, everything is background.
@@ -138,6 +141,13 @@ def _red(p):
     return p[0] >= 128 and p[0] > p[1] + 60 and p[0] > p[2] + 60
 
 
+def _cell_of(size):
+    """The cell of a console whose outer [size] is the default for 80 x 25
+    cells of it."""
+    extra = [d - n * c for d, n, c in zip(_default_size(CELL), (80, 25), CELL)]
+    return tuple((d - e) // n for d, e, n in zip(size, extra, (80, 25)))
+
+
 def test_saved_font_sets_cells_and_text_colour(session):
     cases = [
         ("dejavu", {"Font": DEJAVU_RED}, WHITE),
@@ -147,25 +157,33 @@ def test_saved_font_sets_cells_and_text_colour(session):
     ]
     notes = []
     for name, values, background in cases:
-        shown = _Shown(session, name, values,
-                       lambda image: sum(_red(image.pixel(x, y))
-                                         for x in range(CLIENT_ORIGIN[0], CLIENT_ORIGIN[0] + 60)
-                                         for y in range(CLIENT_ORIGIN[1],
-                                                        CLIENT_ORIGIN[1] + 60)) > 20)
+        caret = tuple(255 - c for c in background)  # the caret inverts its cell
+
+        def ready(image, geometry):
+            cell = _cell_of(geometry[2:])
+            red = sum(_red(image.pixel(CLIENT_ORIGIN[0] + x, CLIENT_ORIGIN[1] + y))
+                      for x in range(60) for y in range(60))
+            top = CLIENT_ORIGIN[1] + 3 * cell[1]
+            return red > 20 and image.pixel(CLIENT_ORIGIN[0] + 1, top + 1) == caret
+
+        shown = _Shown(session, name, values, ready)
         # The window is sized for 80 x 25 cells of the font.
-        extra_width, extra_height = (d - 80 * CELL[0] if i == 0 else d - 25 * CELL[1]
-                                     for i, d in enumerate(_default_size(CELL)))
         width, height = shown.size()
-        cell = ((width - extra_width) // 80, (height - extra_height) // 25)
-        equal((cell[0] * 80 + extra_width, cell[1] * 25 + extra_height), (width, height),
-              "%s: outer size %dx%d holds whole cells" % (name, width, height))
+        cell = _cell_of((width, height))
+        equal(_default_size(cell), (width, height),
+              "%s: outer size %dx%d holds 80 x 25 whole cells" % (name, width, height))
         check(cell != CELL, "%s: the cell stayed %dx%d" % (name, cell[0], cell[1]))
+        # The caret is one cell at the cursor, on the row after the text.
+        row = shown.client_pixels(0, 3 * cell[1], 80 * cell[0], 4 * cell[1])
+        equal(sorted({(x, y) for x, y, p in row if p == caret}),
+              [(x, 3 * cell[1] + y) for x in range(cell[0]) for y in range(cell[1])],
+              "%s: the caret's pixels" % name)
         for row, cells in INKED_ROWS.items():
             equal(_inked_cells(shown, cell, row, _red), cells,
                   "%s: cells with red text in row %d" % (name, row))
         text = shown.client_pixels(0, 0, 80 * cell[0], 3 * cell[1])
         other = [p for x, y, p in text if not _blend(p, RED, background)]
-        check(len(other) < 10, "%s: text pixels not in the text colour: %r" % (name, other[:10]))
+        check(not other, "%s: text pixels not in the text colour: %r" % (name, other[:10]))
         below = shown.client_pixels(0, 4 * cell[1], 80 * cell[0], 25 * cell[1])
         equal([p for x, y, p in below if p != background], [],
               "%s: pixels below the text that are not background" % name)
@@ -185,3 +203,94 @@ def test_saved_font_sets_cells_and_text_colour(session):
 
 
 test_saved_font_sets_cells_and_text_colour.own_session = True
+
+
+SIZE_SCRIPT = ('printf("sizes\\n");\n'
+               'for (i = 0; i < 3; i++) {\n'
+               '  s = ScreenSize();\n'
+               '  printf("size %d %d\\n", s.col, s.row);\n'
+               '  getch();\n'
+               '}\n')
+
+
+def _client_size(image, background):
+    """Pixel width and height of the client area: the runs of background
+    from the client origin along a row and a column clear of text and
+    caret (the scroll bar is hidden while there is nothing to scroll)."""
+    x0, y0 = CLIENT_ORIGIN
+    width = 0
+    while image.pixel(x0 + width, y0 + 60) == background:
+        width += 1
+    height = 0
+    while image.pixel(x0 + 300, y0 + height) == background:
+        height += 1
+    return width, height
+
+
+def _drag(session, start, end):
+    for argv in (["mousemove", str(start[0]), str(start[1])], ["mousedown", "1"],
+                 ["mousemove", str((start[0] + end[0]) // 2), str((start[1] + end[1]) // 2)],
+                 ["mousemove", str(end[0]), str(end[1])], ["mouseup", "1"]):
+        subprocess.run(["xdotool"] + argv, env=session.env, capture_output=True, timeout=30)
+        time.sleep(0.2)
+
+
+def test_console_sizes_to_whole_cells(session):
+    session.wine_tool("reg", "add", KEY, "/v", "Color", "/t", "REG_SZ", "/d", "(0,0,128)", "/f")
+    try:
+        folder = tempfile.mkdtemp(dir=session.tmp)
+        with open(os.path.join(folder, "sizes.vek"), "w") as f:
+            f.write(SIZE_SCRIPT)
+        program = session.start_program(EXE, "sizes.vek", cwd=folder, timeout=60)
+        window = session.wait_for_window(
+            lambda w: w["class"].startswith("Tavro") and not w["iconic"],
+            pid=program.child_pid(), timeout=15)
+        check(window is not None, "the console did not come up")
+        x_window = session.find_window("^sizes - Tavro$", timeout=15)
+        check(x_window is not None, "no console window on the display")
+        clients = []
+        shrunk = None
+        for step in range(3):
+            if step < 2:
+                path = os.path.join(session.tmp, "sizes-%d.png" % step)
+                image = settled_screenshot(
+                    session, x_window, path,
+                    lambda image: image.pixel(CLIENT_ORIGIN[0] + 300, CLIENT_ORIGIN[1] + 5) == NAVY)
+                keep_artifact(path)
+                clients.append(_client_size(image, NAVY))
+            x, y, outer_width, outer_height = window_geometry(session, x_window)
+            corner = (x + outer_width - 2, y + outer_height - 2)
+            if step == 0:
+                # Not by whole cells: the window snaps to them.
+                _drag(session, corner, (corner[0] - 103, corner[1] - 53))
+            elif step == 1:
+                # Far past the top left.
+                _drag(session, corner, (x + 2, y + 2))
+                shrunk = window_geometry(session, x_window)
+            # The script reads the size again.
+            subprocess.run(["xdotool", "windowfocus", "--sync", str(x_window)],
+                           env=session.env, timeout=30, capture_output=True)
+            subprocess.run(["xdotool", "type", "--delay", "20", "k"], env=session.env,
+                           timeout=30, capture_output=True)
+        result = program.wait()
+    finally:
+        session.wine_tool("reg", "delete", KEY, "/v", "Color", "/f")
+    ran(result, "sizes.vek")
+    equal(result.exit_code, 0, "exit code")
+    sizes = [tuple(int(n) for n in line.split()[1:]) for line in result.transcript.splitlines()
+             if line.startswith("size ")]
+    width, height = CELL
+    # At creation the outer size is the one chosen, cells or not; the
+    # console takes as many whole cells as fit.
+    expected = [(w // width, h // height) for w, h in clients] + [(1, 1)]
+    equal(sizes, expected, "columns and rows for client areas %r, then shrunk" % clients)
+    w, h = clients[1]
+    equal((w % width, h % height), (0, 0), "client area %dx%d in whole cells" % (w, h))
+    # The smallest tracking size is one cell and a pixel more than the frame
+    # (the scroll bar was hidden when the drag began).
+    equal(shrunk[2:], (2 * FRAME + width + 1, 2 * FRAME + CAPTION + height + 1),
+          "outer size after shrinking past one cell")
+    return "client areas %r" % clients
+
+
+test_console_sizes_to_whole_cells.own_session = True
