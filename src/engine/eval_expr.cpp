@@ -43,6 +43,24 @@ const Token* PeekNext(const Token* t) {
   return t;
 }
 
+inline bool IsVariableOrConstant(const Token* t) {
+  return t->code == kTokConstant || t->code == kTokLocal;
+}
+
+// Pushes the variable or constant [t] as evaluating it would; false after
+// 1404 (a parameter that was not passed).
+bool PushVariableOrConstant(Context* context, EvalStack* stack,
+                            const Token* t) {
+  if (t->code == kTokConstant) {
+    PushVar(stack, TokenVar(t), kStackBorrowed);
+    return true;
+  }
+  Var* var = LocalSlot(context, static_cast<int32_t>(t->data));
+  if (!var) return false;
+  PushVar(stack, var, kStackOwnedItem);
+  return true;
+}
+
 // Replaces the binary operator item and its operands (the three top items)
 // by the result; an assignment leaves its left operand as the value.
 bool ApplyBinary(Context* context, EvalStack* stack, uint16_t code) {
@@ -515,17 +533,29 @@ bool EvalCall(Context* context, EvalStack* stack, Token* callToken,
   while (t && t != close) {
     bool forced = t->code == kTokAssign;
     if (forced) t = NextToken(t, context);
-    EvalStack value;
-    OpenStack(&value);
-    bool valued = false;
-    bool ok =
-        t && EvalExpr(context, &value, &t, close, &valued, true, false, true);
-    if (!ok || !valued || !t || (t != close && t->code != kTokArgComma)) {
-      CutStack(&args, 0);
-      RaiseErrorIfNone(context, kMsg1501, static_cast<int>(argc + 1));
-      return false;
+    const Token* next = t ? PeekNext(t) : nullptr;
+    if (t && IsVariableOrConstant(t) && next &&
+        (next == close || next->code == kTokArgComma)) {
+      // A lone variable or constant: no evaluation of its own needed.
+      if (!PushVariableOrConstant(context, &args, t)) {
+        CutStack(&args, 0);
+        RaiseErrorIfNone(context, kMsg1501, static_cast<int>(argc + 1));
+        return false;
+      }
+      t = NextToken(t, context);
+    } else {
+      EvalStack value;
+      OpenStack(&value);
+      bool valued = false;
+      bool ok =
+          t && EvalExpr(context, &value, &t, close, &valued, true, false, true);
+      if (!ok || !valued || !t || (t != close && t->code != kTokArgComma)) {
+        CutStack(&args, 0);
+        RaiseErrorIfNone(context, kMsg1501, static_cast<int>(argc + 1));
+        return false;
+      }
+      MoveTop(&value, &args);
     }
-    MoveTop(&value, &args);
     Var* arg = StackVar(&args, 1);
     bool owned = StackItem(&args, 1)->kind == kStackOwnedVar;
     // A named variable, parameter, member or element is passed itself; a
@@ -570,15 +600,10 @@ bool EvalIndex(Context* context, EvalStack* stack, Token* bracketToken) {
   Token* t = NextToken(bracketToken, context);
   bool valued = false;
   bool ok;
-  if (t && PeekNext(t) == close &&
-      (t->code == kTokConstant || t->code == kTokLocal)) {
+  if (t && IsVariableOrConstant(t) && PeekNext(t) == close) {
     // A lone variable or constant as index: read it where it is.
-    Var* var = t->code == kTokConstant
-                   ? TokenVar(t)
-                   : LocalSlot(context, static_cast<int32_t>(t->data));
-    ok = var != nullptr;
+    ok = PushVariableOrConstant(context, &inner, t);
     if (ok) {
-      PushVar(&inner, var, kStackBorrowed);
       valued = true;
       t = NextToken(t, context);
     }
