@@ -47,6 +47,18 @@ bool IsPlainInt(const Var* var) {
          var->data->type == kTypeInt;
 }
 
+// Where the int value of a plain int, or of an int element already inside
+// its one-dimensional array, lies; null for any other operand.
+int32_t* IntSlot(Var* var) {
+  VarData* data = var->data;
+  if (!data || data->type != kTypeInt) return nullptr;
+  if ((var->flags & kVarElement) == 0) {
+    return data->dims == 0 ? &data->value.i : nullptr;
+  }
+  if (data->dims != 1 || !ContainsIndex(data, var->index)) return nullptr;
+  return static_cast<int32_t*>(ElementAddress(data, var->index));
+}
+
 // A numeric scalar that is no element: its value lies in its storage.
 bool IsPlainNumber(const Var* var) {
   return var->data && (var->flags & kVarElement) == 0 && var->data->dims == 0 &&
@@ -317,12 +329,13 @@ bool Routine(Context* context, uint16_t code, Var* left, Var* right,
 // op= : the plain routine into a temporary, assigned back into [left],
 // which keeps its type when it is a number.
 bool Compound(Context* context, uint16_t plain, Var* left, Var* right) {
-  if (IsPlainInt(left) && IsPlainInt(right) &&
-      (plain == kTokAdd || plain == kTokSub)) {
-    int32_t& value = left->data->value.i;
-    value = plain == kTokAdd ? WrapAdd(value, right->data->value.i)
-                             : WrapSub(value, right->data->value.i);
-    return true;
+  if (plain == kTokAdd || plain == kTokSub) {
+    int32_t* a = IntSlot(left);
+    const int32_t* b = a ? IntSlot(right) : nullptr;
+    if (b) {
+      *a = plain == kTokAdd ? WrapAdd(*a, *b) : WrapSub(*a, *b);
+      return true;
+    }
   }
   if ((plain == kTokAdd || plain == kTokSub) && IsPlainNumber(left) &&
       IsPlainNumber(right)) {
@@ -462,6 +475,21 @@ bool IntFastPath(Context* context, uint16_t code, int32_t a, int32_t b,
     case kTokNe:
       r = a != b;
       break;
+    case kTokBitOr:
+      r = a | b;
+      break;
+    case kTokBitXor:
+      r = a ^ b;
+      break;
+    case kTokBitAnd:
+      r = a & b;
+      break;
+    case kTokShl:
+      r = static_cast<int32_t>(static_cast<uint32_t>(a) << (b & 31));
+      break;
+    case kTokShr:  // logical: zeros enter
+      r = static_cast<int32_t>(static_cast<uint32_t>(a) >> (b & 31));
+      break;
     case kTokDiv:
     case kTokMod:
       if (b == 0) {
@@ -495,17 +523,21 @@ bool ApplyOperator(Context* context, uint16_t code, Var* left, Var* right,
                    Var* result) {
   const uint16_t flags = OperatorFlags(code);
   const bool unary = IsUnaryOperator(code);
-  if (!unary && left && IsPlainInt(left) && IsPlainInt(right)) {
+  const int32_t* a = !unary && left ? IntSlot(left) : nullptr;
+  const int32_t* b = a ? IntSlot(right) : nullptr;
+  if (b) {
     // Two ints pass every operand check but the lvalue one.
     if (IsAssignmentOperator(code)) {
       if (IsAddressable(left))
         return Routine(context, code, left, right, result);
     } else {
       bool ok = false;
-      if (IntFastPath(context, code, left->data->value.i, right->data->value.i,
-                      result, &ok)) {
-        return ok;
-      }
+      if (IntFastPath(context, code, *a, *b, result, &ok)) return ok;
+    }
+  } else if (code == kTokUnaryMinus) {
+    if (const int32_t* n = IntSlot(right)) {
+      MakeInt(result, WrapSub(0, *n));
+      return true;
     }
   }
   if (!unary) {
@@ -640,6 +672,10 @@ int Compare(Var* a, Var* b) {
 }
 
 bool Boolean(Var* var, Context* context, bool* out) {
+  if (const int32_t* n = IntSlot(var)) {
+    *out = *n != 0;
+    return true;
+  }
   if (!IsDefined(var, context)) return false;
   if (EffectiveDims(var) >= 1) {
     *out = !IsNull(var);

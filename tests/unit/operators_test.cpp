@@ -142,8 +142,45 @@ TEST_P(OperatorTableTest, ComputesAsSpecified) {
   EXPECT_DOUBLE_EQ(GetFloat(result), c.expected.value);
 }
 
+// The same operands as elements of one-dimensional arrays of their type.
+TEST_P(OperatorTableTest, ElementOperandsComputeAlike) {
+  const OperatorCase& c = GetParam();
+  auto element = [&](const char* name, const Operand& operand) {
+    Var* array = G(name);
+    Set(At(array, 2), Num(operand.type, operand.value));
+    return At(array, 2);
+  };
+  Var* left = IsUnaryOperator(c.code) ? nullptr : element("l", c.left);
+  Var* right = element("r", c.right);
+  Var* result = Apply(c.code, left, right);
+  ASSERT_TRUE(last_ok_) << errors();
+  EXPECT_EQ(TypeOf(result), c.expected.type);
+  EXPECT_EQ(EffectiveDims(result), 0);
+  EXPECT_EQ(result->flags, 0);
+  EXPECT_DOUBLE_EQ(GetFloat(result), c.expected.value);
+  bool truth = false;
+  ASSERT_TRUE(Boolean(right, &context_, &truth));
+  EXPECT_EQ(truth, c.right.value != 0);
+}
+
 INSTANTIATE_TEST_SUITE_P(Operators, OperatorTableTest,
                          ::testing::ValuesIn(kCases));
+
+TEST_F(OperatorTest, CompoundAssignmentIntoAnIntElementWraps) {
+  Var* a = G("a");
+  Set(At(a, 1), Int(INT_MAX));
+  Set(At(a, 2), Int(3));
+  Var* n = Named("n", Int(1));
+  Apply(kTokAddAssign, At(a, 1), n);
+  EXPECT_EQ(GetIntElement(a, 1), INT_MIN);
+  Apply(kTokSubAssign, At(a, 1), At(a, 2));
+  EXPECT_EQ(GetIntElement(a, 1), INT_MAX - 2);
+  Apply(kTokSubAssign, n, At(a, 2));
+  EXPECT_EQ(GetInt(n), -2);
+  EXPECT_EQ(GetIntElement(a, 2), 3);
+  EXPECT_EQ(TypeOf(At(a, 0)), kTypeInt);
+  EXPECT_EQ(GetIntElement(a, 0), 0);  // neighbours untouched
+}
 
 TEST(OperatorFlags, TableWords) {
   const struct {
