@@ -294,3 +294,74 @@ def test_console_sizes_to_whole_cells(session):
 
 
 test_console_sizes_to_whole_cells.own_session = True
+
+
+# Line i holds an X at column i % 20, so each row tells which line it shows.
+SCROLL_SCRIPT = ('for (i = 0; i < 60; i++) {\n'
+                 '  for (j = 0; j < i % 20; j++) printf(" ");\n'
+                 '  printf("X\\n");\n'
+                 '}\n'
+                 'getch();\n')
+
+
+def _shows_top_line(image, top, rows):
+    return all(image.dark_cells(CLIENT_ORIGIN, CELL, row, columns=20) == [(top + row) % 20]
+               for row in range(min(rows, 60 - top)))
+
+
+def test_scroll_bar_moves_the_view(session):
+    folder = tempfile.mkdtemp(dir=session.tmp)
+    with open(os.path.join(folder, "scroll.vek"), "w") as f:
+        f.write(SCROLL_SCRIPT)
+    program = session.start_program(EXE, "scroll.vek", cwd=folder, timeout=60)
+    window = session.wait_for_window(
+        lambda w: w["class"].startswith("Tavro") and not w["iconic"],
+        pid=program.child_pid(), timeout=15)
+    check(window is not None, "the console did not come up")
+    x_window = session.find_window("^scroll - Tavro$", timeout=15)
+    check(x_window is not None, "no console window on the display")
+    x, y, width, height = window_geometry(session, x_window)
+    # The default console has 26 whole rows (its height counts a horizontal
+    # scroll bar it does not have); 61 lines leave 35 as the last top line.
+    client_height = height - 2 * FRAME - CAPTION
+    rows = client_height // CELL[1]
+    last_top = 61 - rows
+    bar_x = x + width - FRAME - SCROLL_BAR // 2
+    up_arrow = y + CLIENT_ORIGIN[1] + SCROLL_BAR // 2
+    down_arrow = y + height - FRAME - SCROLL_BAR // 2
+    trough_top = up_arrow + SCROLL_BAR
+    trough_bottom = down_arrow - SCROLL_BAR
+    steps = [
+        ("the end", None, last_top),
+        ("a line up", up_arrow, last_top - 1),
+        ("a page up", trough_top, last_top - 1 - rows),
+        ("a line down", down_arrow, last_top - rows),
+        ("a page down, stopping at the end", trough_bottom, last_top),
+        # The thumb lies at the bottom of the trough; dragging it up past
+        # the trough tracks to line 0.
+        ("the thumb dragged to the top", (trough_bottom - 2, y), 0),
+    ]
+    notes = []
+    try:
+        for n, (what, click_y, top) in enumerate(steps):
+            if isinstance(click_y, tuple):
+                _drag(session, (bar_x, click_y[0]), (bar_x, click_y[1]))
+            elif click_y is not None:
+                subprocess.run(["xdotool", "mousemove", str(bar_x), str(click_y), "click", "1"],
+                               env=session.env, capture_output=True, timeout=30)
+            path = os.path.join(session.tmp, "scroll-%d.png" % n)
+            image = settled_screenshot(session, x_window, path,
+                                       lambda image: _shows_top_line(image, top, rows))
+            keep_artifact(path)
+            shown = [image.dark_cells(CLIENT_ORIGIN, CELL, row, columns=20) for row in range(3)]
+            check(_shows_top_line(image, top, rows),
+                  "after %s: expected line %d at the top; rows 0-2 hold X at %r"
+                  % (what, top, shown))
+            notes.append(str(top))
+    finally:
+        close_window(session, window["hwnd"])
+    ran(program.wait(), "scroll.vek")
+    return "top lines " + ", ".join(notes)
+
+
+test_scroll_bar_moves_the_view.own_session = True
