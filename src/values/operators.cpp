@@ -47,16 +47,35 @@ bool IsPlainInt(const Var* var) {
          var->data->type == kTypeInt;
 }
 
-// Where the int value of a plain int, or of an int element already inside
-// its one-dimensional array, lies; null for any other operand.
-int32_t* IntSlot(Var* var) {
+// Where the value of an int or float operand lies: a plain scalar, or an
+// element already inside its one-dimensional array; null for any other.
+void* NumberSlot(Var* var) {
   VarData* data = var->data;
-  if (!data || data->type != kTypeInt) return nullptr;
+  if (!data || (data->type != kTypeInt && data->type != kTypeFloat)) {
+    return nullptr;
+  }
   if ((var->flags & kVarElement) == 0) {
-    return data->dims == 0 ? &data->value.i : nullptr;
+    return data->dims == 0 ? &data->value : nullptr;
   }
   if (data->dims != 1 || !ContainsIndex(data, var->index)) return nullptr;
-  return static_cast<int32_t*>(ElementAddress(data, var->index));
+  return ElementAddress(data, var->index);
+}
+
+int32_t* IntSlot(Var* var) {
+  return var->data && var->data->type == kTypeInt
+             ? static_cast<int32_t*>(NumberSlot(var))
+             : nullptr;
+}
+
+double NumberAt(uint8_t type, const void* slot) {
+  if (type == kTypeFloat) {
+    double f;
+    std::memcpy(&f, slot, sizeof f);
+    return f;
+  }
+  int32_t i;
+  std::memcpy(&i, slot, sizeof i);
+  return i;
 }
 
 // A numeric scalar that is no element: its value lies in its storage.
@@ -510,6 +529,46 @@ bool IntFastPath(Context* context, uint16_t code, int32_t a, int32_t b,
   return true;
 }
 
+// Two numbers, one of them a float, under an arithmetic or comparison
+// operator: computed in double, as Arithmetic and Compare do.
+bool FloatFastPath(Context* context, uint16_t code, double a, double b,
+                   Var* result, bool* ok) {
+  double r = 0;
+  switch (code) {
+    case kTokAdd:
+      r = a + b;
+      break;
+    case kTokSub:
+      r = a - b;
+      break;
+    case kTokMul:
+      r = a * b;
+      break;
+    case kTokDiv:
+      if (b == 0.0) {
+        *ok = DivideByZero(context);
+        return true;
+      }
+      r = a / b;
+      break;
+    case kTokLt:
+    case kTokLe:
+    case kTokGt:
+    case kTokGe:
+    case kTokEq:
+    case kTokNe:
+      MakeInt(result, ComparisonResult(code, a < b ? -1 : (a > b ? 1 : 0)));
+      *ok = true;
+      return true;
+    default:
+      return false;
+  }
+  MakeScalar(result, kTypeFloat);
+  result->data->value.f = r;
+  *ok = true;
+  return true;
+}
+
 }  // namespace
 
 uint16_t OperatorFlags(uint16_t code) {
@@ -523,16 +582,25 @@ bool ApplyOperator(Context* context, uint16_t code, Var* left, Var* right,
                    Var* result) {
   const uint16_t flags = OperatorFlags(code);
   const bool unary = IsUnaryOperator(code);
-  const int32_t* a = !unary && left ? IntSlot(left) : nullptr;
-  const int32_t* b = a ? IntSlot(right) : nullptr;
-  if (b) {
-    // Two ints pass every operand check but the lvalue one.
+  const void* a = !unary && left ? NumberSlot(left) : nullptr;
+  const void* b = a ? NumberSlot(right) : nullptr;
+  const bool ints =
+      b && left->data->type == kTypeInt && right->data->type == kTypeInt;
+  if (b && (ints || !(flags & kOpNoFloat))) {
+    // Two ints, or two numbers where floats are allowed, pass every operand
+    // check but the lvalue one.
+    bool ok = false;
     if (IsAssignmentOperator(code)) {
       if (IsAddressable(left))
         return Routine(context, code, left, right, result);
-    } else {
-      bool ok = false;
-      if (IntFastPath(context, code, *a, *b, result, &ok)) return ok;
+    } else if (ints) {
+      int32_t x, y;
+      std::memcpy(&x, a, sizeof x);
+      std::memcpy(&y, b, sizeof y);
+      if (IntFastPath(context, code, x, y, result, &ok)) return ok;
+    } else if (FloatFastPath(context, code, NumberAt(left->data->type, a),
+                             NumberAt(right->data->type, b), result, &ok)) {
+      return ok;
     }
   } else if (code == kTokUnaryMinus) {
     if (const int32_t* n = IntSlot(right)) {

@@ -211,6 +211,14 @@ TEST_F(OperatorTest, FloatOperandsOfIntegerOperatorsRaise1612) {
   ExpectError(kTokBitAnd, Int(1), Num(kTypeFloat, 2), m);
   Var* i = Named("i", Int(4));
   ExpectError(kTokShrAssign, i, Num(kTypeFloat, 1), m);
+  ExpectError(kTokModAssign, Named("f", Num(kTypeFloat, 7.5)), Int(2), m);
+  // Float elements alike.
+  Var* floats = G("floats");
+  Set(At(floats, 0), Num(kTypeFloat, 2));
+  ExpectError(kTokMod, Int(7), At(floats, 0), m);
+  ExpectError(kTokBitOr, At(floats, 0), Int(1), m);
+  ExpectError(kTokModAssign, i, At(floats, 0), m);
+  EXPECT_EQ(GetInt(i), 4);
 }
 
 TEST_F(OperatorTest, ZeroDivisorsRaise1702) {
