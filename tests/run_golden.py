@@ -172,6 +172,8 @@ def main():
             passed += 1
             print("pass %s [%s]" % (case.name, a.target))
 
+    if a.exe:
+        a.exe = os.path.abspath(a.exe)  # runs start in each script's folder
     if a.target == "host":
         exe = a.exe or os.path.join(ROOT, "build", "host", "tavro")
         for c in cases:
