@@ -250,8 +250,8 @@ void LoadSavedFont(ConsoleWindow* console) {
   console->textColour = saved.textColour;
 }
 
-// The class background is shared by every window of the class, so the
-// console sets it rather than painting its own.
+// The background is what the class brush erases to; painting draws only
+// text (transparently) over it.
 void LoadSavedBackground(ConsoleWindow* console) {
   if (!ReadColorSetting(&console->backgroundColour)) return;
   if (!console->window) return;
