@@ -49,7 +49,7 @@ bool IsPlainInt(const Var* var) {
 
 // Where the value of an int or float operand lies: a plain scalar, or an
 // element already inside its one-dimensional array; null for any other.
-void* NumberSlot(Var* var) {
+inline void* NumberSlot(Var* var) {
   VarData* data = var->data;
   if (!data || (data->type != kTypeInt && data->type != kTypeFloat)) {
     return nullptr;
@@ -61,7 +61,7 @@ void* NumberSlot(Var* var) {
   return ElementAddress(data, var->index);
 }
 
-int32_t* IntSlot(Var* var) {
+inline int32_t* IntSlot(Var* var) {
   return var->data && var->data->type == kTypeInt
              ? static_cast<int32_t*>(NumberSlot(var))
              : nullptr;
