@@ -184,6 +184,14 @@ void RaiseCheckFailure(Context* context, Var* var, uint32_t parameter,
 }
 
 bool CheckVar(Context* context, Var* var, int check, uint32_t parameter) {
+  // The usual string argument: a byte array seen from inside its buffer.
+  VarData* data = var->data;
+  if (check == VekCheckString && data && !IsElementHandle(var) &&
+      data->type == kTypeByte && data->dims == 1 &&
+      ContainsIndex(data, var->index)) {
+    MarkString(data);
+    return true;
+  }
   const int reason = CheckFailure(var, check);
   if (reason >= 0) {
     RaiseCheckFailure(context, var, parameter, reason);
