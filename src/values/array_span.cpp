@@ -230,11 +230,10 @@ ArrayPlace Resolve(Var* var) {
   int32_t index = var->index;
   if (IsElementHandle(var)) {
     EnsureIndex(data, index);
-    if (data->dims > 1) {
-      RowSlot* slot = SlotAt(data, index);
-      data = slot->row;
-      index = slot->offset;
-    }
+    if (data->dims <= 1) return {data, index};  // grown just now
+    RowSlot* slot = SlotAt(data, index);
+    data = slot->row;
+    index = slot->offset;
   }
   if (data->dims >= 1 && data->value.buffer) EnsureIndex(data, index);
   return {data, index};
