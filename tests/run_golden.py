@@ -129,6 +129,8 @@ def run_win32(case, exe, session):
     r = session.run(exe, cmdline, cwd=folder, env=case.env, timeout=30, stdin=stdin)
     if r.timed_out:
         return ["timed out"]
+    if r.exit_code is None:
+        return ["no exit code reached the runner"]
     forms = [windows_path(folder) + "\\", windows_path(folder).lower() + "\\"]
     transcript = normalize(r.transcript, forms)
     problems = []
