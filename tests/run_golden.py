@@ -127,6 +127,10 @@ def run_win32(case, exe, session):
     cmdline = case.command_line(os.path.basename(case.path))
     stdin = "".join(s + "\n" for s in case.stdin) or None
     r = session.run(exe, cmdline, cwd=folder, env=case.env, timeout=30, stdin=stdin)
+    if r.exit_code is None and not r.timed_out:
+        # The launcher could not start the program (seen once on a machine
+        # under heavy load): one more try before it counts as a failure.
+        r = session.run(exe, cmdline, cwd=folder, env=case.env, timeout=30, stdin=stdin)
     if r.timed_out:
         return ["timed out"]
     if r.exit_code is None:
