@@ -200,33 +200,37 @@ bool DivideByZero(Context* context) {
   return false;
 }
 
+// + - * / in double into a float [result]; '%' never sees a float.
+bool FloatArithmetic(Context* context, uint16_t code, double a, double b,
+                     Var* result) {
+  double r = 0;
+  switch (code) {
+    case kTokAdd:
+      r = a + b;
+      break;
+    case kTokSub:
+      r = a - b;
+      break;
+    case kTokMul:
+      r = a * b;
+      break;
+    default:
+      if (b == 0.0) return DivideByZero(context);
+      r = a / b;
+      break;
+  }
+  MakeScalar(result, kTypeFloat);
+  result->data->value.f = r;
+  return true;
+}
+
 // + - * / % on two numeric scalars: the result takes the larger type.
 bool Arithmetic(Context* context, uint16_t code, Var* left, Var* right,
                 Var* result) {
   const uint8_t type = std::max(TypeOf(left), TypeOf(right));
-  if (type == kTypeFloat) {
-    const double a = GetFloat(left);
-    const double b = GetFloat(right);
-    double r = 0;
-    switch (code) {
-      case kTokAdd:
-        r = a + b;
-        break;
-      case kTokSub:
-        r = a - b;
-        break;
-      case kTokMul:
-        r = a * b;
-        break;
-      default:  // '/'; '%' never sees a float
-        if (b == 0.0) return DivideByZero(context);
-        r = a / b;
-        break;
-    }
-    MakeScalar(result, kTypeFloat);
-    result->data->value.f = r;
-    return true;
-  }
+  if (type == kTypeFloat)
+    return FloatArithmetic(context, code, GetFloat(left), GetFloat(right),
+                           result);
   const int32_t a = GetInt(left);
   const int32_t b = GetInt(right);
   int32_t r = 0;
@@ -533,24 +537,13 @@ bool IntFastPath(Context* context, uint16_t code, int32_t a, int32_t b,
 // operator: computed in double, as Arithmetic and Compare do.
 bool FloatFastPath(Context* context, uint16_t code, double a, double b,
                    Var* result, bool* ok) {
-  double r = 0;
   switch (code) {
     case kTokAdd:
-      r = a + b;
-      break;
     case kTokSub:
-      r = a - b;
-      break;
     case kTokMul:
-      r = a * b;
-      break;
     case kTokDiv:
-      if (b == 0.0) {
-        *ok = DivideByZero(context);
-        return true;
-      }
-      r = a / b;
-      break;
+      *ok = FloatArithmetic(context, code, a, b, result);
+      return true;
     case kTokLt:
     case kTokLe:
     case kTokGt:
@@ -563,10 +556,6 @@ bool FloatFastPath(Context* context, uint16_t code, double a, double b,
     default:
       return false;
   }
-  MakeScalar(result, kTypeFloat);
-  result->data->value.f = r;
-  *ok = true;
-  return true;
 }
 
 }  // namespace
