@@ -129,17 +129,23 @@ class OperatorTest : public ValuesTest {
 class OperatorTableTest : public OperatorTest,
                           public ::testing::WithParamInterface<OperatorCase> {};
 
+// The result is a fresh scalar temporary of the expected type and value.
+#define EXPECT_OPERATOR_RESULT(result, expected)          \
+  do {                                                    \
+    ASSERT_TRUE(last_ok_) << errors();                    \
+    EXPECT_EQ(TypeOf(result), (expected).type);           \
+    EXPECT_EQ(EffectiveDims(result), 0);                  \
+    EXPECT_EQ((result)->flags, 0);                        \
+    EXPECT_DOUBLE_EQ(GetFloat(result), (expected).value); \
+  } while (0)
+
 TEST_P(OperatorTableTest, ComputesAsSpecified) {
   const OperatorCase& c = GetParam();
   Var* left =
       IsUnaryOperator(c.code) ? nullptr : Num(c.left.type, c.left.value);
   Var* right = Num(c.right.type, c.right.value);
   Var* result = Apply(c.code, left, right);
-  ASSERT_TRUE(last_ok_) << errors();
-  EXPECT_EQ(TypeOf(result), c.expected.type);
-  EXPECT_EQ(EffectiveDims(result), 0);
-  EXPECT_EQ(result->flags, 0);
-  EXPECT_DOUBLE_EQ(GetFloat(result), c.expected.value);
+  EXPECT_OPERATOR_RESULT(result, c.expected);
 }
 
 // The same operands as elements of one-dimensional arrays of their type.
@@ -153,11 +159,7 @@ TEST_P(OperatorTableTest, ElementOperandsComputeAlike) {
   Var* left = IsUnaryOperator(c.code) ? nullptr : element("l", c.left);
   Var* right = element("r", c.right);
   Var* result = Apply(c.code, left, right);
-  ASSERT_TRUE(last_ok_) << errors();
-  EXPECT_EQ(TypeOf(result), c.expected.type);
-  EXPECT_EQ(EffectiveDims(result), 0);
-  EXPECT_EQ(result->flags, 0);
-  EXPECT_DOUBLE_EQ(GetFloat(result), c.expected.value);
+  EXPECT_OPERATOR_RESULT(result, c.expected);
   bool truth = false;
   ASSERT_TRUE(Boolean(right, &context_, &truth));
   EXPECT_EQ(truth, c.right.value != 0);
