@@ -23,7 +23,10 @@ if [ "$what" = test ]; then
   have_cmd Xvfb || need="$need xvfb"
   have_cmd xdotool || need="$need xdotool"
   have_cmd import || need="$need imagemagick"
-  have_cmd script || need="$need bsdutils"
+  # Wine's own fonts and the host fonts the console tests draw with.
+  have_pkg fonts-wine || need="$need fonts-wine"
+  have_pkg fonts-dejavu-core || need="$need fonts-dejavu-core"
+  have_pkg fonts-liberation || need="$need fonts-liberation"
 fi
 
 [ -z "$need" ] && exit 0
@@ -37,5 +40,7 @@ if [ "$i386" = yes ] && ! dpkg --print-foreign-architectures | grep -qx i386; th
   dpkg --add-architecture i386
 fi
 apt-get update -qq
+# With recommends: Wine's recommended libraries and fonts are the set the
+# Windows tests were measured with.
 # shellcheck disable=SC2086
-apt-get install -y -qq --no-install-recommends $need >/dev/null
+apt-get install -y -qq $need >/dev/null
