@@ -15,10 +15,10 @@ CASES = 400
 LIBC = ctypes.CDLL(None)
 
 
-def c_format(spec, args):
+def c_format(conversion, args):
     buffer = ctypes.create_string_buffer(4096)
-    n = LIBC.snprintf(buffer, ctypes.c_size_t(len(buffer)), spec.encode(), *args)
-    assert 0 <= n < len(buffer), spec
+    n = LIBC.snprintf(buffer, ctypes.c_size_t(len(buffer)), conversion.encode(), *args)
+    assert 0 <= n < len(buffer), conversion
     return buffer.raw[:n].decode("latin-1")
 
 
@@ -35,33 +35,33 @@ def literal(value):
 
 def conversion(rng):
     letter = rng.choice("diouxXceEfgGs")
-    spec = "%"
+    conversion = "%"
     for flag in "-+ #":
         if flag == "#" and letter in "dicsu":
             continue
         if rng.random() < 0.2:
-            spec += flag
+            conversion += flag
     script_args, c_args = [], []
     kind = rng.randrange(3)
     if kind == 1:
         if letter not in "cs" and rng.random() < 0.3:
-            spec += "0"
-        spec += str(rng.randint(1, 25))
+            conversion += "0"
+        conversion += str(rng.randint(1, 25))
     elif kind == 2:
         width = rng.randint(-20, 20)
-        spec += "*"
+        conversion += "*"
         script_args.append(width)
         c_args.append(ctypes.c_int(width))
     if letter != "c":
         kind = rng.randrange(3)
         if kind == 1:
-            spec += "." + (str(rng.randint(0, 15)) if rng.random() < 0.8 else "")
+            conversion += "." + (str(rng.randint(0, 15)) if rng.random() < 0.8 else "")
         elif kind == 2:
             precision = rng.randint(-3, 15)
-            spec += ".*"
+            conversion += ".*"
             script_args.append(precision)
             c_args.append(ctypes.c_int(precision))
-    spec += letter
+    conversion += letter
     if letter in "di":
         value = rng.choice([rng.randint(-1000, 1000), rng.randint(-2**31 + 1, 2**31 - 1)])
         script_args.append(value)
@@ -90,7 +90,7 @@ def conversion(rng):
         ])
         script_args.append(value)
         c_args.append(ctypes.c_double(value))
-    return spec, script_args, c_args
+    return conversion, script_args, c_args
 
 
 def main():
@@ -102,11 +102,11 @@ def main():
     ]
     calls = []
     for _ in range(CASES):
-        spec, script_args, c_args = conversion(rng)
-        text = c_format("[" + spec + "]", c_args)
+        conversion, script_args, c_args = conversion(rng)
+        text = c_format("[" + conversion + "]", c_args)
         lines.append("// expect: " + text)
         args = "".join(", " + literal(a) for a in script_args)
-        calls.append('printf("[%s]\\n"%s);' % (spec, args))
+        calls.append('printf("[%s]\\n"%s);' % (conversion, args))
     with open(OUT, "w", encoding="latin-1") as f:
         f.write("\n".join(lines + calls) + "\n")
 

@@ -23,7 +23,7 @@ constexpr int kAttributeMask = 0x37;
 // Read-only files, subdirectories and archives: what a listing shows
 // unless told otherwise.
 constexpr int kDefaultInclude = 0x31;
-// The specification of every entry of a directory.
+// The pattern that matches every entry of a directory.
 constexpr char kEveryName[] = "*.*";
 
 const char* TextArgument(Var* var) {
@@ -180,15 +180,15 @@ void Lib_FullPath(Context* vekcontext) {
   }
 }
 
-// Directory([spec [, recurse [, include [, required]]]]): an array of entry
+// Directory([pattern [, recurse [, include [, required]]]]): an array of entry
 // structures, or the int 0 when nothing matched.
 void Lib_Directory(Context* vekcontext) {
   const uint32_t argc = VekFuncVarCount(vekcontext);
-  std::string specification;
+  std::string pattern;
   if (argc > 0) {
-    Var* spec = VekFuncVarCheck(vekcontext, 0, VekCheckString);
-    if (!spec) return;
-    specification = TextArgument(spec);
+    Var* patternVar = VekFuncVarCheck(vekcontext, 0, VekCheckString);
+    if (!patternVar) return;
+    pattern = TextArgument(patternVar);
   }
   bool recurse = false;
   if (argc > 1) {
@@ -201,17 +201,17 @@ void Lib_Directory(Context* vekcontext) {
       !AttributeArgument(vekcontext, 3, &required)) {
     return;
   }
-  // No specification at all lists the current directory.
-  if (specification.empty()) specification = kEveryName;
-  const PathParts parts = SplitPath(specification);
+  // No pattern at all lists the current directory.
+  if (pattern.empty()) pattern = kEveryName;
+  const PathParts parts = SplitPath(pattern);
   Listing listing{vekcontext,
                   VekCreateVar(kTypeStruct, 1),
                   0,
                   (include | required) & kAttributeMask,
                   required & kAttributeMask,
                   recurse};
-  ListDirectory(&listing, specification.substr(0, parts.dirLength),
-                specification.substr(parts.nameStart));
+  ListDirectory(&listing, pattern.substr(0, parts.dirLength),
+                pattern.substr(parts.nameStart));
   if (listing.count == 0) {
     VekDestroyVar(listing.entries);
     VekReturnLong(vekcontext, 0);

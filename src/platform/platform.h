@@ -94,12 +94,12 @@ struct DirectoryEntry {
   bool link;          // a symbolic link or junction: listings do not descend
 };
 
-// The entries that [specification] matches: a directory part and a name
+// The entries that [pattern] matches: a directory part and a name
 // in which '*' and '?' are wildcards, letter case ignored ("*.*" matches
 // every name). "." and ".." come too when they match. Empty when nothing
 // matched or the directory cannot be read.
 std::vector<DirectoryEntry> FindDirectoryEntries(
-    const std::string& specification);
+    const std::string& pattern);
 
 enum class SuspendOutcome { kElapsed, kStopped, kNoTimer };
 

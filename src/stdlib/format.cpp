@@ -31,11 +31,11 @@ struct Conversion {
   char letter = 0;
 };
 
-// Appends snprintf's text of [spec] with [args].
+// Appends snprintf's text of [conversion] with [args].
 template <typename... T>
-bool Append(std::string* out, const char* spec, T... args) {
+bool Append(std::string* out, const char* conversion, T... args) {
   char small[kSmallConversion];
-  const int n = snprintf(small, sizeof small, spec, args...);
+  const int n = snprintf(small, sizeof small, conversion, args...);
   if (n < 0) return false;
   if (static_cast<size_t>(n) < sizeof small) {
     out->append(small, static_cast<size_t>(n));
@@ -43,14 +43,14 @@ bool Append(std::string* out, const char* spec, T... args) {
   }
   const size_t old = out->size();
   out->resize(old + static_cast<size_t>(n));
-  snprintf(out->data() + old, static_cast<size_t>(n) + 1, spec, args...);
+  snprintf(out->data() + old, static_cast<size_t>(n) + 1, conversion, args...);
   return true;
 }
 
 template <typename T>
 bool AppendConversion(std::string* out, const Conversion& c, T value) {
-  char spec[16];
-  char* p = spec;
+  char conversion[16];
+  char* p = conversion;
   *p++ = '%';
   if (c.minus) *p++ = '-';
   if (c.plus) *p++ = '+';
@@ -65,11 +65,11 @@ bool AppendConversion(std::string* out, const Conversion& c, T value) {
   *p++ = c.letter;
   *p = '\0';
   if (c.hasWidth && c.hasPrecision) {
-    return Append(out, spec, c.width, c.precision, value);
+    return Append(out, conversion, c.width, c.precision, value);
   }
-  if (c.hasWidth) return Append(out, spec, c.width, value);
-  if (c.hasPrecision) return Append(out, spec, c.precision, value);
-  return Append(out, spec, value);
+  if (c.hasWidth) return Append(out, conversion, c.width, value);
+  if (c.hasPrecision) return Append(out, conversion, c.precision, value);
+  return Append(out, conversion, value);
 }
 
 // No flags, width or precision: the text is known without asking the C

@@ -207,47 +207,48 @@ class FormatDifferential : public FormatTest {
     static const char kLetters[] = "diouxXceEfgGs";
     const char letter = kLetters[Uniform(0, sizeof kLetters - 2)];
     const bool numericInt = strchr("diouxX", letter) != nullptr;
-    std::string spec = "%";
+    std::string conversion = "%";
     for (char flag : std::string("-+ #")) {
       if (flag == '#' && strchr("dics", letter)) continue;  // undefined in C
       if (flag == '#' && letter == 'u') continue;
-      if (Chance(20)) spec += flag;
+      if (Chance(20)) conversion += flag;
     }
     int width = 0, precision = 0;
     const int widthKind = Uniform(0, 2);  // none, digits, *
     if (widthKind == 1) {
-      if (Chance(30) && !strchr("cs", letter)) spec += '0';
-      spec += std::to_string(Uniform(1, 30));
+      if (Chance(30) && !strchr("cs", letter)) conversion += '0';
+      conversion += std::to_string(Uniform(1, 30));
     } else if (widthKind == 2) {
-      spec += '*';
+      conversion += '*';
       width = Uniform(-30, 30);
       vars->push_back(VekCreateLong(width));
     }
     const int precisionKind = letter == 'c' ? 0 : Uniform(0, 2);
     if (precisionKind == 1) {
-      spec += '.';
-      if (Chance(80)) spec += std::to_string(Uniform(0, 20));
+      conversion += '.';
+      if (Chance(80)) conversion += std::to_string(Uniform(0, 20));
     } else if (precisionKind == 2) {
-      spec += ".*";
+      conversion += ".*";
       precision = Uniform(-5, 20);
       vars->push_back(VekCreateLong(precision));
     }
-    spec += letter;
-    *format += spec;
+    conversion += letter;
+    *format += conversion;
 
     char text[1024];
     auto print = [&](auto value) {
       if (widthKind == 2 && precisionKind == 2) {
-        return snprintf(text, sizeof text, spec.c_str(), width, precision,
+        return snprintf(text, sizeof text, conversion.c_str(), width, precision,
                         value);
       }
       if (widthKind == 2) {
-        return snprintf(text, sizeof text, spec.c_str(), width, value);
+        return snprintf(text, sizeof text, conversion.c_str(), width, value);
       }
       if (precisionKind == 2) {
-        return snprintf(text, sizeof text, spec.c_str(), precision, value);
+        return snprintf(text, sizeof text, conversion.c_str(), precision,
+                        value);
       }
-      return snprintf(text, sizeof text, spec.c_str(), value);
+      return snprintf(text, sizeof text, conversion.c_str(), value);
     };
     int n = 0;
     if (numericInt || letter == 'c') {
@@ -280,7 +281,7 @@ class FormatDifferential : public FormatTest {
       vars->push_back(v);
       n = print(value);
     }
-    ASSERT_GE(n, 0) << spec;
+    ASSERT_GE(n, 0) << conversion;
     expected->append(text, static_cast<size_t>(n));
   }
 };

@@ -1,5 +1,5 @@
 // The host side of directory listings: entries read with readdir, matched
-// against the specification's name the way Windows matches it, and given
+// against the pattern's name the way Windows matches it, and given
 // the attribute bits and the order a Windows file system would show.
 #include <dirent.h>
 #include <sys/stat.h>
@@ -68,20 +68,19 @@ namespace platform {
 
 bool UsesDriveLetters() { return false; }
 
-std::vector<DirectoryEntry> FindDirectoryEntries(
-    const std::string& specification) {
+std::vector<DirectoryEntry> FindDirectoryEntries(const std::string& pattern) {
   std::vector<DirectoryEntry> entries;
-  const size_t cut = specification.rfind('/');
+  const size_t cut = pattern.rfind('/');
   const std::string directory =
-      cut == std::string::npos ? "" : specification.substr(0, cut + 1);
-  std::string pattern =
-      cut == std::string::npos ? specification : specification.substr(cut + 1);
-  if (pattern == "*.*") pattern = "*";
-  if (pattern.empty()) return entries;
+      cut == std::string::npos ? "" : pattern.substr(0, cut + 1);
+  std::string name =
+      cut == std::string::npos ? pattern : pattern.substr(cut + 1);
+  if (name == "*.*") name = "*";
+  if (name.empty()) return entries;
   DIR* folder = opendir(directory.empty() ? "." : directory.c_str());
   if (!folder) return entries;
   while (const dirent* d = readdir(folder)) {
-    if (!MatchesName(d->d_name, pattern.c_str())) continue;
+    if (!MatchesName(d->d_name, name.c_str())) continue;
     const std::string path = directory + d->d_name;
     struct stat info;
     if (lstat(path.c_str(), &info) != 0) continue;

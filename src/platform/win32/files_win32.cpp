@@ -38,11 +38,10 @@ namespace platform {
 
 bool UsesDriveLetters() { return true; }
 
-std::vector<DirectoryEntry> FindDirectoryEntries(
-    const std::string& specification) {
+std::vector<DirectoryEntry> FindDirectoryEntries(const std::string& pattern) {
   std::vector<DirectoryEntry> entries;
   WIN32_FIND_DATAA data;
-  HANDLE search = FindFirstFileA(specification.c_str(), &data);
+  HANDLE search = FindFirstFileA(pattern.c_str(), &data);
   if (search == INVALID_HANDLE_VALUE) return entries;
   do {
     entries.push_back(EntryOf(data));
