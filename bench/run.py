@@ -6,6 +6,7 @@ With --wine it also times the loop and fib workloads with TavroW32.exe."""
 import argparse
 import math
 import os
+import shutil
 import statistics
 import subprocess
 import sys
@@ -18,11 +19,13 @@ WORKLOADS = ["fib", "loop", "strings", "arrays", "sieve", "qsort", "structs", "s
 
 
 def peers():
+    """tavro and the peer interpreters that are installed and have workloads."""
     found = [("tavro", [os.path.join(ROOT, "build", "host", "tavro")], ".vek"),
-             ("python3", [sys.executable if "python3" in sys.executable else "python3"], ".py")]
-    for name, cmd in (("lua5.4", "lua5.4"), ("tclsh", "tclsh")):
-        if subprocess.run(["sh", "-c", "command -v " + cmd], capture_output=True).returncode == 0:
-            found.append((name, [cmd], ".lua" if name.startswith("lua") else ".tcl"))
+             ("python3", ["python3"], ".py")]
+    for name, ext in (("lua5.4", ".lua"), ("tclsh", ".tcl")):
+        installed = shutil.which(name) is not None
+        if installed and any(f.endswith(ext) for f in os.listdir(WORK)):
+            found.append((name, [name], ext))
     return found
 
 
