@@ -224,6 +224,30 @@ bool FloatArithmetic(Context* context, uint16_t code, double a, double b,
   return true;
 }
 
+// + - * / % in wrapping int32 into [r]; false only on division by zero.
+bool IntArithmetic(Context* context, uint16_t code, int32_t a, int32_t b,
+                   int32_t* r) {
+  switch (code) {
+    case kTokAdd:
+      *r = WrapAdd(a, b);
+      return true;
+    case kTokSub:
+      *r = WrapSub(a, b);
+      return true;
+    case kTokMul:
+      *r = WrapMul(a, b);
+      return true;
+    default:
+      if (b == 0) return DivideByZero(context);
+      if (a == INT32_MIN && b == -1) {
+        *r = code == kTokDiv ? INT32_MIN : 0;
+      } else {
+        *r = code == kTokDiv ? a / b : a % b;
+      }
+      return true;
+  }
+}
+
 // + - * / % on two numeric scalars: the result takes the larger type.
 bool Arithmetic(Context* context, uint16_t code, Var* left, Var* right,
                 Var* result) {
@@ -231,29 +255,10 @@ bool Arithmetic(Context* context, uint16_t code, Var* left, Var* right,
   if (type == kTypeFloat)
     return FloatArithmetic(context, code, GetFloat(left), GetFloat(right),
                            result);
-  const int32_t a = GetInt(left);
-  const int32_t b = GetInt(right);
+  // Bytes read as 0..255, so int division gives the unsigned result.
   int32_t r = 0;
-  switch (code) {
-    case kTokAdd:
-      r = WrapAdd(a, b);
-      break;
-    case kTokSub:
-      r = WrapSub(a, b);
-      break;
-    case kTokMul:
-      r = WrapMul(a, b);
-      break;
-    default:
-      if (b == 0) return DivideByZero(context);
-      // Bytes read as 0..255, so int division gives the unsigned result.
-      if (a == INT32_MIN && b == -1) {
-        r = code == kTokDiv ? INT32_MIN : 0;
-      } else {
-        r = code == kTokDiv ? a / b : a % b;
-      }
-      break;
-  }
+  if (!IntArithmetic(context, code, GetInt(left), GetInt(right), &r))
+    return false;
   MakeScalar(result, type);
   if (type == kTypeByte) {
     result->data->value.b = static_cast<uint8_t>(r);
@@ -263,28 +268,26 @@ bool Arithmetic(Context* context, uint16_t code, Var* left, Var* right,
   return true;
 }
 
-// | ^ & << >> on ints: a byte result when both operands are bytes.
-bool IntegerOperator(uint16_t code, Var* left, Var* right, Var* result) {
-  const uint32_t a = static_cast<uint32_t>(GetInt(left));
-  const uint32_t b = static_cast<uint32_t>(GetInt(right));
-  uint32_t r = 0;
+// | ^ & << >> on 32 bits; shifts are logical and take the count mod 32.
+uint32_t IntBitwise(uint16_t code, uint32_t a, uint32_t b) {
   switch (code) {
     case kTokBitOr:
-      r = a | b;
-      break;
+      return a | b;
     case kTokBitXor:
-      r = a ^ b;
-      break;
+      return a ^ b;
     case kTokBitAnd:
-      r = a & b;
-      break;
+      return a & b;
     case kTokShl:
-      r = a << (b & 31);
-      break;
+      return a << (b & 31);
     default:
-      r = a >> (b & 31);
-      break;  // logical: zeros enter
+      return a >> (b & 31);  // logical: zeros enter
   }
+}
+
+// | ^ & << >> on ints: a byte result when both operands are bytes.
+bool IntegerOperator(uint16_t code, Var* left, Var* right, Var* result) {
+  const uint32_t r = IntBitwise(code, static_cast<uint32_t>(GetInt(left)),
+                                static_cast<uint32_t>(GetInt(right)));
   if (TypeOf(left) == kTypeByte && TypeOf(right) == kTypeByte) {
     MakeScalar(result, kTypeByte);
     result->data->value.b = static_cast<uint8_t>(r);
@@ -472,13 +475,14 @@ bool IntFastPath(Context* context, uint16_t code, int32_t a, int32_t b,
   int32_t r = 0;
   switch (code) {
     case kTokAdd:
-      r = WrapAdd(a, b);
-      break;
     case kTokSub:
-      r = WrapSub(a, b);
-      break;
     case kTokMul:
-      r = WrapMul(a, b);
+    case kTokDiv:
+    case kTokMod:
+      if (!IntArithmetic(context, code, a, b, &r)) {
+        *ok = false;
+        return true;
+      }
       break;
     case kTokLt:
       r = a < b;
@@ -499,31 +503,12 @@ bool IntFastPath(Context* context, uint16_t code, int32_t a, int32_t b,
       r = a != b;
       break;
     case kTokBitOr:
-      r = a | b;
-      break;
     case kTokBitXor:
-      r = a ^ b;
-      break;
     case kTokBitAnd:
-      r = a & b;
-      break;
     case kTokShl:
-      r = static_cast<int32_t>(static_cast<uint32_t>(a) << (b & 31));
-      break;
-    case kTokShr:  // logical: zeros enter
-      r = static_cast<int32_t>(static_cast<uint32_t>(a) >> (b & 31));
-      break;
-    case kTokDiv:
-    case kTokMod:
-      if (b == 0) {
-        *ok = DivideByZero(context);
-        return true;
-      }
-      if (a == INT32_MIN && b == -1) {
-        r = code == kTokDiv ? INT32_MIN : 0;
-      } else {
-        r = code == kTokDiv ? a / b : a % b;
-      }
+    case kTokShr:
+      r = static_cast<int32_t>(IntBitwise(code, static_cast<uint32_t>(a),
+                                          static_cast<uint32_t>(b)));
       break;
     default:
       return false;
