@@ -20,12 +20,6 @@ class ArrayTest : public ValuesTest {
  protected:
   // a[k] = value for an int value, through the element handle.
   void Store(Var* a, int32_t k, int32_t value) { Set(At(a, k), Int(value)); }
-
-  void ExpectConsistent(std::vector<Var*> roots, bool exact = false) {
-    std::string report;
-    EXPECT_TRUE(CheckVars(roots.data(), roots.size(), exact, &report))
-        << report;
-  }
 };
 
 TEST_F(ArrayTest, IndexingGrowsAtBothEnds) {

@@ -70,6 +70,22 @@ class ValuesTest : public ::testing::Test {
   }
   Var* Int(int32_t n) { return Num(kTypeInt, n); }
 
+  // The global [name] as a one-dimensional int array whose [0] is [first].
+  Var* IntArray(const char* name, int32_t first) {
+    Var* var = G(name);
+    EXPECT_TRUE(SetTypeAndDims(var, &context_, kTypeInt, 1)) << errors();
+    SetIntElement(var, 0, first);
+    return var;
+  }
+
+  // The handles and storage reachable from [roots] are consistent; [exact]
+  // also wants every refcount fully accounted for by them.
+  void ExpectConsistent(std::vector<Var*> roots, bool exact = false) {
+    std::string report;
+    EXPECT_TRUE(CheckVars(roots.data(), roots.size(), exact, &report))
+        << report;
+  }
+
   // Assigns [value] to [dst], expecting success.
   void Set(Var* dst, Var* value) {
     ASSERT_TRUE(Assign(dst, &context_, value)) << errors();

@@ -274,18 +274,14 @@ TEST_F(ValuesTest, SetTypeAndDimsMovesAWholeHandleToNewStorage) {
 // -- Assign ------------------------------------------------------------------
 
 TEST_F(ValuesTest, ArraysAreSharedByAssignment) {
-  Var* b = G("b");
-  ASSERT_TRUE(SetTypeAndDims(b, &context_, kTypeInt, 1));
-  SetIntElement(b, 0, 1);
+  Var* b = IntArray("b", 1);
   Var* a = G("a");
   ASSERT_TRUE(Assign(a, &context_, b));
   EXPECT_EQ(a->data, b->data);
   EXPECT_EQ(b->data->refcount, 2u);
   SetIntElement(a, 0, 7);
   EXPECT_EQ(GetIntElement(b, 0), 7);
-  Var* roots[] = {a, b};
-  std::string report;
-  EXPECT_TRUE(CheckVars(roots, 2, true, &report)) << report;
+  ExpectConsistent({a, b}, true);
 }
 
 TEST_F(ValuesTest, CopyStringDoesNotShareTheLiteral) {
@@ -369,9 +365,7 @@ TEST_F(ValuesTest, NumberAssignedAnArrayLeavesTheOldStorageToSharers) {
 }
 
 TEST_F(ValuesTest, ArrayIntoElementOfUntypedArrayMakesItTwoDimensional) {
-  Var* b = G("b");
-  ASSERT_TRUE(SetTypeAndDims(b, &context_, kTypeInt, 1));
-  SetIntElement(b, 0, 10);
+  Var* b = IntArray("b", 10);
   Var* a = G("a");
   At(a, 3);  // untyped one-dimensional, 4 elements
   ASSERT_TRUE(Assign(At(a, 1), &context_, b));
@@ -381,9 +375,7 @@ TEST_F(ValuesTest, ArrayIntoElementOfUntypedArrayMakesItTwoDimensional) {
   EXPECT_EQ(Resolve(row).data, b->data);
   SetIntElement(row, 0, 99);
   EXPECT_EQ(GetIntElement(b, 0), 99);
-  Var* roots[] = {a, b};
-  std::string report;
-  EXPECT_TRUE(CheckVars(roots, 2, false, &report)) << report;
+  ExpectConsistent({a, b}, false);
 }
 
 TEST_F(ValuesTest, ArrayIntoElementOfTypedIntArrayRaises1610) {
