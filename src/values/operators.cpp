@@ -507,8 +507,8 @@ bool IntFastPath(Context* context, uint16_t code, int32_t a, int32_t b,
     case kTokBitAnd:
     case kTokShl:
     case kTokShr:
-      r = static_cast<int32_t>(IntBitwise(code, static_cast<uint32_t>(a),
-                                          static_cast<uint32_t>(b)));
+      r = static_cast<int32_t>(
+          IntBitwise(code, static_cast<uint32_t>(a), static_cast<uint32_t>(b)));
       break;
     default:
       return false;
