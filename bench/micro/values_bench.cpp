@@ -43,6 +43,13 @@ class Scope {
     return var;
   }
 
+  // A string literal flagged as the tokenizer flags those of the code.
+  Var* StringLiteral(const char* name, const char* text) {
+    Var* var = Literal(name, text);
+    var->isLiteral = 1;
+    return var;
+  }
+
  private:
   Context context_{};
 };
@@ -50,25 +57,24 @@ class Scope {
 // -- Assignment
 // ----------------------------------------------------------------
 
-void BM_AssignIntToInt(benchmark::State& state) {
-  Scope s;
-  Var* x = s.Int("x", 0);
-  Var* v = s.Int("v", 42);
+// x = v over and over.
+void AssignScalar(benchmark::State& state, Scope& s, Var* x, Var* v) {
   for (auto _ : state) {
     Assign(x, s.context(), v);
-    benchmark::DoNotOptimize(x->data->value.i);
+    benchmark::DoNotOptimize(x->data->value);
   }
+}
+
+void BM_AssignIntToInt(benchmark::State& state) {
+  Scope s;
+  AssignScalar(state, s, s.Int("x", 0), s.Int("v", 42));
 }
 BENCHMARK(BM_AssignIntToInt);
 
 void BM_AssignFloatToByte(benchmark::State& state) {
   Scope s;
-  Var* x = s.Number("x", kTypeByte, 0);
-  Var* v = s.Number("v", kTypeFloat, -1.9);
-  for (auto _ : state) {
-    Assign(x, s.context(), v);
-    benchmark::DoNotOptimize(x->data->value.b);
-  }
+  AssignScalar(state, s, s.Number("x", kTypeByte, 0),
+               s.Number("v", kTypeFloat, -1.9));
 }
 BENCHMARK(BM_AssignFloatToByte);
 
@@ -87,8 +93,7 @@ BENCHMARK(BM_AssignArrayShared);
 
 void BM_CopyStringLiteral(benchmark::State& state) {
   Scope s;
-  Var* literal = s.Literal("lit", "\"hello, world\"");
-  literal->isLiteral = 1;
+  Var* literal = s.StringLiteral("lit", "\"hello, world\"");
   Var* x = s.Global("x");
   for (auto _ : state) CopyString(x, s.context(), literal);
 }
@@ -176,28 +181,28 @@ void BM_CompoundAddInt(benchmark::State& state) {
 }
 BENCHMARK(BM_CompoundAddInt);
 
+// v++ over and over, the old value kept as the expression's result.
+void PostIncrements(benchmark::State& state, Scope& s, Var* v) {
+  Var before{};
+  for (auto _ : state) PostIncrement(s.context(), v, 1, &before);
+  ClearVar(&before);
+}
+
 void BM_PostIncrementInt(benchmark::State& state) {
   Scope s;
-  Var* i = s.Int("i", 0);
-  Var before{};
-  for (auto _ : state) PostIncrement(s.context(), i, 1, &before);
-  ClearVar(&before);
+  PostIncrements(state, s, s.Int("i", 0));
 }
 BENCHMARK(BM_PostIncrementInt);
 
 void BM_PostIncrementFloat(benchmark::State& state) {
   Scope s;
-  Var* f = s.Number("f", kTypeFloat, 0);
-  Var before{};
-  for (auto _ : state) PostIncrement(s.context(), f, 1, &before);
-  ClearVar(&before);
+  PostIncrements(state, s, s.Number("f", kTypeFloat, 0));
 }
 BENCHMARK(BM_PostIncrementFloat);
 
 void BM_StringEqualsLiteral(benchmark::State& state) {
   Scope s;
-  Var* literal = s.Literal("lit", "\"needle in a haystack\"");
-  literal->isLiteral = 1;
+  Var* literal = s.StringLiteral("lit", "\"needle in a haystack\"");
   Var* text = s.Global("text");
   CopyString(text, s.context(), literal);
   Binary(state, kTokEq, text, literal, s);
@@ -326,8 +331,7 @@ BENCHMARK(BM_GrowBackward)->Arg(1000)->Arg(100000);
 
 void BM_GrowStringByCharacter(benchmark::State& state) {
   Scope s;
-  Var* literal = s.Literal("lit", "\"\"");
-  literal->isLiteral = 1;
+  Var* literal = s.StringLiteral("lit", "\"\"");
   Var* x = s.Int("x", 'x');
   const int32_t n = static_cast<int32_t>(state.range(0));
   for (auto _ : state) {
