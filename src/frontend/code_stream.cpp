@@ -26,19 +26,6 @@ constexpr int16_t kKindBytes = -3;
 constexpr size_t kMaxLength = 0xFFFF;
 constexpr int32_t kMaxSigned = 0x7FFF;
 
-bool HasNameOperand(uint16_t code) {
-  switch (code) {
-    case kTokName:
-    case kTokLabel:
-    case kTokGoto:
-    case kTokCallOpenName:
-    case kTokMember:
-      return true;
-    default:
-      return false;
-  }
-}
-
 // The opening code a closing bracket is linked to; 0 for other codes.
 uint16_t OpenerOf(uint16_t code) {
   switch (code) {
@@ -157,7 +144,7 @@ bool WriteBody(StreamWriter& w, FunctionRecord* function, Context* context) {
       continue;
     }
     w.U16(code);
-    if (HasNameOperand(code)) {
+    if (HasNameData(code)) {
       if (!w.Text(TokenString(t))) return false;
     } else if (code == kTokConstant) {
       if (!WriteConstant(w, context, TokenVar(t))) return false;
@@ -290,7 +277,7 @@ bool IsStreamCode(uint16_t code) {
 // One token's operand into [t]; false on damage.
 bool ReadOperand(StreamReader& r, Context* context, Token* t,
                  const std::vector<Token*>& tokens) {
-  if (HasNameOperand(t->code)) {
+  if (HasNameData(t->code)) {
     std::string name;
     if (!r.Text(&name)) return false;
     if (!name.empty())

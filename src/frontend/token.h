@@ -96,6 +96,21 @@ struct Token {
 // Codes up to 3 are markers: never executed, never written to a stream.
 inline bool IsMarker(const Token* t) { return t->code <= 0x0003; }
 
+// Codes whose data is a name string the token owns: names, labels, gotos,
+// calls not yet looked up and members.
+inline bool HasNameData(uint16_t code) {
+  switch (code) {
+    case kTokName:
+    case kTokLabel:
+    case kTokGoto:
+    case kTokCallOpenName:
+    case kTokMember:
+      return true;
+    default:
+      return false;
+  }
+}
+
 // A token after which an expression or statement may have ended.
 inline bool IsEndingToken(uint16_t code) {
   return code <= 0x0014 || code == kTokMember;

@@ -5,24 +5,6 @@
 #include "frontend/token.h"
 #include "values/var.h"
 
-namespace {
-
-bool OwnsString(uint16_t code) {
-  switch (code) {
-    case kTokFile:
-    case kTokName:
-    case kTokLabel:
-    case kTokGoto:
-    case kTokCallOpenName:
-    case kTokMember:
-      return true;
-    default:
-      return false;
-  }
-}
-
-}  // namespace
-
 char* NewTokenString(const char* text, size_t length) {
   char* copy = new char[length + 1];
   memcpy(copy, text, length);
@@ -45,7 +27,7 @@ void FreeToken(Token* token) {
   if (token->prev) token->prev->next = token->next;
   if (token->next) token->next->prev = token->prev;
   if (token->data) {
-    if (OwnsString(token->code)) {
+    if (token->code == kTokFile || HasNameData(token->code)) {
       delete[] reinterpret_cast<char*>(token->data);
     } else if (token->code == kTokConstant) {
       // A variable bound to a name belongs to its table.
