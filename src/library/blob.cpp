@@ -8,6 +8,7 @@
 #include "library/core_functions.h"
 #include "library/data_description.h"
 #include "library/library_interface.h"
+#include "stdlib/numeric_arguments.h"
 #include "values/pool.h"
 #include "values/var.h"
 
@@ -59,9 +60,8 @@ void Lib_BLObSize(Context* vekcontext) {
   }
   if (!VekSetType(vekcontext, a, kTypeByte, 1)) return;
   if (argc > 1) {
-    Var* n = VekFuncVarCheck(vekcontext, 1, VekCheckNumeric);
-    if (!n) return;
-    const int32_t size = VekGetLong(n);
+    int32_t size = 0;
+    if (!NumericArgument(vekcontext, 1, &size)) return;
     if (size < 1) {
       VekLibErrorPrintf(vekcontext, MessageText(kMsg5100));
       return;
@@ -75,8 +75,8 @@ void Lib_BLObSize(Context* vekcontext) {
 void Lib_BLObGet(Context* vekcontext) {
   Var* blob = VekFuncVarCheck(vekcontext, 0, VekCheckByteArray);
   if (!blob) return;
-  Var* offsetVar = VekFuncVarCheck(vekcontext, 1, VekCheckNumeric);
-  if (!offsetVar) return;
+  int32_t offset = 0;
+  if (!NumericArgument(vekcontext, 1, &offset)) return;
   Var* description = VekFuncVar(vekcontext, 2);
   uint32_t size = 0;
   bool bigEndian = false;
@@ -84,7 +84,6 @@ void Lib_BLObGet(Context* vekcontext) {
       !BigEndianMode(vekcontext, &bigEndian)) {
     return;
   }
-  const int32_t offset = VekGetLong(offsetVar);
   int32_t min = 0;
   const int32_t max = VekGetSpan(blob, &min);
   if (offset < min || int64_t{offset} + size - 1 > max) {
@@ -115,9 +114,7 @@ void Lib_BLObPut(Context* vekcontext) {
   const uint32_t argc = VekFuncVarCount(vekcontext);
   int32_t offset = 0;
   if (argc == 4) {
-    Var* offsetVar = VekFuncVarCheck(vekcontext, 1, VekCheckNumeric);
-    if (!offsetVar) return;
-    offset = VekGetLong(offsetVar);
+    if (!NumericArgument(vekcontext, 1, &offset)) return;
   } else if (!wasUndefined) {
     offset = BlobEnd(blob);
   }

@@ -9,6 +9,7 @@
 #include "driver/messages.h"
 #include "library/core_functions.h"
 #include "library/library_interface.h"
+#include "stdlib/numeric_arguments.h"
 #include "values/var.h"
 #include "windows/console_functions.h"
 
@@ -89,14 +90,9 @@ void Lib_SetArraySpan(Context* vekcontext) {
   if (!a) return;
   const uint32_t argc = VekFuncVarCount(vekcontext);
   int32_t min = 0;
-  if (argc == 3) {
-    Var* minVar = VekFuncVarCheck(vekcontext, 1, VekCheckNumeric);
-    if (!minVar) return;
-    min = VekGetLong(minVar);
-  }
-  Var* maxVar = VekFuncVarCheck(vekcontext, argc - 1, VekCheckNumeric);
-  if (!maxVar) return;
-  const int32_t max = VekGetLong(maxVar);
+  if (argc == 3 && !NumericArgument(vekcontext, 1, &min)) return;
+  int32_t max = 0;
+  if (!NumericArgument(vekcontext, argc - 1, &max)) return;
   if (max < 0) {
     VekLibErrorPrintf(vekcontext, MessageText(kMsg5100));
     return;

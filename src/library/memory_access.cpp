@@ -7,6 +7,7 @@
 #include "library/core_functions.h"
 #include "library/data_description.h"
 #include "library/library_interface.h"
+#include "stdlib/numeric_arguments.h"
 #include "values/var.h"
 
 namespace {
@@ -53,9 +54,7 @@ uint32_t NewRegion(uintptr_t base) {
 
 // The address argument, as the script's int and as an address.
 bool Address(Context* vekcontext, int32_t* value, uint8_t** address) {
-  Var* a = VekFuncVarCheck(vekcontext, 0, VekCheckNumeric);
-  if (!a) return false;
-  *value = VekGetLong(a);
+  if (!NumericArgument(vekcontext, 0, value)) return false;
   *address = static_cast<uint8_t*>(ScriptIntToAddress(*value));
   return true;
 }

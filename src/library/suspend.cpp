@@ -7,6 +7,7 @@
 #include "library/core_functions.h"
 #include "library/library_interface.h"
 #include "platform/platform.h"
+#include "stdlib/numeric_arguments.h"
 #include "windows/key_queue.h"
 
 namespace {
@@ -26,10 +27,9 @@ bool ShouldStopWaiting(void* data) {
 
 // suspend(ms)
 void Lib_suspend(Context* vekcontext) {
-  Var* ms = VekFuncVarCheck(vekcontext, 0, VekCheckNumeric);
-  if (!ms) return;
+  double wanted = 0;
+  if (!NumericArgument(vekcontext, 0, &wanted)) return;
   // A negative wait is no wait rather than one of some fifty days.
-  const double wanted = VekGetFloat(ms);
   const uint32_t milliseconds =
       wanted <= 0 ? 0
                   : static_cast<uint32_t>(wanted < kLongestWait ? wanted
