@@ -140,6 +140,16 @@ void MakeInt(Var* result, int32_t n) {
   result->data->value.i = n;
 }
 
+// [result] a whole-number temporary of [type]; a byte keeps the low 8 bits.
+void MakeWhole(Var* result, uint8_t type, int32_t n) {
+  MakeScalar(result, type);
+  if (type == kTypeByte) {
+    result->data->value.b = static_cast<uint8_t>(n);
+  } else {
+    result->data->value.i = n;
+  }
+}
+
 // The operand checks, in order, for the left or the right operand.
 bool CheckOperand(Context* context, Var* var, uint16_t flags, bool left) {
   const uint16_t mayBeUndefined = left ? kOpLeftMayBeUndefined : 0;
@@ -259,12 +269,7 @@ bool Arithmetic(Context* context, uint16_t code, Var* left, Var* right,
   int32_t r = 0;
   if (!IntArithmetic(context, code, GetInt(left), GetInt(right), &r))
     return false;
-  MakeScalar(result, type);
-  if (type == kTypeByte) {
-    result->data->value.b = static_cast<uint8_t>(r);
-  } else {
-    result->data->value.i = r;
-  }
+  MakeWhole(result, type, r);
   return true;
 }
 
@@ -288,12 +293,8 @@ uint32_t IntBitwise(uint16_t code, uint32_t a, uint32_t b) {
 bool IntegerOperator(uint16_t code, Var* left, Var* right, Var* result) {
   const uint32_t r = IntBitwise(code, static_cast<uint32_t>(GetInt(left)),
                                 static_cast<uint32_t>(GetInt(right)));
-  if (TypeOf(left) == kTypeByte && TypeOf(right) == kTypeByte) {
-    MakeScalar(result, kTypeByte);
-    result->data->value.b = static_cast<uint8_t>(r);
-  } else {
-    MakeInt(result, static_cast<int32_t>(r));
-  }
+  const bool bytes = TypeOf(left) == kTypeByte && TypeOf(right) == kTypeByte;
+  MakeWhole(result, bytes ? kTypeByte : kTypeInt, static_cast<int32_t>(r));
   return true;
 }
 
@@ -340,12 +341,7 @@ bool UnaryOperator(Context* context, uint16_t code, Var* right, Var* result) {
   } else if (code == kTokUnaryMinus) {
     n = WrapSub(0, n);
   }
-  MakeScalar(result, type);
-  if (type == kTypeByte) {
-    result->data->value.b = static_cast<uint8_t>(n);
-  } else {
-    result->data->value.i = n;
-  }
+  MakeWhole(result, type, n);
   return true;
 }
 
