@@ -1,16 +1,12 @@
 // The scripts' console functions on the host console, with the terminal
-// replaced by pipes: no terminal to ask, so the cursor is home and the
-// size 80 x 25.
+// replaced by pipes.
 #include "windows/console_functions.h"
 
 #include <unistd.h>
 
 #include <string>
 
-#include "library_test_support.h"
-#include "platform/posix/console_posix.h"
-#include "platform/posix/terminal_console.h"
-#include "windows/console.h"
+#include "host_console_fixture.h"
 #include "windows/key_queue.h"
 
 namespace {
@@ -22,36 +18,24 @@ const LibraryFunction kScreenFunctions[] = {
     {nullptr, nullptr, 0, 0},
 };
 
-class ConsoleFunctionsTest : public LibraryTest {
+class ConsoleFunctionsTest : public HostConsoleTest {
  protected:
   void SetUp() override {
-    LibraryTest::SetUp();
-    ASSERT_EQ(pipe(input_), 0);
-    ASSERT_EQ(pipe(output_), 0);
-    posix::TerminalUseDescriptors(input_[0], output_[1]);
-    console_ = CreateHostConsole();
-    top_.window = console_;
+    HostConsoleTest::SetUp();
+    if (HasFatalFailure()) return;
     RegisterConsoleKeysLibrary(&top_);
     VekAddLibrary(&top_, kScreenFunctions, nullptr, nullptr);
     g_quitFlag = false;
   }
   void TearDown() override {
     g_quitFlag = false;
-    LibraryTest::TearDown();
-    posix::TerminalUseDescriptors(STDIN_FILENO, STDOUT_FILENO);
-    DestroyHostConsole(console_);
-    for (int fd : {input_[0], input_[1], output_[0], output_[1]})
-      if (fd >= 0) close(fd);
+    HostConsoleTest::TearDown();
   }
 
   KeyQueue* Keys() { return ConsoleKeysOf(console_); }
   void Type(const char* text) {
     ASSERT_EQ(write(input_[1], text, strlen(text)),
               static_cast<ssize_t>(strlen(text)));
-  }
-  void EndInput() {
-    close(input_[1]);
-    input_[1] = -1;
   }
 
   // The {col, row} structure a call returned, as "col row", after checking
@@ -70,10 +54,6 @@ class ConsoleFunctionsTest : public LibraryTest {
     }
     return text;
   }
-
-  int input_[2] = {-1, -1};
-  int output_[2] = {-1, -1};
-  ConsoleWindow* console_ = nullptr;
 };
 
 TEST_F(ConsoleFunctionsTest, ScreenCursorClampsToTheConsole) {

@@ -11,10 +11,7 @@
 #include <string>
 
 #include "driver/standard_streams.h"
-#include "library_test_support.h"
-#include "platform/posix/console_posix.h"
-#include "platform/posix/terminal_console.h"
-#include "windows/console.h"
+#include "host_console_fixture.h"
 #include "windows/key_queue.h"
 
 namespace {
@@ -23,15 +20,11 @@ constexpr int kEnter = 13;
 constexpr int kBackspace = 8;
 constexpr int kCtrlZ = 26;
 
-class ConsoleRoutingTest : public LibraryTest {
+class ConsoleRoutingTest : public HostConsoleTest {
  protected:
   void SetUp() override {
-    LibraryTest::SetUp();
-    ASSERT_EQ(pipe(input_), 0);
-    ASSERT_EQ(pipe(output_), 0);
-    posix::TerminalUseDescriptors(input_[0], output_[1]);
-    console_ = CreateHostConsole();
-    top_.window = console_;
+    HostConsoleTest::SetUp();
+    if (HasFatalFailure()) return;
     g_quitFlag = false;
     g_breakFlag = false;
   }
@@ -39,26 +32,14 @@ class ConsoleRoutingTest : public LibraryTest {
     g_quitFlag = false;
     g_breakFlag = false;
     ConsoleClearEnd();
-    LibraryTest::TearDown();
-    posix::TerminalUseDescriptors(STDIN_FILENO, STDOUT_FILENO);
-    DestroyHostConsole(console_);
-    for (int fd : {input_[0], input_[1], output_[0], output_[1]})
-      if (fd >= 0) close(fd);
+    HostConsoleTest::TearDown();
   }
 
   void Keys(std::initializer_list<int> codes) {
     for (int code : codes) ConsoleKeysOf(console_)->PushKey(code);
   }
   int QueuedKeys() { return ConsoleKeysOf(console_)->Count(); }
-  void EndInput() {
-    close(input_[1]);
-    input_[1] = -1;
-  }
   int Get() { return ConsoleGetChar(&top_, stdin); }
-
-  int input_[2] = {-1, -1};
-  int output_[2] = {-1, -1};
-  ConsoleWindow* console_ = nullptr;
 };
 
 TEST_F(ConsoleRoutingTest, EnterReadsAsCarriageReturnThenLineFeed) {
