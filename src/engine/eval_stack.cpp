@@ -75,8 +75,7 @@ Var* CopyNumberTemp(const Var* var) {
   }
   Var* copy = NewTemp();
   VarData* data = copy->data;
-  if (!data || data->refcount != 1 || data->dims != 0 ||
-      !IsNumericType(data->type)) {
+  if (!IsReusableNumber(data)) {
     InitVar(copy, from->type, 0);
     data = copy->data;
   }
@@ -96,8 +95,7 @@ Var* PushIntTemp(EvalStack* stack, int32_t n) {
   Var* var = NewTemp();
   PushVar(stack, var, kStackOwnedVar);
   VarData* data = var->data;
-  if (data && data->refcount == 1 && data->dims == 0 &&
-      IsNumericType(data->type)) {
+  if (IsReusableNumber(data)) {
     data->type = kTypeInt;
     data->elemsize = kElementSize[kTypeInt];
     data->value.f = 0;

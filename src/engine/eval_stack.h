@@ -141,6 +141,13 @@ Var* PushUndefinedTemp(EvalStack* stack);
 // to be changed.
 void PushPlaceholder(EvalStack* stack);
 
+// Storage a temporary has to itself and that holds a plain number: the
+// storage operator results reuse.
+inline bool IsReusableNumber(const VarData* data) {
+  return data && data->refcount == 1 && data->dims == 0 &&
+         IsNumericType(data->type);
+}
+
 // A temporary for an operator result, possibly with numeric storage left
 // from an earlier one (operators reuse it); ReleaseTemp keeps such storage
 // for the next result. FlushTemps frees what is kept, when no evaluation
@@ -152,8 +159,7 @@ inline Var* NewTemp() {
 inline void ReleaseTemp(Var* var) {
   using namespace eval_stack_detail;
   VarData* data = var->data;
-  if (data && data->refcount == 1 && data->dims == 0 &&
-      IsNumericType(data->type) && !IsElementHandle(var) &&
+  if (IsReusableNumber(data) && !IsElementHandle(var) &&
       g_cachedCount < kCachedTemps) {
     var->index = 0;
     var->flags = 0;
