@@ -30,6 +30,24 @@ def _default_size(cell):
             25 * cell[1] + 2 * FRAME + CAPTION + SCROLL_BAR)
 
 
+def _start_console(session, name, script, what=None):
+    """Runs [script] as <name>.vek from a fresh folder; returns the program,
+    its window and the console's X window once both are up. [what] heads
+    the failure messages."""
+    label = "%s: " % what if what else ""
+    folder = tempfile.mkdtemp(dir=session.tmp)
+    with open(os.path.join(folder, name + ".vek"), "w") as f:
+        f.write(script)
+    program = session.start_program(EXE, name + ".vek", cwd=folder, timeout=60)
+    window = session.wait_for_window(
+        lambda w: w["class"].startswith("Tavro") and not w["iconic"],
+        pid=program.child_pid(), timeout=15)
+    check(window is not None, label + "the console did not come up")
+    x_window = session.find_window("^%s - Tavro$" % name, timeout=15)
+    check(x_window is not None, label + "no console window on the display")
+    return program, window, x_window
+
+
 class _Shown:
     """One run of the script under some saved values: the console's outer
     rectangle and a screenshot once the text is painted."""
@@ -39,16 +57,7 @@ class _Shown:
             session.wine_tool("reg", "add", KEY, "/v", value_name, "/t", "REG_SZ", "/d", value,
                               "/f")
         try:
-            folder = tempfile.mkdtemp(dir=session.tmp)
-            with open(os.path.join(folder, "settings.vek"), "w") as f:
-                f.write(SCRIPT)
-            program = session.start_program(EXE, "settings.vek", cwd=folder, timeout=60)
-            window = session.wait_for_window(
-                lambda w: w["class"].startswith("Tavro") and not w["iconic"],
-                pid=program.child_pid(), timeout=15)
-            check(window is not None, "%s: the console did not come up" % name)
-            x_window = session.find_window("^settings - Tavro$", timeout=15)
-            check(x_window is not None, "%s: no console window on the display" % name)
+            program, window, x_window = _start_console(session, "settings", SCRIPT, name)
             self.geometry = window_geometry(session, x_window)
             path = os.path.join(session.tmp, "settings-%s.png" % name)
             self.image = settled_screenshot(
@@ -238,16 +247,7 @@ def _drag(session, start, end):
 def test_console_sizes_to_whole_cells(session):
     session.wine_tool("reg", "add", KEY, "/v", "Color", "/t", "REG_SZ", "/d", "(0,0,128)", "/f")
     try:
-        folder = tempfile.mkdtemp(dir=session.tmp)
-        with open(os.path.join(folder, "sizes.vek"), "w") as f:
-            f.write(SIZE_SCRIPT)
-        program = session.start_program(EXE, "sizes.vek", cwd=folder, timeout=60)
-        window = session.wait_for_window(
-            lambda w: w["class"].startswith("Tavro") and not w["iconic"],
-            pid=program.child_pid(), timeout=15)
-        check(window is not None, "the console did not come up")
-        x_window = session.find_window("^sizes - Tavro$", timeout=15)
-        check(x_window is not None, "no console window on the display")
+        program, _, x_window = _start_console(session, "sizes", SIZE_SCRIPT)
         clients = []
         shrunk = None
         for step in range(3):
@@ -310,16 +310,7 @@ def _shows_top_line(image, top, rows):
 
 
 def test_scroll_bar_moves_the_view(session):
-    folder = tempfile.mkdtemp(dir=session.tmp)
-    with open(os.path.join(folder, "scroll.vek"), "w") as f:
-        f.write(SCROLL_SCRIPT)
-    program = session.start_program(EXE, "scroll.vek", cwd=folder, timeout=60)
-    window = session.wait_for_window(
-        lambda w: w["class"].startswith("Tavro") and not w["iconic"],
-        pid=program.child_pid(), timeout=15)
-    check(window is not None, "the console did not come up")
-    x_window = session.find_window("^scroll - Tavro$", timeout=15)
-    check(x_window is not None, "no console window on the display")
+    program, window, x_window = _start_console(session, "scroll", SCROLL_SCRIPT)
     x, y, width, height = window_geometry(session, x_window)
     # The default console has 26 whole rows (its height counts a horizontal
     # scroll bar it does not have); 61 lines leave 35 as the last top line.
