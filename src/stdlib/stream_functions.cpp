@@ -279,24 +279,19 @@ bool TakeRecordArguments(Context* vekcontext, RecordArguments* a) {
 void Lib_fread(Context* vekcontext) {
   RecordArguments a;
   if (!TakeRecordArguments(vekcontext, &a)) return;
-  Var* destination = a.value;
-  Var* description = a.description;
-  std::FILE* stream = a.stream;
-  const uint32_t size = a.size;
-  if (IsByteCount(description)) {
-    ReadByteCount(vekcontext, destination, size, stream);
+  if (IsByteCount(a.description)) {
+    ReadByteCount(vekcontext, a.value, a.size, a.stream);
     return;
   }
   std::string& record = DataOf(vekcontext)->record;
-  record.resize(size);
-  if (ConsoleRead(vekcontext, record.data(), 1, size, stream) < size) {
+  record.resize(a.size);
+  if (ConsoleRead(vekcontext, record.data(), 1, a.size, a.stream) < a.size) {
     VekReturnLong(vekcontext, 0);
     return;
   }
   bool bigEndian = false;
   if (!BigEndianMode(vekcontext, &bigEndian) ||
-      !GetField(vekcontext, destination, record.data(), description,
-                bigEndian)) {
+      !GetField(vekcontext, a.value, record.data(), a.description, bigEndian)) {
     return;
   }
   VekReturnLong(vekcontext, 1);
@@ -306,24 +301,20 @@ void Lib_fread(Context* vekcontext) {
 void Lib_fwrite(Context* vekcontext) {
   RecordArguments a;
   if (!TakeRecordArguments(vekcontext, &a)) return;
-  Var* source = a.value;
-  Var* description = a.description;
-  std::FILE* stream = a.stream;
-  const uint32_t size = a.size;
   std::string& record = DataOf(vekcontext)->record;
-  record.assign(size, '\0');
+  record.assign(a.size, '\0');
   bool bigEndian = false;
   if (!BigEndianMode(vekcontext, &bigEndian) ||
-      !PutField(vekcontext, record.data(), size, description, source,
+      !PutField(vekcontext, record.data(), a.size, a.description, a.value,
                 bigEndian)) {
     return;
   }
   const size_t written =
-      ConsoleWrite(vekcontext, record.data(), 1, size, stream);
-  if (IsByteCount(description)) {
+      ConsoleWrite(vekcontext, record.data(), 1, a.size, a.stream);
+  if (IsByteCount(a.description)) {
     VekReturnLong(vekcontext, static_cast<int32_t>(written));
   } else {
-    VekReturnLong(vekcontext, written == size ? 1 : 0);
+    VekReturnLong(vekcontext, written == a.size ? 1 : 0);
   }
 }
 
