@@ -12,6 +12,7 @@
 #include "frontend/token.h"
 #include "platform/platform.h"
 #include "values/array_span.h"
+#include "values/number.h"
 #include "values/structure.h"
 #include "values/value_pools.h"
 #include "values/var.h"
@@ -47,35 +48,10 @@ bool IsPlainInt(const Var* var) {
          var->data->type == kTypeInt;
 }
 
-// Where the value of an int or float operand lies: a plain scalar, or an
-// element already inside its one-dimensional array; null for any other.
-inline void* NumberSlot(Var* var) {
-  VarData* data = var->data;
-  if (!data || (data->type != kTypeInt && data->type != kTypeFloat)) {
-    return nullptr;
-  }
-  if ((var->flags & kVarElement) == 0) {
-    return data->dims == 0 ? &data->value : nullptr;
-  }
-  if (data->dims != 1 || !ContainsIndex(data, var->index)) return nullptr;
-  return ElementAddress(data, var->index);
-}
-
 inline int32_t* IntSlot(Var* var) {
   return var->data && var->data->type == kTypeInt
              ? static_cast<int32_t*>(NumberSlot(var))
              : nullptr;
-}
-
-double NumberAt(uint8_t type, const void* slot) {
-  if (type == kTypeFloat) {
-    double f;
-    std::memcpy(&f, slot, sizeof f);
-    return f;
-  }
-  int32_t i;
-  std::memcpy(&i, slot, sizeof i);
-  return i;
 }
 
 // A numeric scalar that is no element: its value lies in its storage.
@@ -383,6 +359,8 @@ bool PrefixIncrement(Context* context, uint16_t code, Var* right, Var* result) {
   return Assign(result, context, right);
 }
 
+}  // namespace
+
 // The plain compound operator of an op= code.
 uint16_t PlainOperator(uint16_t code) {
   switch (code) {
@@ -408,6 +386,8 @@ uint16_t PlainOperator(uint16_t code) {
       return kTokShr;
   }
 }
+
+namespace {
 
 bool Routine(Context* context, uint16_t code, Var* left, Var* right,
              Var* result) {
@@ -464,82 +444,103 @@ bool Routine(Context* context, uint16_t code, Var* left, Var* right,
   }
 }
 
-// Two plain ints under an arithmetic or comparison operator: no checks can
-// fail but division by zero.
-bool IntFastPath(Context* context, uint16_t code, int32_t a, int32_t b,
-                 Var* result, bool* ok) {
-  int32_t r = 0;
-  switch (code) {
-    case kTokAdd:
-    case kTokSub:
-    case kTokMul:
-    case kTokDiv:
-    case kTokMod:
-      if (!IntArithmetic(context, code, a, b, &r)) {
-        *ok = false;
-        return true;
-      }
-      break;
-    case kTokLt:
-      r = a < b;
-      break;
-    case kTokLe:
-      r = a <= b;
-      break;
-    case kTokGt:
-      r = a > b;
-      break;
-    case kTokGe:
-      r = a >= b;
-      break;
-    case kTokEq:
-      r = a == b;
-      break;
-    case kTokNe:
-      r = a != b;
-      break;
-    case kTokBitOr:
-    case kTokBitXor:
-    case kTokBitAnd:
-    case kTokShl:
-    case kTokShr:
-      r = static_cast<int32_t>(
-          IntBitwise(code, static_cast<uint32_t>(a), static_cast<uint32_t>(b)));
-      break;
-    default:
-      return false;
-  }
-  MakeInt(result, r);
-  *ok = true;
-  return true;
-}
-
-// Two numbers, one of them a float, under an arithmetic or comparison
-// operator: computed in double, as Arithmetic and Compare do.
-bool FloatFastPath(Context* context, uint16_t code, double a, double b,
-                   Var* result, bool* ok) {
-  switch (code) {
-    case kTokAdd:
-    case kTokSub:
-    case kTokMul:
-    case kTokDiv:
-      *ok = FloatArithmetic(context, code, a, b, result);
-      return true;
-    case kTokLt:
-    case kTokLe:
-    case kTokGt:
-    case kTokGe:
-    case kTokEq:
-    case kTokNe:
-      MakeInt(result, ComparisonResult(code, a < b ? -1 : (a > b ? 1 : 0)));
-      *ok = true;
-      return true;
-    default:
-      return false;
-  }
-}
-
 }  // namespace
+
+bool NumberOperation(uint16_t code, const Number& a, const Number& b,
+                     Number* result) {
+  if (a.type == kTypeInt && b.type == kTypeInt) {
+    const int32_t x = a.value.i;
+    const int32_t y = b.value.i;
+    int32_t r;
+    switch (code) {
+      case kTokAdd:
+        r = WrapAdd(x, y);
+        break;
+      case kTokSub:
+        r = WrapSub(x, y);
+        break;
+      case kTokMul:
+        r = WrapMul(x, y);
+        break;
+      case kTokDiv:
+      case kTokMod:
+        if (y == 0) return false;
+        if (x == INT32_MIN && y == -1) {
+          r = code == kTokDiv ? INT32_MIN : 0;
+        } else {
+          r = code == kTokDiv ? x / y : x % y;
+        }
+        break;
+      case kTokLt:
+        r = x < y;
+        break;
+      case kTokLe:
+        r = x <= y;
+        break;
+      case kTokGt:
+        r = x > y;
+        break;
+      case kTokGe:
+        r = x >= y;
+        break;
+      case kTokEq:
+        r = x == y;
+        break;
+      case kTokNe:
+        r = x != y;
+        break;
+      case kTokBitOr:
+      case kTokBitXor:
+      case kTokBitAnd:
+      case kTokShl:
+      case kTokShr:
+        r = static_cast<int32_t>(IntBitwise(code, static_cast<uint32_t>(x),
+                                            static_cast<uint32_t>(y)));
+        break;
+      default:
+        return false;
+    }
+    *result = IntNumber(r);
+    return true;
+  }
+  const double x = AsDouble(a);
+  const double y = AsDouble(b);
+  switch (code) {
+    case kTokAdd:
+      *result = FloatNumber(x + y);
+      return true;
+    case kTokSub:
+      *result = FloatNumber(x - y);
+      return true;
+    case kTokMul:
+      *result = FloatNumber(x * y);
+      return true;
+    case kTokDiv:
+      if (y == 0.0) return false;
+      *result = FloatNumber(x / y);
+      return true;
+    case kTokLt:
+    case kTokLe:
+    case kTokGt:
+    case kTokGe:
+    case kTokEq:
+    case kTokNe:
+      *result = IntNumber(
+          ComparisonResult(code, x < y ? -1 : (x > y ? 1 : 0)) ? 1 : 0);
+      return true;
+    default:
+      return false;
+  }
+}
+
+void MakeNumber(Var* result, const Number& n) {
+  MakeScalar(result, n.type);
+  if (n.type == kTypeFloat) {
+    result->data->value.f = n.value.f;
+  } else {
+    result->data->value.i = n.value.i;
+  }
+}
 
 uint16_t OperatorFlags(uint16_t code) {
   const int level = code >> 8;
@@ -559,18 +560,16 @@ bool ApplyOperator(Context* context, uint16_t code, Var* left, Var* right,
   if (b && (ints || !(flags & kOpNoFloat))) {
     // Two ints, or two numbers where floats are allowed, pass every operand
     // check but the lvalue one.
-    bool ok = false;
     if (IsAssignmentOperator(code)) {
       if (IsAddressable(left))
         return Routine(context, code, left, right, result);
-    } else if (ints) {
-      int32_t x, y;
-      std::memcpy(&x, a, sizeof x);
-      std::memcpy(&y, b, sizeof y);
-      if (IntFastPath(context, code, x, y, result, &ok)) return ok;
-    } else if (FloatFastPath(context, code, NumberAt(left->data->type, a),
-                             NumberAt(right->data->type, b), result, &ok)) {
-      return ok;
+    } else {
+      Number r;
+      if (NumberOperation(code, NumberAt(left->data->type, a),
+                          NumberAt(right->data->type, b), &r)) {
+        MakeNumber(result, r);
+        return true;
+      }
     }
   } else if (code == kTokUnaryMinus) {
     if (const int32_t* n = IntSlot(right)) {

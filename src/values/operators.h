@@ -42,6 +42,9 @@ inline bool IsUnaryOperator(uint16_t code) { return (code >> 8) == 0x0d; }
 // = and the compound assignments: the value is the left operand.
 inline bool IsAssignmentOperator(uint16_t code) { return (code >> 8) == 0x01; }
 
+// The plain operator of a compound assignment (kTokAdd for +=, ...).
+uint16_t PlainOperator(uint16_t code);
+
 // Checks the operands in the specified order and applies operator [code].
 // [left] is null for unary operators (and a binary operator without a left
 // value raises 1705).

@@ -146,6 +146,11 @@ void* ElementPtr(Var* var, int32_t k);
 
 // -- Scalars ---------------------------------------------------------------
 
+// Converts the value at [from] of type [fromType] to [toType] at [to]
+// (numeric types only).
+void ConvertScalar(uint8_t fromType, const void* from, uint8_t toType,
+                   void* to);
+
 // Reads the scalar converted to [type] into [out] (a byte, int32_t or
 // double); false, leaving [out] alone, when either type is not numeric.
 bool GetScalar(Var* var, uint8_t type, void* out);

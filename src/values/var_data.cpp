@@ -147,7 +147,8 @@ int32_t FloatToInt(double f) {
   return static_cast<int32_t>(f);
 }
 
-// Converts the value at [from] of type [fromType] to [toType] at [to].
+}  // namespace
+
 void ConvertScalar(uint8_t fromType, const void* from, uint8_t toType,
                    void* to) {
   if (fromType == toType) {
@@ -182,8 +183,6 @@ void ConvertScalar(uint8_t fromType, const void* from, uint8_t toType,
       break;
   }
 }
-
-}  // namespace
 
 void* ValuePtr(Var* var) {
   VarData* data = var->data;
