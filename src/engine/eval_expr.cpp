@@ -9,6 +9,8 @@
 #include "engine/call.h"
 #include "engine/context.h"
 #include "engine/eval_stack.h"
+#include "engine/expr_plan.h"
+#include "engine/expr_tokens.h"
 #include "engine/stack_guard.h"
 #include "frontend/function_record.h"
 #include "frontend/token.h"
@@ -17,16 +19,9 @@
 #include "values/structure.h"
 #include "values/var.h"
 
+using namespace expr_tokens;
+
 namespace {
-
-constexpr int kLevelUnary = 0x0d;
-constexpr int kLevelPostfix = 0x0e;
-
-inline int Level(uint16_t code) { return code >> 8; }
-
-inline bool IsPrefixOperator(uint16_t code) {
-  return code >= kTokNot && code <= kTokDecrement;
-}
 
 inline FunctionRecord* TokenFunction(const Token* t) {
   return reinterpret_cast<FunctionRecord*>(t->data);
@@ -34,17 +29,6 @@ inline FunctionRecord* TokenFunction(const Token* t) {
 
 const char* TextAt(const Token* t) {
   return TokenText(t ? t->code : static_cast<uint16_t>(kTokPlaceholder));
-}
-
-// The token NextToken would step to, without making anything current.
-const Token* PeekNext(const Token* t) {
-  for (t = t->next; t && IsMarker(t); t = t->next) {
-  }
-  return t;
-}
-
-inline bool IsVariableOrConstant(const Token* t) {
-  return t->code == kTokConstant || t->code == kTokLocal;
 }
 
 // Pushes the variable or constant [t] as evaluating it would; false after
@@ -87,17 +71,6 @@ bool ApplyBinary(Context* context, EvalStack* stack, uint16_t code) {
 void SkipResult(EvalStack* stack, uint32_t n) {
   RemoveItems(stack, n, 1);
   PushPlaceholder(stack);
-}
-
-// A call token that still names its function is rewritten to hold the
-// function record, so that later executions skip the lookup.
-bool ResolveCallToken(Context* context, Token* t) {
-  FunctionRecord* function = FindFunction(context, TokenString(t), true);
-  if (!function) return false;
-  delete[] reinterpret_cast<char*>(t->data);  // made by NewTokenString
-  t->code = kTokCallOpenFound;
-  t->data = reinterpret_cast<intptr_t>(function);
-  return true;
 }
 
 // ( expression ): the cursor ends on the ")".
@@ -454,6 +427,11 @@ bool EvalExpr(Context* context, EvalStack* stack, Token** cursor, Token* end,
   }
   if (!CheckStack(context)) return false;
   *valued = true;
+  if (StackCount(stack) < 2 || Level(StackCode(stack, 2)) == 0) {
+    if (ExprPlan* plan = PlanFor(context, t, end, eatSemicolon, allowComma)) {
+      return RunPlan(context, plan, stack, cursor, exec);
+    }
+  }
   bool gotOperand = true;
   bool ok = EvalOperand(context, stack, &t, end, valued, &gotOperand, exec);
   if (ok && *valued) ok = BindOperators(context, stack, &t, end, exec);
@@ -556,30 +534,9 @@ bool EvalCall(Context* context, EvalStack* stack, Token* callToken,
       }
       MoveTop(&value, &args);
     }
-    Var* arg = StackVar(&args, 1);
-    bool owned = StackItem(&args, 1)->kind == kStackOwnedVar;
-    // A named variable, parameter, member or element is passed itself; a
-    // temporary nobody else sees can be handed over; the rest is copied.
-    bool copy = forced ? IsAddressable(arg) || !owned || arg->isLiteral
-                       : !IsAddressable(arg) && (!owned || arg->isLiteral);
-    Var* number = copy ? CopyNumberTemp(arg) : nullptr;
-    if (number) {
-      RemoveItems(&args, 1, 1);
-      PushVar(&args, number, kStackOwnedVar);
-    } else if (copy) {
-      Var* duplicate = NewVar();
-      InitVar(duplicate, kTypeUnknown, 0);
-      if (IsDefinedQuiet(arg)) {
-        bool done = arg->isLiteral ? CopyString(duplicate, context, arg)
-                                   : Assign(duplicate, context, arg);
-        if (!done) {
-          ReleaseVar(duplicate);
-          CutStack(&args, 0);
-          return false;
-        }
-      }
-      RemoveItems(&args, 1, 1);
-      PushVar(&args, duplicate, kStackOwnedVar);
+    if (!PrepareArgument(context, &args, forced)) {
+      CutStack(&args, 0);
+      return false;
     }
     argc++;
     if (t != close) t = NextToken(t, context);
@@ -589,6 +546,41 @@ bool EvalCall(Context* context, EvalStack* stack, Token* callToken,
     MoveTop(&args, stack);
   } else {
     CutStack(&args, 0);
+  }
+  return true;
+}
+
+bool ResolveCallToken(Context* context, Token* t) {
+  FunctionRecord* function = FindFunction(context, TokenString(t), true);
+  if (!function) return false;
+  delete[] reinterpret_cast<char*>(t->data);  // made by NewTokenString
+  t->code = kTokCallOpenFound;
+  t->data = reinterpret_cast<intptr_t>(function);
+  return true;
+}
+
+bool PrepareArgument(Context* context, EvalStack* args, bool forced) {
+  Var* arg = StackVar(args, 1);
+  bool owned = StackItem(args, 1)->kind == kStackOwnedVar;
+  bool copy = forced ? IsAddressable(arg) || !owned || arg->isLiteral
+                     : !IsAddressable(arg) && (!owned || arg->isLiteral);
+  Var* number = copy ? CopyNumberTemp(arg) : nullptr;
+  if (number) {
+    RemoveItems(args, 1, 1);
+    PushVar(args, number, kStackOwnedVar);
+  } else if (copy) {
+    Var* duplicate = NewVar();
+    InitVar(duplicate, kTypeUnknown, 0);
+    if (IsDefinedQuiet(arg)) {
+      bool done = arg->isLiteral ? CopyString(duplicate, context, arg)
+                                 : Assign(duplicate, context, arg);
+      if (!done) {
+        ReleaseVar(duplicate);
+        return false;
+      }
+    }
+    RemoveItems(args, 1, 1);
+    PushVar(args, duplicate, kStackOwnedVar);
   }
   return true;
 }

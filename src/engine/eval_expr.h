@@ -29,6 +29,16 @@ bool EvalCondition(Context* context, EvalStack* stack, Token** cursor,
 bool EvalCall(Context* context, EvalStack* stack, Token* callToken,
               bool* produced);
 
+// Rewrites a call token that still names its function to hold the
+// function record, so that later calls skip the lookup; false after 1403.
+bool ResolveCallToken(Context* context, Token* callToken);
+
+// Makes the argument on top of [args] what the callee receives: a named
+// variable, parameter, member or element is passed itself, a temporary
+// nobody else sees is handed over, the rest is copied ([forced]: "=" before
+// the argument turns this around). False after an error.
+bool PrepareArgument(Context* context, EvalStack* args, bool forced);
+
 // Replaces the array on top of [stack] by its element at the index between
 // [bracketToken] and its "]".
 bool EvalIndex(Context* context, EvalStack* stack, Token* bracketToken);

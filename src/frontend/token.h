@@ -85,13 +85,22 @@ enum TokenCode : uint16_t {
 
 // code and data stay the first two fields: the evaluator keeps operator
 // tokens on its stack as items of that shape.
+struct ExprPlan;
+
 struct Token {
   uint16_t code;
   intptr_t data;
   Token* prev;
   Token* next;
   Token* link;
+  // The evaluator's prepared form of the expression that starts here, made
+  // on first use; freed with the token through the hook below.
+  ExprPlan* plan = nullptr;
 };
+
+// Frees a token's prepared expression; set by the evaluator when it makes
+// its first one.
+extern void (*g_freeExprPlan)(ExprPlan* plan);
 
 // Codes up to 3 are markers: never executed, never written to a stream.
 inline bool IsMarker(const Token* t) { return t->code <= 0x0003; }

@@ -23,7 +23,10 @@ Token* NewToken(Token* after) {
   return t;
 }
 
+void (*g_freeExprPlan)(ExprPlan* plan) = nullptr;
+
 void FreeToken(Token* token) {
+  if (token->plan) g_freeExprPlan(token->plan);
   if (token->prev) token->prev->next = token->next;
   if (token->next) token->next->prev = token->prev;
   if (token->data) {

@@ -1,0 +1,284 @@
+// Making plans: the expression's tokens read the way EvalExpr reads them,
+// one routine here per routine there, so that the tree has the same shape
+// and the same current token at every step.
+#include "engine/context.h"
+#include "engine/expr_plan.h"
+#include "engine/expr_tokens.h"
+#include "frontend/token.h"
+
+using namespace expr_tokens;
+
+namespace {
+
+// Marks a start token whose expression is left to the evaluator.
+ExprPlan g_unplanned;
+
+// Deeper nesting is left to the evaluator, whose stack check then decides.
+constexpr int kMaxDepth = 64;
+
+void FreePlan(ExprPlan* plan) {
+  if (plan != &g_unplanned) delete plan;
+}
+
+struct Reader {
+  Context* context;
+  ExprPlan* plan;
+  int depth;
+
+  Token* Next(Token* t) { return NextToken(t, context); }
+  Token* Position() const { return context->currentToken; }
+
+  PlanNode* Node(PlanKind kind, uint16_t code, Token* token) {
+    plan->nodes.push_back(std::make_unique<PlanNode>());
+    PlanNode* n = plan->nodes.back().get();
+    n->kind = kind;
+    n->code = code;
+    n->slot = 0;
+    n->token = token;
+    n->position = nullptr;
+    n->leftPosition = nullptr;
+    n->left = nullptr;
+    n->right = nullptr;
+    return n;
+  }
+
+  // A constant or variable operand at [t]; the cursor is not moved.
+  PlanNode* Leaf(Token* t) {
+    if (t->code == kTokConstant) return Node(PlanKind::kConstant, 0, t);
+    PlanNode* n = Node(PlanKind::kLocal, 0, t);
+    n->slot = static_cast<int32_t>(t->data);
+    n->position = Position();
+    return n;
+  }
+
+  PlanNode* Expression(Token** cursor, Token* end, int waiting,
+                       bool waitingAssign);
+  PlanNode* Operand(Token** cursor, Token* end);
+  PlanNode* Call(Token* t);
+  PlanNode* Bind(PlanNode* left, Token** cursor, Token* end, int waiting,
+                 bool waitingAssign);
+  PlanNode* Binary(PlanNode* left, Token** cursor, Token* end);
+  PlanNode* Bracketed(Token* open, Token* close, bool loneShortcut);
+};
+
+// As EvalExpr below an operator of level [waiting]: an operand and the
+// operators that bind to it.
+PlanNode* Reader::Expression(Token** cursor, Token* end, int waiting,
+                             bool waitingAssign) {
+  Token* t = *cursor;
+  if (!t || t == end || ++depth > kMaxDepth) return nullptr;
+  PlanNode* n = Operand(&t, end);
+  if (n) n = Bind(n, &t, end, waiting, waitingAssign);
+  depth--;
+  *cursor = t;
+  return n;
+}
+
+// As EvalOperand.
+PlanNode* Reader::Operand(Token** cursor, Token* end) {
+  Token* t = *cursor;
+  PlanNode* n = nullptr;
+  switch (t->code) {
+    case kTokConstant:
+    case kTokLocal:
+      n = Leaf(t);
+      break;
+    case kTokGroupOpen:
+      if (!t->link) return nullptr;
+      n = Bracketed(t, t->link, false);
+      t = t->link;
+      break;
+    case kTokCallOpenName:
+    case kTokCallOpenFound:
+      if (!t->link) return nullptr;
+      n = Call(t);
+      t = t->link;
+      break;
+    default: {
+      if (!IsPrefixOperator(t->code)) return nullptr;
+      // As EvalPrefix: the operand absorbs only what binds more strongly.
+      PlanNode* prefix = Node(PlanKind::kPrefix, t->code, t);
+      Token* operandStart = Next(t);
+      prefix->left = Expression(&operandStart, end, Level(prefix->code), false);
+      prefix->position = Position();
+      *cursor = operandStart;
+      return prefix->left ? prefix : nullptr;
+    }
+  }
+  if (!n) return nullptr;
+  *cursor = Next(t);
+  return n;
+}
+
+// The expression between [open] and [close] that must end at [close], as
+// EvalGrouping and EvalIndex read it; [loneShortcut] takes a lone variable
+// or constant as EvalIndex does.
+PlanNode* Reader::Bracketed(Token* open, Token* close, bool loneShortcut) {
+  Token* t = Next(open);
+  PlanNode* n;
+  if (loneShortcut && t && IsVariableOrConstant(t) && PeekNext(t) == close) {
+    n = Leaf(t);
+    t = Next(t);
+  } else {
+    n = Expression(&t, close, 0, false);
+  }
+  if (!n || t != close || t->code == kTokComma) return nullptr;
+  return n;
+}
+
+// As EvalCall: the arguments up to the ")", then the call.
+PlanNode* Reader::Call(Token* callToken) {
+  PlanNode* call = Node(PlanKind::kCall, callToken->code, callToken);
+  call->leftPosition = Position();
+  Token* close = callToken->link;
+  Token* t = Next(callToken);
+  while (t && t != close) {
+    if (t->code == kTokAssign) return nullptr;  // a forced copy or reference
+    const Token* next = PeekNext(t);
+    PlanNode* argument;
+    if (IsVariableOrConstant(t) && next &&
+        (next == close || next->code == kTokArgComma)) {
+      argument = Leaf(t);
+      t = Next(t);
+    } else {
+      argument = Expression(&t, close, 0, false);
+      if (!argument || !t || (t != close && t->code != kTokArgComma)) {
+        return nullptr;
+      }
+    }
+    call->arguments.push_back(argument);
+    if (t != close) t = Next(t);
+  }
+  if (!t) return nullptr;
+  call->position = Position();
+  return call;
+}
+
+// As BindOperators.
+PlanNode* Reader::Bind(PlanNode* n, Token** cursor, Token* end, int waiting,
+                       bool waitingAssign) {
+  Token* t = *cursor;
+  while (
+      n && t &&
+      (Level(t->code) > waiting || (t->code == kTokAssign && waitingAssign))) {
+    uint16_t code = t->code;
+    switch (code) {
+      case kTokLogAnd:
+      case kTokLogOr: {
+        PlanNode* logical = Node(PlanKind::kLogical, code, t);
+        logical->left = n;
+        logical->leftPosition = Position();
+        Token* rightStart = Next(t);
+        logical->right = Expression(&rightStart, nullptr, Level(code), false);
+        logical->position = Position();
+        t = rightStart;
+        n = logical->right ? logical : nullptr;
+        break;
+      }
+      case kTokIndexOpen: {
+        if (!t->link) return nullptr;
+        PlanNode* index = Node(PlanKind::kIndex, code, t);
+        index->left = n;
+        index->right = Bracketed(t, t->link, true);
+        index->position = Position();
+        n = index->right ? index : nullptr;
+        if (n) t = Next(t->link);
+        break;
+      }
+      case kTokMember: {
+        PlanNode* member = Node(PlanKind::kMember, code, t);
+        member->left = n;
+        member->position = Position();
+        n = member;
+        t = Next(t);
+        break;
+      }
+      case kTokIncrement:
+      case kTokDecrement: {
+        PlanNode* postfix = Node(PlanKind::kPostfix, code, t);
+        postfix->left = n;
+        postfix->position = Position();
+        n = postfix;
+        t = Next(t);
+        break;
+      }
+      case kTokQuestion:
+        return nullptr;
+      default:
+        if (Level(code) == kLevelUnary) {
+          *cursor = t;
+          return n;
+        }
+        n = Binary(n, &t, end);
+        break;
+    }
+  }
+  *cursor = t;
+  return n;
+}
+
+// As EvalBinary with PushLoneOperand.
+PlanNode* Reader::Binary(PlanNode* left, Token** cursor, Token* end) {
+  Token* op = *cursor;
+  uint16_t code = op->code;
+  PlanNode* n = Node(
+      (code >> 8) == 0x01 ? PlanKind::kAssign : PlanKind::kBinary, code, op);
+  n->left = left;
+  Token* t = Next(op);
+  if (!t || (code == kTokAssign && t->code == kTokBlockOpen)) return nullptr;
+  if (IsVariableOrConstant(t)) {
+    Token* next = Next(t);
+    if (next && Level(next->code) <= Level(code) &&
+        !(next->code == kTokAssign && code == kTokAssign)) {
+      n->right = Leaf(t);
+      t = next;
+    }
+  }
+  if (!n->right) {
+    n->right = Expression(&t, end, Level(code), code == kTokAssign);
+    if (!n->right) return nullptr;
+  }
+  n->position = Position();
+  *cursor = t;
+  return n;
+}
+
+ExprPlan* Compile(Context* context, Token* start, Token* end, bool eatSemicolon,
+                  bool allowComma) {
+  auto plan = std::make_unique<ExprPlan>();
+  plan->end = end;
+  plan->eatSemicolon = eatSemicolon;
+  plan->allowComma = allowComma;
+  Reader reader{context, plan.get(), 0};
+  Token* t = start;
+  plan->root = reader.Expression(&t, end, 0, false);
+  if (!plan->root) return nullptr;
+  if (t && t->code == kTokComma && allowComma) return nullptr;
+  if (eatSemicolon && t && t->code == kTokSemicolon) t = reader.Next(t);
+  plan->next = t;
+  plan->finalToken = context->currentToken;
+  return plan.release();
+}
+
+}  // namespace
+
+ExprPlan* PlanFor(Context* context, Token* start, Token* end, bool eatSemicolon,
+                  bool allowComma) {
+  ExprPlan* plan = start->plan;
+  if (!plan) {
+    // Read with no current token, so that a step taken before the reading
+    // moved records null: "whatever the evaluation started with".
+    g_freeExprPlan = FreePlan;
+    Token* current = context->currentToken;
+    context->currentToken = nullptr;
+    plan = Compile(context, start, end, eatSemicolon, allowComma);
+    context->currentToken = current;
+    if (!plan) plan = &g_unplanned;
+    start->plan = plan;
+  }
+  if (plan == &g_unplanned || plan->end != end ||
+      plan->eatSemicolon != eatSemicolon || plan->allowComma != allowComma) {
+    return nullptr;
+  }
+  return plan;
+}

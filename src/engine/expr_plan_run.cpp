@@ -1,0 +1,455 @@
+// Running plans. A value is either a number held in place, or a Var with
+// the ownership a stack item would give it; numbers become temporaries
+// only where a Var is needed (a general operator routine, an argument, the
+// result left on the stack).
+#include "driver/errors.h"
+#include "driver/messages.h"
+#include "engine/call.h"
+#include "engine/context.h"
+#include "engine/eval_expr.h"
+#include "engine/eval_stack.h"
+#include "engine/expr_plan.h"
+#include "frontend/function_record.h"
+#include "frontend/token.h"
+#include "values/array_span.h"
+#include "values/number.h"
+#include "values/operators.h"
+#include "values/structure.h"
+#include "values/var.h"
+
+namespace {
+
+struct Value {
+  Var* var;      // null: the number in [number]
+  uint8_t kind;  // the StackKind of [var]
+  Number number;
+  Var own;  // an element handle or copy the value holds itself: var == &own
+};
+
+inline void SetNumber(Value* v, const Number& n) {
+  v->var = nullptr;
+  v->number = n;
+}
+
+inline void SetVar(Value* v, Var* var, uint8_t kind) {
+  v->var = var;
+  v->kind = kind;
+}
+
+// Takes over [handle] (an element handle or copy) as the value.
+inline void SetOwn(Value* v, const Var& handle) {
+  v->own = handle;
+  v->var = &v->own;
+  v->kind = kStackOwnedVar;
+}
+
+inline void Release(Value* v) {
+  Var* var = v->var;
+  if (!var) return;
+  if (var == &v->own) {
+    ClearVar(&v->own);
+  } else if (v->kind == kStackOwnedVar) {
+    ReleaseTemp(var);
+  }
+  v->var = nullptr;
+}
+
+inline bool NumberOf(Value* v, Number* out) {
+  if (!v->var) {
+    *out = v->number;
+    return true;
+  }
+  return ReadNumber(v->var, out);
+}
+
+// The Var a general routine is given; a number becomes a temporary.
+Var* Boxed(Value* v) {
+  if (!v->var) {
+    Var* temp = NewTemp();
+    MakeNumber(temp, v->number);
+    SetVar(v, temp, kStackOwnedVar);
+  }
+  return v->var;
+}
+
+// Pushes [v] onto [stack] as the evaluator would have left it there.
+void PushValue(EvalStack* stack, Value* v) {
+  if (v->var == &v->own) {
+    Var* handle = NewVar();
+    *handle = v->own;
+    v->own = Var{};
+    PushVar(stack, handle, kStackOwnedVar);
+  } else {
+    Var* var = Boxed(v);
+    PushVar(stack, var, static_cast<StackKind>(v->kind));
+  }
+}
+
+inline void At(Context* context, Token* position) {
+  if (position) context->currentToken = position;
+}
+
+inline bool IsPlainInt(const Var* var) {
+  const VarData* data = var->data;
+  return data && !IsElementHandle(var) && data->dims == 0 &&
+         data->type == kTypeInt;
+}
+
+// = or op= of a number into a number's place, as the routines would store
+// it; false when the general routine is needed.
+bool StoreNumber(uint16_t code, Var* dst, const Number& from) {
+  VarData* data = dst->data;
+  if (!data || !IsNumericType(data->type) || !IsAddressable(dst)) return false;
+  void* slot;
+  if (!IsElementHandle(dst)) {
+    if (data->dims != 0) return false;
+    slot = &data->value;
+  } else {
+    if (data->dims != 1) return false;
+    EnsureIndex(data, dst->index);
+    slot = ElementAddress(data, dst->index);
+  }
+  Number value = from;
+  if (code != kTokAssign) {
+    if (data->type == kTypeByte) return false;
+    if (!NumberOperation(PlainOperator(code), NumberAt(data->type, slot), from,
+                         &value)) {
+      return false;
+    }
+  }
+  ConvertScalar(value.type, &value.value, data->type, slot);
+  if (IsElementHandle(dst) && data->isString) KeepTerminated(data);
+  return true;
+}
+
+bool Run(const PlanNode* n, Context* context, Value* out);
+
+bool RunLocal(const PlanNode* n, Context* context, Value* out) {
+  int32_t slot = n->slot;
+  Var* var;
+  if (slot >= 0) {
+    var = context->locals[slot];
+    if (!var) var = NewLocal(context, slot);
+  } else {
+    uint32_t k = static_cast<uint32_t>(-1 - slot);
+    if (k >= context->argc) {
+      At(context, n->position);
+      Argument(context, k);  // raises 1404
+      return false;
+    }
+    var = StackVarFromBottom(context->args, k);
+  }
+  SetVar(out, var, kStackOwnedItem);
+  return true;
+}
+
+// [out] holds the left operand; the right one is evaluated into [right].
+bool RunOperands(const PlanNode* n, Context* context, Value* out,
+                 Value* right) {
+  if (!Run(n->left, context, out)) return false;
+  if (Run(n->right, context, right)) return true;
+  Release(out);
+  return false;
+}
+
+bool RunBinary(const PlanNode* n, Context* context, Value* out) {
+  Value right;
+  if (!RunOperands(n, context, out, &right)) return false;
+  Number a, b, r;
+  if (NumberOf(out, &a) && NumberOf(&right, &b) &&
+      NumberOperation(n->code, a, b, &r)) {
+    Release(out);
+    Release(&right);
+    SetNumber(out, r);
+    return true;
+  }
+  Var* left = Boxed(out);
+  Var* result = NewTemp();
+  At(context, n->position);
+  bool ok = ApplyOperator(context, n->code, left, Boxed(&right), result);
+  Release(out);
+  Release(&right);
+  if (!ok) {
+    ReleaseTemp(result);
+    RaiseError(context, 0);
+    return false;
+  }
+  SetVar(out, result, kStackOwnedVar);
+  return true;
+}
+
+// The value is the left operand itself.
+bool RunAssign(const PlanNode* n, Context* context, Value* out) {
+  Value right;
+  if (!RunOperands(n, context, out, &right)) return false;
+  Number b;
+  if (out->var && NumberOf(&right, &b) && StoreNumber(n->code, out->var, b)) {
+    Release(&right);
+    return true;
+  }
+  Var* left = Boxed(out);
+  At(context, n->position);
+  bool ok = ApplyOperator(context, n->code, left, Boxed(&right), nullptr);
+  Release(&right);
+  if (!ok) {
+    Release(out);
+    RaiseError(context, 0);
+    return false;
+  }
+  return true;
+}
+
+bool Truth(Context* context, Value* v, Token* position, bool* truth) {
+  Number n;
+  if (NumberOf(v, &n)) {
+    *truth = n.type == kTypeFloat ? n.value.f != 0.0 : n.value.i != 0;
+    return true;
+  }
+  At(context, position);
+  return Boolean(v->var, context, truth);
+}
+
+bool RunLogical(const PlanNode* n, Context* context, Value* out) {
+  if (!Run(n->left, context, out)) return false;
+  bool value = false;
+  bool ok = Truth(context, out, n->leftPosition, &value);
+  bool runRight = n->code == kTokLogAnd ? value : !value;
+  if (ok && runRight) {
+    Value right;
+    ok = Run(n->right, context, &right) &&
+         Truth(context, &right, n->position, &value);
+    Release(&right);
+  }
+  Release(out);
+  if (!ok) return false;
+  SetNumber(out, IntNumber(value ? 1 : 0));
+  return true;
+}
+
+bool RunPrefix(const PlanNode* n, Context* context, Value* out) {
+  if (!Run(n->left, context, out)) return false;
+  Number a;
+  if ((n->code == kTokUnaryMinus || n->code == kTokNot ||
+       n->code == kTokUnaryPlus) &&
+      NumberOf(out, &a)) {
+    Number r = a;
+    bool isFloat = a.type == kTypeFloat;
+    if (n->code == kTokNot) {
+      r = IntNumber((isFloat ? a.value.f == 0.0 : a.value.i == 0) ? 1 : 0);
+    } else if (n->code == kTokUnaryMinus) {
+      r = isFloat ? FloatNumber(-a.value.f)
+                  : IntNumber(static_cast<int32_t>(
+                        0u - static_cast<uint32_t>(a.value.i)));
+    }
+    Release(out);
+    SetNumber(out, r);
+    return true;
+  }
+  Var* operand = Boxed(out);
+  Var* result = NewTemp();
+  At(context, n->position);
+  bool ok = ApplyOperator(context, n->code, nullptr, operand, result);
+  Release(out);
+  if (!ok) {
+    ReleaseTemp(result);
+    RaiseErrorIfNone(context, 0);
+    return false;
+  }
+  SetVar(out, result, kStackOwnedVar);
+  return true;
+}
+
+bool RunPostfix(const PlanNode* n, Context* context, Value* out) {
+  if (!Run(n->left, context, out)) return false;
+  int delta = n->code == kTokIncrement ? 1 : -1;
+  Var* var = out->var;
+  if (var && IsAddressable(var) && IsPlainInt(var)) {
+    int32_t& value = var->data->value.i;
+    Number before = IntNumber(value);
+    value = static_cast<int32_t>(static_cast<uint32_t>(value) +
+                                 static_cast<uint32_t>(delta));
+    Release(out);
+    SetNumber(out, before);
+    return true;
+  }
+  Var* operand = Boxed(out);
+  Var* before = NewTemp();
+  At(context, n->position);
+  bool ok = PostIncrement(context, operand, delta, before);
+  Release(out);
+  if (!ok) {
+    ReleaseTemp(before);
+    RaiseError(context, 0);
+    return false;
+  }
+  SetVar(out, before, kStackOwnedVar);
+  return true;
+}
+
+bool RunIndex(const PlanNode* n, Context* context, Value* out) {
+  Value inner;
+  if (!RunOperands(n, context, out, &inner)) return false;
+  int32_t index = 0;
+  Number k;
+  bool numeric = NumberOf(&inner, &k);
+  if (numeric) {
+    ConvertScalar(k.type, &k.value, kTypeInt, &index);
+  } else if (IsNumericScalar(inner.var)) {
+    index = GetInt(inner.var);
+    numeric = true;
+  }
+  Release(&inner);
+  At(context, n->position);
+  if (!numeric) {
+    Release(out);
+    RaiseErrorIfNone(context, kMsg1502);
+    return false;
+  }
+  Var* array = Boxed(out);
+  if (EffectiveDims(array) == 0 && IsDefinedQuiet(array)) {
+    Release(out);
+    RaiseError(context, kMsg1601);
+    return false;
+  }
+  Var element{};
+  ElementOf(&element, array, true, index);
+  if (!IsAddressable(array)) {
+    // Indexing a temporary yields a temporary value.
+    Var value{};
+    bool assigned = Assign(&value, context, &element);
+    ClearVar(&element);
+    element = value;
+    if (!assigned) {
+      ClearVar(&element);
+      Release(out);
+      return false;
+    }
+  }
+  Release(out);
+  SetOwn(out, element);
+  return true;
+}
+
+bool RunMember(const PlanNode* n, Context* context, Value* out) {
+  if (!Run(n->left, context, out)) return false;
+  At(context, n->position);
+  const char* name = TokenString(n->token);
+  if (!name || !*name) {
+    Release(out);
+    RaiseErrorIfNone(context, kMsg1602);
+    return false;
+  }
+  Var* s = Boxed(out);
+  if (EffectiveDims(s) == 0 && !IsDefinedQuiet(s)) {
+    if (!SetTypeAndDims(s, context, kTypeStruct, 0)) {
+      Release(out);
+      return false;
+    }
+  } else if (EffectiveDims(s) != 0 || TypeOf(s) != kTypeStruct) {
+    Release(out);
+    RaiseErrorIfNone(context, kMsg1603);
+    return false;
+  }
+  Var* member = FindMember(MemberListOf(s), name, true, kTypeUnknown, 0);
+  if (IsAddressable(s)) {
+    // The member lives in its structure's list, which must outlive the
+    // rest of the statement.
+    KeepAlive(IsElementHandle(s) ? Resolve(s).data : s->data);
+    Release(out);
+    SetVar(out, member, kStackOwnedItem);
+    return true;
+  }
+  Var copy{};
+  bool ok = Assign(&copy, context, member);
+  Release(out);
+  if (!ok) {
+    ClearVar(&copy);
+    return false;
+  }
+  SetOwn(out, copy);
+  return true;
+}
+
+bool RunCall(const PlanNode* n, Context* context, Value* out) {
+  Token* callToken = n->token;
+  if (callToken->code == kTokCallOpenName) {
+    At(context, n->leftPosition);
+    if (!ResolveCallToken(context, callToken)) return false;
+  }
+  EvalStack args;
+  OpenStack(&args);
+  uint32_t argc = 0;
+  for (const PlanNode* argument : n->arguments) {
+    Value v;
+    if (!Run(argument, context, &v)) {
+      CutStack(&args, 0);
+      RaiseErrorIfNone(context, kMsg1501, static_cast<int>(argc + 1));
+      return false;
+    }
+    PushValue(&args, &v);
+    if (!PrepareArgument(context, &args, false)) {
+      CutStack(&args, 0);
+      return false;
+    }
+    argc++;
+  }
+  At(context, n->position);
+  FunctionRecord* function = reinterpret_cast<FunctionRecord*>(callToken->data);
+  if (CallFunction(function, context, &args, argc)) {
+    StackKind kind;
+    Var* result = TakeTop(&args, &kind);
+    SetVar(out, result, kind);
+  } else {
+    Var* result = NewVar();
+    InitVar(result, kTypeUnknown, 0);
+    SetVar(out, result, kStackOwnedVar);
+  }
+  CutStack(&args, 0);
+  if (context->state == kStateNone) return true;
+  Release(out);
+  return false;
+}
+
+bool Run(const PlanNode* n, Context* context, Value* out) {
+  switch (n->kind) {
+    case PlanKind::kConstant:
+      SetVar(out, TokenVar(n->token), kStackBorrowed);
+      return true;
+    case PlanKind::kLocal:
+      return RunLocal(n, context, out);
+    case PlanKind::kBinary:
+      return RunBinary(n, context, out);
+    case PlanKind::kAssign:
+      return RunAssign(n, context, out);
+    case PlanKind::kLogical:
+      return RunLogical(n, context, out);
+    case PlanKind::kPrefix:
+      return RunPrefix(n, context, out);
+    case PlanKind::kPostfix:
+      return RunPostfix(n, context, out);
+    case PlanKind::kIndex:
+      return RunIndex(n, context, out);
+    case PlanKind::kMember:
+      return RunMember(n, context, out);
+    case PlanKind::kCall:
+      return RunCall(n, context, out);
+  }
+  return false;
+}
+
+}  // namespace
+
+bool RunPlan(Context* context, const ExprPlan* plan, EvalStack* stack,
+             Token** cursor, bool exec) {
+  bool ok = true;
+  if (exec) {
+    Value v;
+    ok = Run(plan->root, context, &v);
+    if (ok) PushValue(stack, &v);
+  } else {
+    PushPlaceholder(stack);
+  }
+  *cursor = plan->next;
+  At(context, plan->finalToken);
+  return ok && context->state == kStateNone;
+}
