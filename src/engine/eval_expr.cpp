@@ -479,6 +479,32 @@ bool EvalCondition(Context* context, EvalStack* stack, Token** cursor,
   }
   uint32_t depth = StackCount(stack);
   uint32_t kept = KeepAliveMark();
+  if (exec && !statementStart) {
+    // A prepared condition: its truth without a value on the stack.
+    Token* start = groupingOnly ? NextToken(t, context) : t;
+    Token* end = groupingOnly ? t->link : nullptr;
+    ExprPlan* plan =
+        start && start != end &&
+                (StackCount(stack) < 2 || Level(StackCode(stack, 2)) == 0)
+            ? PlanFor(context, start, end, false, true)
+            : nullptr;
+    if (plan) {
+      PlanValue value;
+      bool truth = false;
+      Token* after = nullptr;
+      bool ok =
+          CheckStack(context) && RunPlanValue(context, plan, &value, &after);
+      if (ok && groupingOnly) after = NextToken(t->link, context);
+      *cursor = after;
+      if (!ok) {
+        RaiseErrorIfNone(context, kMsg1503);
+      } else if (!PlanValueTruth(context, &value, &truth)) {
+        truth = false;
+      }
+      ReleaseKeptAlive(kept);
+      return truth;
+    }
+  }
   bool valued = false;
   bool ok;
   if (groupingOnly) {

@@ -16,9 +16,14 @@
 #include <memory>
 #include <vector>
 
+#include "values/number.h"
+#include "values/var.h"
+
 struct Context;
 struct EvalStack;
 struct Token;
+
+#include "frontend/token.h"
 
 enum class PlanKind : uint8_t {
   kConstant,  // a constant or global: the token's Var
@@ -49,20 +54,67 @@ struct PlanNode {
 
 struct ExprPlan {
   PlanNode* root;
-  // The evaluation this plan stands for.
+  // The evaluation this plan stands for: its end token and kModeUsable
+  // with kModeEatSemicolon and kModeAllowComma.
   Token* end;
-  bool eatSemicolon;
-  bool allowComma;
+  uint8_t mode;
   Token* next;        // where the cursor is left
   Token* finalToken;  // the current token afterwards (null: unchanged)
   std::vector<std::unique_ptr<PlanNode>> nodes;
 };
 
+constexpr uint8_t kModeUsable = 0x01;
+constexpr uint8_t kModeEatSemicolon = 0x02;
+constexpr uint8_t kModeAllowComma = 0x04;
+
+inline uint8_t PlanMode(bool eatSemicolon, bool allowComma) {
+  return static_cast<uint8_t>(kModeUsable |
+                              (eatSemicolon ? kModeEatSemicolon : 0) |
+                              (allowComma ? kModeAllowComma : 0));
+}
+
+// Reads the expression at [start] into its plan, or marks it as left to
+// the evaluator; the token keeps the result.
+ExprPlan* MakePlan(Context* context, Token* start, Token* end,
+                   bool eatSemicolon, bool allowComma);
+
 // The plan for the expression at [start] evaluated with these arguments
 // at the bottom of a stack (no operator waiting): made on first use, null
 // when the expression is left to the evaluator.
-ExprPlan* PlanFor(Context* context, Token* start, Token* end, bool eatSemicolon,
-                  bool allowComma);
+inline ExprPlan* PlanFor(Context* context, Token* start, Token* end,
+                         bool eatSemicolon, bool allowComma) {
+  ExprPlan* plan = start->plan;
+  if (!plan) plan = MakePlan(context, start, end, eatSemicolon, allowComma);
+  return plan->end == end && plan->mode == PlanMode(eatSemicolon, allowComma)
+             ? plan
+             : nullptr;
+}
+
+// A value a plan computed: a number held in place, or a Var with the
+// ownership a stack item would give it.
+struct PlanValue {
+  Var* var;      // null: the number in [number]
+  uint8_t kind;  // the StackKind of [var]
+  Number number;
+  Var own;  // an element handle or copy the value holds itself: var == &own
+};
+
+// Runs [plan] into [out] and moves the cursor and the current token past
+// the expression. False after an error or an exit (nothing held then).
+bool RunPlanValue(Context* context, const ExprPlan* plan, PlanValue* out,
+                  Token** cursor);
+
+void ReleasePlanValue(PlanValue* value);
+
+// The number [value] holds, when it is an int or float scalar.
+bool PlanValueNumber(PlanValue* value, Number* out);
+
+// The truth of the value as a condition takes it; false after raising an
+// error. The value is released.
+bool PlanValueTruth(Context* context, PlanValue* value, bool* truth);
+
+// Pushes the value onto [stack] as the evaluator would have left it there.
+void PushPlanValue(EvalStack* stack, PlanValue* value);
 
 // Runs [plan] as EvalExpr would: pushes the value onto [stack] (a
 // placeholder when not [exec]) and moves the cursor past the expression.

@@ -247,8 +247,7 @@ ExprPlan* Compile(Context* context, Token* start, Token* end, bool eatSemicolon,
                   bool allowComma) {
   auto plan = std::make_unique<ExprPlan>();
   plan->end = end;
-  plan->eatSemicolon = eatSemicolon;
-  plan->allowComma = allowComma;
+  plan->mode = PlanMode(eatSemicolon, allowComma);
   Reader reader{context, plan.get(), 0};
   Token* t = start;
   plan->root = reader.Expression(&t, end, 0, false);
@@ -262,23 +261,16 @@ ExprPlan* Compile(Context* context, Token* start, Token* end, bool eatSemicolon,
 
 }  // namespace
 
-ExprPlan* PlanFor(Context* context, Token* start, Token* end, bool eatSemicolon,
-                  bool allowComma) {
-  ExprPlan* plan = start->plan;
-  if (!plan) {
-    // Read with no current token, so that a step taken before the reading
-    // moved records null: "whatever the evaluation started with".
-    g_freeExprPlan = FreePlan;
-    Token* current = context->currentToken;
-    context->currentToken = nullptr;
-    plan = Compile(context, start, end, eatSemicolon, allowComma);
-    context->currentToken = current;
-    if (!plan) plan = &g_unplanned;
-    start->plan = plan;
-  }
-  if (plan == &g_unplanned || plan->end != end ||
-      plan->eatSemicolon != eatSemicolon || plan->allowComma != allowComma) {
-    return nullptr;
-  }
+ExprPlan* MakePlan(Context* context, Token* start, Token* end,
+                   bool eatSemicolon, bool allowComma) {
+  // Read with no current token, so that a step taken before the reading
+  // moved records null: "whatever the evaluation started with".
+  g_freeExprPlan = FreePlan;
+  Token* current = context->currentToken;
+  context->currentToken = nullptr;
+  ExprPlan* plan = Compile(context, start, end, eatSemicolon, allowComma);
+  context->currentToken = current;
+  if (!plan) plan = &g_unplanned;  // its mode matches no evaluation
+  start->plan = plan;
   return plan;
 }

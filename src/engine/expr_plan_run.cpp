@@ -19,31 +19,24 @@
 
 namespace {
 
-struct Value {
-  Var* var;      // null: the number in [number]
-  uint8_t kind;  // the StackKind of [var]
-  Number number;
-  Var own;  // an element handle or copy the value holds itself: var == &own
-};
-
-inline void SetNumber(Value* v, const Number& n) {
+inline void SetNumber(PlanValue* v, const Number& n) {
   v->var = nullptr;
   v->number = n;
 }
 
-inline void SetVar(Value* v, Var* var, uint8_t kind) {
+inline void SetVar(PlanValue* v, Var* var, uint8_t kind) {
   v->var = var;
   v->kind = kind;
 }
 
 // Takes over [handle] (an element handle or copy) as the value.
-inline void SetOwn(Value* v, const Var& handle) {
+inline void SetOwn(PlanValue* v, const Var& handle) {
   v->own = handle;
   v->var = &v->own;
   v->kind = kStackOwnedVar;
 }
 
-inline void Release(Value* v) {
+inline void Release(PlanValue* v) {
   Var* var = v->var;
   if (!var) return;
   if (var == &v->own) {
@@ -54,7 +47,7 @@ inline void Release(Value* v) {
   v->var = nullptr;
 }
 
-inline bool NumberOf(Value* v, Number* out) {
+inline bool NumberOf(PlanValue* v, Number* out) {
   if (!v->var) {
     *out = v->number;
     return true;
@@ -63,7 +56,7 @@ inline bool NumberOf(Value* v, Number* out) {
 }
 
 // The Var a general routine is given; a number becomes a temporary.
-Var* Boxed(Value* v) {
+Var* Boxed(PlanValue* v) {
   if (!v->var) {
     Var* temp = NewTemp();
     MakeNumber(temp, v->number);
@@ -73,7 +66,7 @@ Var* Boxed(Value* v) {
 }
 
 // Pushes [v] onto [stack] as the evaluator would have left it there.
-void PushValue(EvalStack* stack, Value* v) {
+void PushValue(EvalStack* stack, PlanValue* v) {
   if (v->var == &v->own) {
     Var* handle = NewVar();
     *handle = v->own;
@@ -122,9 +115,25 @@ bool StoreNumber(uint16_t code, Var* dst, const Number& from) {
   return true;
 }
 
-bool Run(const PlanNode* n, Context* context, Value* out);
+bool Run(const PlanNode* n, Context* context, PlanValue* out);
 
-bool RunLocal(const PlanNode* n, Context* context, Value* out) {
+// Constants and locals already made are read here, without a call.
+inline bool RunNode(const PlanNode* n, Context* context, PlanValue* out) {
+  if (n->kind == PlanKind::kConstant) {
+    SetVar(out, TokenVar(n->token), kStackBorrowed);
+    return true;
+  }
+  if (n->kind == PlanKind::kLocal && n->slot >= 0) {
+    if (Var* var = context->locals[n->slot]) {
+      SetVar(out, var, kStackOwnedItem);
+      return true;
+    }
+  }
+  return Run(n, context, out);
+}
+
+[[gnu::noinline]] bool RunLocal(const PlanNode* n, Context* context,
+                                PlanValue* out) {
   int32_t slot = n->slot;
   Var* var;
   if (slot >= 0) {
@@ -143,17 +152,49 @@ bool RunLocal(const PlanNode* n, Context* context, Value* out) {
   return true;
 }
 
+// The general routine of the node's operator, with a temporary for the
+// result (an assignment's value stays its left operand), as the evaluator
+// applies it.
+[[gnu::noinline]] bool ByRoutine(const PlanNode* n, Context* context,
+                                 PlanValue* out, PlanValue* right) {
+  Var* operand = Boxed(out);
+  Var* second = right ? Boxed(right) : nullptr;
+  Var* result = n->kind == PlanKind::kAssign ? nullptr : NewTemp();
+  At(context, n->position);
+  bool ok;
+  if (n->kind == PlanKind::kPostfix) {
+    ok = PostIncrement(context, operand, n->code == kTokIncrement ? 1 : -1,
+                       result);
+  } else {
+    ok = ApplyOperator(context, n->code, second ? operand : nullptr,
+                       second ? second : operand, result);
+  }
+  if (right) Release(right);
+  if (result || !ok) Release(out);
+  if (!ok) {
+    if (result) ReleaseTemp(result);
+    if (n->kind == PlanKind::kPrefix) {
+      RaiseErrorIfNone(context, 0);
+    } else {
+      RaiseError(context, 0);
+    }
+    return false;
+  }
+  if (result) SetVar(out, result, kStackOwnedVar);
+  return true;
+}
+
 // [out] holds the left operand; the right one is evaluated into [right].
-bool RunOperands(const PlanNode* n, Context* context, Value* out,
-                 Value* right) {
-  if (!Run(n->left, context, out)) return false;
-  if (Run(n->right, context, right)) return true;
+bool RunOperands(const PlanNode* n, Context* context, PlanValue* out,
+                 PlanValue* right) {
+  if (!RunNode(n->left, context, out)) return false;
+  if (RunNode(n->right, context, right)) return true;
   Release(out);
   return false;
 }
 
-bool RunBinary(const PlanNode* n, Context* context, Value* out) {
-  Value right;
+bool RunBinary(const PlanNode* n, Context* context, PlanValue* out) {
+  PlanValue right;
   if (!RunOperands(n, context, out, &right)) return false;
   Number a, b, r;
   if (NumberOf(out, &a) && NumberOf(&right, &b) &&
@@ -163,43 +204,22 @@ bool RunBinary(const PlanNode* n, Context* context, Value* out) {
     SetNumber(out, r);
     return true;
   }
-  Var* left = Boxed(out);
-  Var* result = NewTemp();
-  At(context, n->position);
-  bool ok = ApplyOperator(context, n->code, left, Boxed(&right), result);
-  Release(out);
-  Release(&right);
-  if (!ok) {
-    ReleaseTemp(result);
-    RaiseError(context, 0);
-    return false;
-  }
-  SetVar(out, result, kStackOwnedVar);
-  return true;
+  return ByRoutine(n, context, out, &right);
 }
 
 // The value is the left operand itself.
-bool RunAssign(const PlanNode* n, Context* context, Value* out) {
-  Value right;
+bool RunAssign(const PlanNode* n, Context* context, PlanValue* out) {
+  PlanValue right;
   if (!RunOperands(n, context, out, &right)) return false;
   Number b;
   if (out->var && NumberOf(&right, &b) && StoreNumber(n->code, out->var, b)) {
     Release(&right);
     return true;
   }
-  Var* left = Boxed(out);
-  At(context, n->position);
-  bool ok = ApplyOperator(context, n->code, left, Boxed(&right), nullptr);
-  Release(&right);
-  if (!ok) {
-    Release(out);
-    RaiseError(context, 0);
-    return false;
-  }
-  return true;
+  return ByRoutine(n, context, out, &right);
 }
 
-bool Truth(Context* context, Value* v, Token* position, bool* truth) {
+bool Truth(Context* context, PlanValue* v, Token* position, bool* truth) {
   Number n;
   if (NumberOf(v, &n)) {
     *truth = n.type == kTypeFloat ? n.value.f != 0.0 : n.value.i != 0;
@@ -209,14 +229,14 @@ bool Truth(Context* context, Value* v, Token* position, bool* truth) {
   return Boolean(v->var, context, truth);
 }
 
-bool RunLogical(const PlanNode* n, Context* context, Value* out) {
-  if (!Run(n->left, context, out)) return false;
+bool RunLogical(const PlanNode* n, Context* context, PlanValue* out) {
+  if (!RunNode(n->left, context, out)) return false;
   bool value = false;
   bool ok = Truth(context, out, n->leftPosition, &value);
   bool runRight = n->code == kTokLogAnd ? value : !value;
   if (ok && runRight) {
-    Value right;
-    ok = Run(n->right, context, &right) &&
+    PlanValue right;
+    ok = RunNode(n->right, context, &right) &&
          Truth(context, &right, n->position, &value);
     Release(&right);
   }
@@ -226,8 +246,8 @@ bool RunLogical(const PlanNode* n, Context* context, Value* out) {
   return true;
 }
 
-bool RunPrefix(const PlanNode* n, Context* context, Value* out) {
-  if (!Run(n->left, context, out)) return false;
+bool RunPrefix(const PlanNode* n, Context* context, PlanValue* out) {
+  if (!RunNode(n->left, context, out)) return false;
   Number a;
   if ((n->code == kTokUnaryMinus || n->code == kTokNot ||
        n->code == kTokUnaryPlus) &&
@@ -245,22 +265,11 @@ bool RunPrefix(const PlanNode* n, Context* context, Value* out) {
     SetNumber(out, r);
     return true;
   }
-  Var* operand = Boxed(out);
-  Var* result = NewTemp();
-  At(context, n->position);
-  bool ok = ApplyOperator(context, n->code, nullptr, operand, result);
-  Release(out);
-  if (!ok) {
-    ReleaseTemp(result);
-    RaiseErrorIfNone(context, 0);
-    return false;
-  }
-  SetVar(out, result, kStackOwnedVar);
-  return true;
+  return ByRoutine(n, context, out, nullptr);
 }
 
-bool RunPostfix(const PlanNode* n, Context* context, Value* out) {
-  if (!Run(n->left, context, out)) return false;
+bool RunPostfix(const PlanNode* n, Context* context, PlanValue* out) {
+  if (!RunNode(n->left, context, out)) return false;
   int delta = n->code == kTokIncrement ? 1 : -1;
   Var* var = out->var;
   if (var && IsAddressable(var) && IsPlainInt(var)) {
@@ -272,22 +281,12 @@ bool RunPostfix(const PlanNode* n, Context* context, Value* out) {
     SetNumber(out, before);
     return true;
   }
-  Var* operand = Boxed(out);
-  Var* before = NewTemp();
-  At(context, n->position);
-  bool ok = PostIncrement(context, operand, delta, before);
-  Release(out);
-  if (!ok) {
-    ReleaseTemp(before);
-    RaiseError(context, 0);
-    return false;
-  }
-  SetVar(out, before, kStackOwnedVar);
-  return true;
+  return ByRoutine(n, context, out, nullptr);
 }
 
-bool RunIndex(const PlanNode* n, Context* context, Value* out) {
-  Value inner;
+[[gnu::noinline]] bool RunIndex(const PlanNode* n, Context* context,
+                                PlanValue* out) {
+  PlanValue inner;
   if (!RunOperands(n, context, out, &inner)) return false;
   int32_t index = 0;
   Number k;
@@ -330,8 +329,9 @@ bool RunIndex(const PlanNode* n, Context* context, Value* out) {
   return true;
 }
 
-bool RunMember(const PlanNode* n, Context* context, Value* out) {
-  if (!Run(n->left, context, out)) return false;
+[[gnu::noinline]] bool RunMember(const PlanNode* n, Context* context,
+                                 PlanValue* out) {
+  if (!RunNode(n->left, context, out)) return false;
   At(context, n->position);
   const char* name = TokenString(n->token);
   if (!name || !*name) {
@@ -370,7 +370,8 @@ bool RunMember(const PlanNode* n, Context* context, Value* out) {
   return true;
 }
 
-bool RunCall(const PlanNode* n, Context* context, Value* out) {
+[[gnu::noinline]] bool RunCall(const PlanNode* n, Context* context,
+                               PlanValue* out) {
   Token* callToken = n->token;
   if (callToken->code == kTokCallOpenName) {
     At(context, n->leftPosition);
@@ -380,8 +381,8 @@ bool RunCall(const PlanNode* n, Context* context, Value* out) {
   OpenStack(&args);
   uint32_t argc = 0;
   for (const PlanNode* argument : n->arguments) {
-    Value v;
-    if (!Run(argument, context, &v)) {
+    PlanValue v;
+    if (!RunNode(argument, context, &v)) {
       CutStack(&args, 0);
       RaiseErrorIfNone(context, kMsg1501, static_cast<int>(argc + 1));
       return false;
@@ -410,7 +411,7 @@ bool RunCall(const PlanNode* n, Context* context, Value* out) {
   return false;
 }
 
-bool Run(const PlanNode* n, Context* context, Value* out) {
+bool Run(const PlanNode* n, Context* context, PlanValue* out) {
   switch (n->kind) {
     case PlanKind::kConstant:
       SetVar(out, TokenVar(n->token), kStackBorrowed);
@@ -439,17 +440,42 @@ bool Run(const PlanNode* n, Context* context, Value* out) {
 
 }  // namespace
 
-bool RunPlan(Context* context, const ExprPlan* plan, EvalStack* stack,
-             Token** cursor, bool exec) {
-  bool ok = true;
-  if (exec) {
-    Value v;
-    ok = Run(plan->root, context, &v);
-    if (ok) PushValue(stack, &v);
-  } else {
-    PushPlaceholder(stack);
-  }
+bool RunPlanValue(Context* context, const ExprPlan* plan, PlanValue* out,
+                  Token** cursor) {
+  bool ok = Run(plan->root, context, out);
   *cursor = plan->next;
   At(context, plan->finalToken);
-  return ok && context->state == kStateNone;
+  if (ok && context->state == kStateNone) return true;
+  if (ok) Release(out);
+  return false;
+}
+
+void ReleasePlanValue(PlanValue* value) { Release(value); }
+
+bool PlanValueNumber(PlanValue* value, Number* out) {
+  return NumberOf(value, out);
+}
+
+bool PlanValueTruth(Context* context, PlanValue* value, bool* truth) {
+  bool ok = Truth(context, value, nullptr, truth);
+  Release(value);
+  return ok;
+}
+
+void PushPlanValue(EvalStack* stack, PlanValue* value) {
+  PushValue(stack, value);
+}
+
+bool RunPlan(Context* context, const ExprPlan* plan, EvalStack* stack,
+             Token** cursor, bool exec) {
+  if (!exec) {
+    PushPlaceholder(stack);
+    *cursor = plan->next;
+    At(context, plan->finalToken);
+    return context->state == kStateNone;
+  }
+  PlanValue v;
+  if (!RunPlanValue(context, plan, &v, cursor)) return false;
+  PushValue(stack, &v);
+  return true;
 }

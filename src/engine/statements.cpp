@@ -11,6 +11,7 @@
 #include "engine/context.h"
 #include "engine/eval_expr.h"
 #include "engine/eval_stack.h"
+#include "engine/expr_plan.h"
 #include "engine/run_flags.h"
 #include "engine/stack_guard.h"
 #include "frontend/token.h"
@@ -317,37 +318,66 @@ uint16_t ExecSwitch(const Walk& w, Token** cursor, uint16_t mask, bool exec) {
   return status & mask;
 }
 
+// The prepared expression at the cursor, when the stack is at its bottom.
+ExprPlan* StatementPlan(const Walk& w, Token* t) {
+  return t && StackCount(w.stack) == 0
+             ? PlanFor(w.context, t, nullptr, true, true)
+             : nullptr;
+}
+
+// The value on top of the stack becomes the return value.
+uint16_t ReturnValueOnStack(const Walk& w) {
+  Context* context = w.context;
+  StackKind kind;
+  Var* value = StackVar(w.stack, 1);
+  if (value->isLiteral) {
+    Var* copy = NewVar();
+    if (!CopyString(copy, context, value)) {
+      ReleaseVar(copy);
+      return ErrorStatus(context);
+    }
+    SetReturn(context, copy, kReturnOwned);
+  } else if (!IsDefined(value, context)) {
+    return ErrorStatus(context);
+  } else if (StackItem(w.stack, 1)->kind == kStackOwnedVar &&
+             !IsAddressable(value)) {
+    // A temporary nobody else sees becomes the return value itself.
+    SetReturn(context, TakeTop(w.stack, &kind), kReturnOwned);
+  } else {
+    SetReturn(context, value, kReturnCopy);
+  }
+  return ST_RETURN;
+}
+
 // return [ expr ] ;
 uint16_t ExecReturn(const Walk& w, Token** cursor, uint16_t mask,
                     bool executing) {
   Context* context = w.context;
   *cursor = NextToken(*cursor, context);
+  ExprPlan* plan = executing ? StatementPlan(w, *cursor) : nullptr;
+  if (plan) {
+    // A number is returned in a temporary of its own.
+    PlanValue value;
+    Number number;
+    if (!CheckStack(context) || !RunPlanValue(context, plan, &value, cursor)) {
+      return ErrorStatus(context);
+    }
+    if (PlanValueNumber(&value, &number) && !value.var) {
+      Var* temp = NewTemp();
+      MakeNumber(temp, number);
+      SetReturn(context, temp, kReturnOwned);
+      return ST_RETURN;
+    }
+    PushPlanValue(w.stack, &value);
+    return ReturnValueOnStack(w);
+  }
   bool valued = false;
   if (!*cursor || !EvalExpr(context, w.stack, cursor, nullptr, &valued,
                             executing, true, true)) {
     if (context->state) return ErrorStatus(context);
   }
   if (!executing) return SingleStatus(mask);
-  if (valued) {
-    StackKind kind;
-    Var* value = StackVar(w.stack, 1);
-    if (value->isLiteral) {
-      Var* copy = NewVar();
-      if (!CopyString(copy, context, value)) {
-        ReleaseVar(copy);
-        return ErrorStatus(context);
-      }
-      SetReturn(context, copy, kReturnOwned);
-    } else if (!IsDefined(value, context)) {
-      return ErrorStatus(context);
-    } else if (StackItem(w.stack, 1)->kind == kStackOwnedVar &&
-               !IsAddressable(value)) {
-      // A temporary nobody else sees becomes the return value itself.
-      SetReturn(context, TakeTop(w.stack, &kind), kReturnOwned);
-    } else {
-      SetReturn(context, value, kReturnCopy);
-    }
-  }
+  if (valued) return ReturnValueOnStack(w);
   return ST_RETURN;
 }
 
@@ -382,6 +412,17 @@ uint16_t ExecGoto(const Walk& w, Token** cursor, uint16_t mask,
 
 uint16_t ExecExpressionStatement(const Walk& w, Token** cursor, uint16_t mask,
                                  bool executing) {
+  if (executing) {
+    if (ExprPlan* plan = StatementPlan(w, *cursor)) {
+      PlanValue value;
+      if (!CheckStack(w.context) ||
+          !RunPlanValue(w.context, plan, &value, cursor)) {
+        return ErrorStatus(w.context);
+      }
+      ReleasePlanValue(&value);
+      return SingleStatus(mask);
+    }
+  }
   bool valued = false;
   if (!EvalExpr(w.context, w.stack, cursor, nullptr, &valued, executing, true,
                 true)) {
