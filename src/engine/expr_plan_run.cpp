@@ -123,8 +123,15 @@ inline bool RunNode(const PlanNode* n, Context* context, PlanValue* out) {
     SetVar(out, TokenVar(n->token), kStackBorrowed);
     return true;
   }
-  if (n->kind == PlanKind::kLocal && n->slot >= 0) {
-    if (Var* var = context->locals[n->slot]) {
+  if (n->kind == PlanKind::kLocal) {
+    int32_t slot = n->slot;
+    Var* var = nullptr;
+    if (slot >= 0) {
+      var = context->locals[slot];
+    } else if (static_cast<uint32_t>(-1 - slot) < context->argc) {
+      var = StackVarFromBottom(context->args, static_cast<uint32_t>(-1 - slot));
+    }
+    if (var) {
       SetVar(out, var, kStackOwnedItem);
       return true;
     }
@@ -292,7 +299,11 @@ bool RunPostfix(const PlanNode* n, Context* context, PlanValue* out) {
   Number k;
   bool numeric = NumberOf(&inner, &k);
   if (numeric) {
-    ConvertScalar(k.type, &k.value, kTypeInt, &index);
+    if (k.type == kTypeInt) {
+      index = k.value.i;
+    } else {
+      ConvertScalar(k.type, &k.value, kTypeInt, &index);
+    }
   } else if (IsNumericScalar(inner.var)) {
     index = GetInt(inner.var);
     numeric = true;
