@@ -96,7 +96,6 @@ struct PlanValue {
   Var* var;      // null: the number in [number]
   uint8_t kind;  // the StackKind of [var]
   Number number;
-  Var own;  // an element handle or copy the value holds itself: var == &own
 };
 
 // Runs [plan] into [out] and moves the cursor and the current token past

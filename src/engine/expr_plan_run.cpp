@@ -29,21 +29,10 @@ inline void SetVar(PlanValue* v, Var* var, uint8_t kind) {
   v->kind = kind;
 }
 
-// Takes over [handle] (an element handle or copy) as the value.
-inline void SetOwn(PlanValue* v, const Var& handle) {
-  v->own = handle;
-  v->var = &v->own;
-  v->kind = kStackOwnedVar;
-}
-
 inline void Release(PlanValue* v) {
   Var* var = v->var;
   if (!var) return;
-  if (var == &v->own) {
-    ClearVar(&v->own);
-  } else if (v->kind == kStackOwnedVar) {
-    ReleaseTemp(var);
-  }
+  if (v->kind == kStackOwnedVar) ReleaseTemp(var);
   v->var = nullptr;
 }
 
@@ -67,15 +56,8 @@ Var* Boxed(PlanValue* v) {
 
 // Pushes [v] onto [stack] as the evaluator would have left it there.
 void PushValue(EvalStack* stack, PlanValue* v) {
-  if (v->var == &v->own) {
-    Var* handle = NewVar();
-    *handle = v->own;
-    v->own = Var{};
-    PushVar(stack, handle, kStackOwnedVar);
-  } else {
-    Var* var = Boxed(v);
-    PushVar(stack, var, static_cast<StackKind>(v->kind));
-  }
+  Var* var = Boxed(v);
+  PushVar(stack, var, static_cast<StackKind>(v->kind));
 }
 
 inline void At(Context* context, Token* position) {
@@ -200,7 +182,8 @@ bool RunOperands(const PlanNode* n, Context* context, PlanValue* out,
   return false;
 }
 
-bool RunBinary(const PlanNode* n, Context* context, PlanValue* out) {
+[[gnu::noinline]] bool RunBinary(const PlanNode* n, Context* context,
+                                 PlanValue* out) {
   PlanValue right;
   if (!RunOperands(n, context, out, &right)) return false;
   Number a, b, r;
@@ -215,7 +198,8 @@ bool RunBinary(const PlanNode* n, Context* context, PlanValue* out) {
 }
 
 // The value is the left operand itself.
-bool RunAssign(const PlanNode* n, Context* context, PlanValue* out) {
+[[gnu::noinline]] bool RunAssign(const PlanNode* n, Context* context,
+                                 PlanValue* out) {
   PlanValue right;
   if (!RunOperands(n, context, out, &right)) return false;
   Number b;
@@ -236,7 +220,8 @@ bool Truth(Context* context, PlanValue* v, Token* position, bool* truth) {
   return Boolean(v->var, context, truth);
 }
 
-bool RunLogical(const PlanNode* n, Context* context, PlanValue* out) {
+[[gnu::noinline]] bool RunLogical(const PlanNode* n, Context* context,
+                                  PlanValue* out) {
   if (!RunNode(n->left, context, out)) return false;
   bool value = false;
   bool ok = Truth(context, out, n->leftPosition, &value);
@@ -253,7 +238,8 @@ bool RunLogical(const PlanNode* n, Context* context, PlanValue* out) {
   return true;
 }
 
-bool RunPrefix(const PlanNode* n, Context* context, PlanValue* out) {
+[[gnu::noinline]] bool RunPrefix(const PlanNode* n, Context* context,
+                                 PlanValue* out) {
   if (!RunNode(n->left, context, out)) return false;
   Number a;
   if ((n->code == kTokUnaryMinus || n->code == kTokNot ||
@@ -275,7 +261,8 @@ bool RunPrefix(const PlanNode* n, Context* context, PlanValue* out) {
   return ByRoutine(n, context, out, nullptr);
 }
 
-bool RunPostfix(const PlanNode* n, Context* context, PlanValue* out) {
+[[gnu::noinline]] bool RunPostfix(const PlanNode* n, Context* context,
+                                  PlanValue* out) {
   if (!RunNode(n->left, context, out)) return false;
   int delta = n->code == kTokIncrement ? 1 : -1;
   Var* var = out->var;
@@ -321,22 +308,22 @@ bool RunPostfix(const PlanNode* n, Context* context, PlanValue* out) {
     RaiseError(context, kMsg1601);
     return false;
   }
-  Var element{};
-  ElementOf(&element, array, true, index);
+  Var* element = NewVar();
+  ElementOf(element, array, true, index);
   if (!IsAddressable(array)) {
     // Indexing a temporary yields a temporary value.
     Var value{};
-    bool assigned = Assign(&value, context, &element);
-    ClearVar(&element);
-    element = value;
+    bool assigned = Assign(&value, context, element);
+    ClearVar(element);
+    *element = value;
     if (!assigned) {
-      ClearVar(&element);
+      ReleaseVar(element);
       Release(out);
       return false;
     }
   }
   Release(out);
-  SetOwn(out, element);
+  SetVar(out, element, kStackOwnedVar);
   return true;
 }
 
@@ -370,14 +357,14 @@ bool RunPostfix(const PlanNode* n, Context* context, PlanValue* out) {
     SetVar(out, member, kStackOwnedItem);
     return true;
   }
-  Var copy{};
-  bool ok = Assign(&copy, context, member);
+  Var* copy = NewVar();
+  bool ok = Assign(copy, context, member);
   Release(out);
   if (!ok) {
-    ClearVar(&copy);
+    ReleaseVar(copy);
     return false;
   }
-  SetOwn(out, copy);
+  SetVar(out, copy, kStackOwnedVar);
   return true;
 }
 

@@ -71,7 +71,8 @@ bool Housekeeping(Context* context) {
 }
 
 // if ( expr ) statement [ else statement ]
-uint16_t ExecIf(const Walk& w, Token** cursor, uint16_t mask, bool exec) {
+[[gnu::noinline]] uint16_t ExecIf(const Walk& w, Token** cursor, uint16_t mask,
+                                  bool exec) {
   bool executing = exec && !w.GotoPending();
   bool condition = EvalCondition(w.context, w.stack, cursor, executing);
   if (w.context->state) return ErrorStatus(w.context);
@@ -87,7 +88,8 @@ uint16_t ExecIf(const Walk& w, Token** cursor, uint16_t mask, bool exec) {
 }
 
 // while ( expr ) statement
-uint16_t ExecWhile(const Walk& w, Token** cursor, uint16_t mask, bool exec) {
+[[gnu::noinline]] uint16_t ExecWhile(const Walk& w, Token** cursor,
+                                     uint16_t mask, bool exec) {
   bool searching = w.GotoPending();
   Token* conditionStart = *cursor;
   uint16_t bodyMask = static_cast<uint16_t>(mask | kMaskBreak | kMaskContinue);
@@ -114,7 +116,8 @@ uint16_t ExecWhile(const Walk& w, Token** cursor, uint16_t mask, bool exec) {
 }
 
 // do statement while ( expr ) ;
-uint16_t ExecDo(const Walk& w, Token** cursor, uint16_t mask, bool exec) {
+[[gnu::noinline]] uint16_t ExecDo(const Walk& w, Token** cursor, uint16_t mask,
+                                  bool exec) {
   Token* bodyStart = *cursor;
   Token* conditionStart = nullptr;
   uint16_t bodyMask = static_cast<uint16_t>(mask | kMaskBreak | kMaskContinue);
@@ -154,7 +157,8 @@ uint16_t ExecDo(const Walk& w, Token** cursor, uint16_t mask, bool exec) {
 }
 
 // for ( initialization ; test ; increment ) statement
-uint16_t ExecFor(const Walk& w, Token** cursor, uint16_t mask, bool exec) {
+[[gnu::noinline]] uint16_t ExecFor(const Walk& w, Token** cursor, uint16_t mask,
+                                   bool exec) {
   Token* open = *cursor;
   if (!open || open->code != kTokGroupOpen) {
     RaiseErrorIfNone(w.context, kMsg1205);
@@ -225,7 +229,8 @@ uint16_t ExecFor(const Walk& w, Token** cursor, uint16_t mask, bool exec) {
 }
 
 // switch ( expr ) { case expr: ... default: ... }
-uint16_t ExecSwitch(const Walk& w, Token** cursor, uint16_t mask, bool exec) {
+[[gnu::noinline]] uint16_t ExecSwitch(const Walk& w, Token** cursor,
+                                      uint16_t mask, bool exec) {
   Context* context = w.context;
   bool executing = exec && !w.GotoPending();
   EvalStack valueStack;
@@ -350,8 +355,8 @@ uint16_t ReturnValueOnStack(const Walk& w) {
 }
 
 // return [ expr ] ;
-uint16_t ExecReturn(const Walk& w, Token** cursor, uint16_t mask,
-                    bool executing) {
+[[gnu::noinline]] uint16_t ExecReturn(const Walk& w, Token** cursor,
+                                      uint16_t mask, bool executing) {
   Context* context = w.context;
   *cursor = NextToken(*cursor, context);
   ExprPlan* plan = executing ? StatementPlan(w, *cursor) : nullptr;
@@ -410,8 +415,10 @@ uint16_t ExecGoto(const Walk& w, Token** cursor, uint16_t mask,
   return SingleStatus(mask);
 }
 
-uint16_t ExecExpressionStatement(const Walk& w, Token** cursor, uint16_t mask,
-                                 bool executing) {
+[[gnu::noinline]] uint16_t ExecExpressionStatement(const Walk& w,
+                                                   Token** cursor,
+                                                   uint16_t mask,
+                                                   bool executing) {
   if (executing) {
     if (ExprPlan* plan = StatementPlan(w, *cursor)) {
       PlanValue value;
