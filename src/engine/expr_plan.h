@@ -26,7 +26,8 @@ struct Token;
 #include "frontend/token.h"
 
 enum class PlanKind : uint8_t {
-  kConstant,  // a constant or global: the token's Var
+  kNumber,    // an int or float literal: its value
+  kConstant,  // another constant, or a global: the token's Var
   kLocal,     // a parameter or local slot
   kBinary,    // an arithmetic, bitwise or comparison operator
   kAssign,    // = and op=
@@ -42,6 +43,7 @@ struct PlanNode {
   PlanKind kind;
   uint16_t code;        // the operator's token code
   int32_t slot;         // kLocal
+  Number number;        // kNumber
   Token* token;         // the constant, call, or member token
   Token* position;      // current token when the node's step runs, or
                         // null: the one the evaluation started with

@@ -44,7 +44,19 @@ struct Reader {
 
   // A constant or variable operand at [t]; the cursor is not moved.
   PlanNode* Leaf(Token* t) {
-    if (t->code == kTokConstant) return Node(PlanKind::kConstant, 0, t);
+    if (t->code == kTokConstant) {
+      // A literal has no name, and nothing can change it: 1704 keeps
+      // assignments away, and calls are given copies.
+      Var* var = TokenVar(t);
+      Number number;
+      if ((var->flags & kVarNameCount) == 0 && !var->isLiteral &&
+          ReadNumber(var, &number)) {
+        PlanNode* n = Node(PlanKind::kNumber, 0, t);
+        n->number = number;
+        return n;
+      }
+      return Node(PlanKind::kConstant, 0, t);
+    }
     PlanNode* n = Node(PlanKind::kLocal, 0, t);
     n->slot = static_cast<int32_t>(t->data);
     n->position = Position();

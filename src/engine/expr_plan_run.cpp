@@ -101,6 +101,10 @@ bool Run(const PlanNode* n, Context* context, PlanValue* out);
 
 // Constants and locals already made are read here, without a call.
 inline bool RunNode(const PlanNode* n, Context* context, PlanValue* out) {
+  if (n->kind == PlanKind::kNumber) {
+    SetNumber(out, n->number);
+    return true;
+  }
   if (n->kind == PlanKind::kConstant) {
     SetVar(out, TokenVar(n->token), kStackBorrowed);
     return true;
@@ -411,6 +415,9 @@ bool Truth(Context* context, PlanValue* v, Token* position, bool* truth) {
 
 bool Run(const PlanNode* n, Context* context, PlanValue* out) {
   switch (n->kind) {
+    case PlanKind::kNumber:
+      SetNumber(out, n->number);
+      return true;
     case PlanKind::kConstant:
       SetVar(out, TokenVar(n->token), kStackBorrowed);
       return true;

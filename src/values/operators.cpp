@@ -60,9 +60,6 @@ bool IsPlainNumber(const Var* var) {
          IsNumericType(var->data->type);
 }
 
-int32_t WrapAdd(int32_t a, int32_t b);
-int32_t WrapSub(int32_t a, int32_t b);
-
 // left += right (or -=) for plain numbers: the sum in the larger type,
 // stored back in left's type, as the temporary and Assign would.
 void AddInPlace(Var* left, Var* right, bool subtract) {
@@ -77,19 +74,6 @@ void AddInPlace(Var* left, Var* right, bool subtract) {
   const int32_t a = GetInt(left);
   const int32_t sum = subtract ? WrapSub(a, b) : WrapAdd(a, b);
   SetScalar(left, kTypeInt, &sum);
-}
-
-int32_t WrapAdd(int32_t a, int32_t b) {
-  return static_cast<int32_t>(static_cast<uint32_t>(a) +
-                              static_cast<uint32_t>(b));
-}
-int32_t WrapSub(int32_t a, int32_t b) {
-  return static_cast<int32_t>(static_cast<uint32_t>(a) -
-                              static_cast<uint32_t>(b));
-}
-int32_t WrapMul(int32_t a, int32_t b) {
-  return static_cast<int32_t>(static_cast<uint32_t>(a) *
-                              static_cast<uint32_t>(b));
 }
 
 int Sign(int64_t d) { return d < 0 ? -1 : (d > 0 ? 1 : 0); }
@@ -249,22 +233,6 @@ bool Arithmetic(Context* context, uint16_t code, Var* left, Var* right,
   return true;
 }
 
-// | ^ & << >> on 32 bits; shifts are logical and take the count mod 32.
-uint32_t IntBitwise(uint16_t code, uint32_t a, uint32_t b) {
-  switch (code) {
-    case kTokBitOr:
-      return a | b;
-    case kTokBitXor:
-      return a ^ b;
-    case kTokBitAnd:
-      return a & b;
-    case kTokShl:
-      return a << (b & 31);
-    default:
-      return a >> (b & 31);  // logical: zeros enter
-  }
-}
-
 // | ^ & << >> on ints: a byte result when both operands are bytes.
 bool IntegerOperator(uint16_t code, Var* left, Var* right, Var* result) {
   const uint32_t r = IntBitwise(code, static_cast<uint32_t>(GetInt(left)),
@@ -272,23 +240,6 @@ bool IntegerOperator(uint16_t code, Var* left, Var* right, Var* result) {
   const bool bytes = TypeOf(left) == kTypeByte && TypeOf(right) == kTypeByte;
   MakeWhole(result, bytes ? kTypeByte : kTypeInt, static_cast<int32_t>(r));
   return true;
-}
-
-bool ComparisonResult(uint16_t code, int c) {
-  switch (code) {
-    case kTokLt:
-      return c < 0;
-    case kTokLe:
-      return c <= 0;
-    case kTokGt:
-      return c > 0;
-    case kTokGe:
-      return c >= 0;
-    case kTokEq:
-      return c == 0;
-    default:
-      return c != 0;
-  }
 }
 
 // ! ~ unary + and unary - on the only operand.
@@ -445,93 +396,6 @@ bool Routine(Context* context, uint16_t code, Var* left, Var* right,
 }
 
 }  // namespace
-
-bool NumberOperation(uint16_t code, const Number& a, const Number& b,
-                     Number* result) {
-  if (a.type == kTypeInt && b.type == kTypeInt) {
-    const int32_t x = a.value.i;
-    const int32_t y = b.value.i;
-    int32_t r;
-    switch (code) {
-      case kTokAdd:
-        r = WrapAdd(x, y);
-        break;
-      case kTokSub:
-        r = WrapSub(x, y);
-        break;
-      case kTokMul:
-        r = WrapMul(x, y);
-        break;
-      case kTokDiv:
-      case kTokMod:
-        if (y == 0) return false;
-        if (x == INT32_MIN && y == -1) {
-          r = code == kTokDiv ? INT32_MIN : 0;
-        } else {
-          r = code == kTokDiv ? x / y : x % y;
-        }
-        break;
-      case kTokLt:
-        r = x < y;
-        break;
-      case kTokLe:
-        r = x <= y;
-        break;
-      case kTokGt:
-        r = x > y;
-        break;
-      case kTokGe:
-        r = x >= y;
-        break;
-      case kTokEq:
-        r = x == y;
-        break;
-      case kTokNe:
-        r = x != y;
-        break;
-      case kTokBitOr:
-      case kTokBitXor:
-      case kTokBitAnd:
-      case kTokShl:
-      case kTokShr:
-        r = static_cast<int32_t>(IntBitwise(code, static_cast<uint32_t>(x),
-                                            static_cast<uint32_t>(y)));
-        break;
-      default:
-        return false;
-    }
-    *result = IntNumber(r);
-    return true;
-  }
-  const double x = AsDouble(a);
-  const double y = AsDouble(b);
-  switch (code) {
-    case kTokAdd:
-      *result = FloatNumber(x + y);
-      return true;
-    case kTokSub:
-      *result = FloatNumber(x - y);
-      return true;
-    case kTokMul:
-      *result = FloatNumber(x * y);
-      return true;
-    case kTokDiv:
-      if (y == 0.0) return false;
-      *result = FloatNumber(x / y);
-      return true;
-    case kTokLt:
-    case kTokLe:
-    case kTokGt:
-    case kTokGe:
-    case kTokEq:
-    case kTokNe:
-      *result = IntNumber(
-          ComparisonResult(code, x < y ? -1 : (x > y ? 1 : 0)) ? 1 : 0);
-      return true;
-    default:
-      return false;
-  }
-}
 
 void MakeNumber(Var* result, const Number& n) {
   MakeScalar(result, n.type);
