@@ -33,12 +33,6 @@ struct Walk {
   bool GotoPending() const { return *gotoSlot != nullptr; }
 };
 
-inline uint16_t SingleStatus(uint16_t mask) {
-  return (mask & kMaskSingle) ? uint16_t{ST_DONE} : uint16_t{ST_NEXT};
-}
-
-uint16_t ErrorStatus(Context* context) { return context->state; }
-
 // Runs one statement with [mask] plus the single-statement bit.
 uint16_t RunOne(const Walk& w, Token** cursor, uint16_t mask, bool exec) {
   return ExecStatements(w.context, cursor, w.stack,
@@ -55,19 +49,6 @@ Token* StepOverSemicolon(Token* t, Context* context) {
   t = NextToken(t, context);
   if (t && t->code == kTokSemicolon) t = NextToken(t, context);
   return t;
-}
-
-// Per statement: the stack check, one window message, and the break flag.
-bool Housekeeping(Context* context) {
-  if (!CheckStack(context)) return false;
-  if (g_windowProcedureNesting == 0) platform::PumpOneMessage();
-  if (g_breakFlag.load(std::memory_order_relaxed)) {
-    g_breakFlag.store(false);
-    WriteStandardOutput(context, "\n^C\n");
-    RequestExit(context, 0);
-    return false;
-  }
-  return true;
 }
 
 // if ( expr ) statement [ else statement ]
@@ -330,59 +311,20 @@ ExprPlan* StatementPlan(const Walk& w, Token* t) {
              : nullptr;
 }
 
-// The value on top of the stack becomes the return value.
-uint16_t ReturnValueOnStack(const Walk& w) {
-  Context* context = w.context;
-  StackKind kind;
-  Var* value = StackVar(w.stack, 1);
-  if (value->isLiteral) {
-    Var* copy = NewVar();
-    if (!CopyString(copy, context, value)) {
-      ReleaseVar(copy);
-      return ErrorStatus(context);
-    }
-    SetReturn(context, copy, kReturnOwned);
-  } else if (!IsDefined(value, context)) {
-    return ErrorStatus(context);
-  } else if (StackItem(w.stack, 1)->kind == kStackOwnedVar &&
-             !IsAddressable(value)) {
-    // A temporary nobody else sees becomes the return value itself.
-    SetReturn(context, TakeTop(w.stack, &kind), kReturnOwned);
-  } else {
-    SetReturn(context, value, kReturnCopy);
-  }
-  return ST_RETURN;
-}
-
 // return [ expr ] ;
 [[gnu::noinline]] uint16_t ExecReturn(const Walk& w, Token** cursor,
                                       uint16_t mask, bool executing) {
   Context* context = w.context;
   *cursor = NextToken(*cursor, context);
   ExprPlan* plan = executing ? StatementPlan(w, *cursor) : nullptr;
-  if (plan) {
-    // A number is returned in a temporary of its own.
-    PlanValue value;
-    Number number;
-    if (!CheckStack(context) || !RunPlanValue(context, plan, &value, cursor)) {
-      return ErrorStatus(context);
-    }
-    if (PlanValueNumber(&value, &number) && !value.var) {
-      Var* temp = NewTemp();
-      MakeNumber(temp, number);
-      SetReturn(context, temp, kReturnOwned);
-      return ST_RETURN;
-    }
-    PushPlanValue(w.stack, &value);
-    return ReturnValueOnStack(w);
-  }
+  if (plan) return ReturnPlanned(context, w.stack, plan, cursor);
   bool valued = false;
   if (!*cursor || !EvalExpr(context, w.stack, cursor, nullptr, &valued,
                             executing, true, true)) {
     if (context->state) return ErrorStatus(context);
   }
   if (!executing) return SingleStatus(mask);
-  if (valued) return ReturnValueOnStack(w);
+  if (valued) return ReturnValueOnStack(context, w.stack);
   return ST_RETURN;
 }
 
@@ -421,13 +363,9 @@ uint16_t ExecGoto(const Walk& w, Token** cursor, uint16_t mask,
                                                    bool executing) {
   if (executing) {
     if (ExprPlan* plan = StatementPlan(w, *cursor)) {
-      PlanValue value;
-      if (!CheckStack(w.context) ||
-          !RunPlanValue(w.context, plan, &value, cursor)) {
-        return ErrorStatus(w.context);
-      }
-      ReleasePlanValue(&value);
-      return SingleStatus(mask);
+      return RunExpressionPlan(w.context, plan, cursor)
+                 ? SingleStatus(mask)
+                 : ErrorStatus(w.context);
     }
   }
   bool valued = false;
@@ -442,6 +380,68 @@ uint16_t ExecGoto(const Walk& w, Token** cursor, uint16_t mask,
 }
 
 }  // namespace
+
+// Per statement: the stack check, one window message, and the break flag.
+bool Housekeeping(Context* context) {
+  if (!CheckStack(context)) return false;
+  if (g_windowProcedureNesting == 0) platform::PumpOneMessage();
+  if (g_breakFlag.load(std::memory_order_relaxed)) {
+    g_breakFlag.store(false);
+    WriteStandardOutput(context, "\n^C\n");
+    RequestExit(context, 0);
+    return false;
+  }
+  return true;
+}
+
+uint16_t ReturnValueOnStack(Context* context, EvalStack* stack) {
+  StackKind kind;
+  Var* value = StackVar(stack, 1);
+  if (value->isLiteral) {
+    Var* copy = NewVar();
+    if (!CopyString(copy, context, value)) {
+      ReleaseVar(copy);
+      return ErrorStatus(context);
+    }
+    SetReturn(context, copy, kReturnOwned);
+  } else if (!IsDefined(value, context)) {
+    return ErrorStatus(context);
+  } else if (StackItem(stack, 1)->kind == kStackOwnedVar &&
+             !IsAddressable(value)) {
+    // A temporary nobody else sees becomes the return value itself.
+    SetReturn(context, TakeTop(stack, &kind), kReturnOwned);
+  } else {
+    SetReturn(context, value, kReturnCopy);
+  }
+  return ST_RETURN;
+}
+
+uint16_t ReturnPlanned(Context* context, EvalStack* stack, const ExprPlan* plan,
+                       Token** cursor) {
+  PlanValue value;
+  Number number;
+  if (!CheckStack(context) || !RunPlanValue(context, plan, &value, cursor)) {
+    return ErrorStatus(context);
+  }
+  if (PlanValueNumber(&value, &number) && !value.var) {
+    // A number is returned in a temporary of its own.
+    Var* temp = NewTemp();
+    MakeNumber(temp, number);
+    SetReturn(context, temp, kReturnOwned);
+    return ST_RETURN;
+  }
+  PushPlanValue(stack, &value);
+  return ReturnValueOnStack(context, stack);
+}
+
+bool RunExpressionPlan(Context* context, const ExprPlan* plan, Token** cursor) {
+  PlanValue value;
+  if (!CheckStack(context) || !RunPlanValue(context, plan, &value, cursor)) {
+    return false;
+  }
+  ReleasePlanValue(&value);
+  return true;
+}
 
 uint16_t ExecStatements(Context* context, Token** cursor, EvalStack* stack,
                         uint16_t mask, bool exec, const char** gotoSlot) {

@@ -4,8 +4,10 @@
 
 #include <cstdint>
 
-struct Context;
+#include "engine/context.h"
+
 struct EvalStack;
+struct ExprPlan;
 struct Token;
 
 // ORDER STATUS: 0 goes on with the next statement; the low byte carries the
@@ -36,3 +38,26 @@ constexpr uint16_t kMaskForIncrement = 0x0F03;
 // [*gotoSlot] holds a label name they are walked in search mode.
 uint16_t ExecStatements(Context* context, Token** cursor, EvalStack* stack,
                         uint16_t mask, bool exec, const char** gotoSlot);
+
+// What ExecStatements and the prepared bodies share.
+
+inline uint16_t SingleStatus(uint16_t mask) {
+  return (mask & kMaskSingle) ? uint16_t{ST_DONE} : uint16_t{ST_NEXT};
+}
+
+inline uint16_t ErrorStatus(Context* context) { return context->state; }
+
+// Per statement: the stack check, one window message, and the break flag.
+// False when the statement must not run (an error or exit is set).
+bool Housekeeping(Context* context);
+
+// The value on top of [stack] becomes the return value: ST_RETURN, or the
+// error status.
+uint16_t ReturnValueOnStack(Context* context, EvalStack* stack);
+
+// return with a prepared value; the cursor goes past the expression.
+uint16_t ReturnPlanned(Context* context, EvalStack* stack, const ExprPlan* plan,
+                       Token** cursor);
+
+// A prepared expression statement; false after an error or exit.
+bool RunExpressionPlan(Context* context, const ExprPlan* plan, Token** cursor);
