@@ -6,6 +6,7 @@
 
 #include "driver/errors.h"
 #include "driver/messages.h"
+#include "engine/body_plan.h"
 #include "engine/context.h"
 #include "engine/context_pool.h"
 #include "engine/eval_stack.h"
@@ -54,6 +55,11 @@ uint16_t RunBody(Context* context, FunctionRecord* function) {
   OpenStack(&stack);
   const char* pendingGoto = nullptr;
   uint16_t status;
+  if (BodyPlan* plan = BodyPlanFor(context, function)) {
+    status = RunBodyPlan(context, plan, &stack);
+    CutStack(&stack, 0);
+    return status;
+  }
   for (;;) {
     Token* cursor = NextToken(function->code, context);
     status = ExecStatements(context, &cursor, &stack, kMaskFunctionBody, true,

@@ -42,8 +42,12 @@ FunctionRecord* NewLibraryFunction(const char* name, const LibraryFunction* row,
   return f;
 }
 
+void (*g_freeBodyPlan)(BodyPlan* plan) = nullptr;
+
 void FreeFunctionRecord(FunctionRecord* function) {
   if (function->kind == kScriptFunction) {
+    // The plan points into the tokens: it goes first.
+    if (function->bodyPlan) g_freeBodyPlan(function->bodyPlan);
     FreeTokenList(function->code);
     // Bound functions have a count of names but no table.
     if (function->names) {

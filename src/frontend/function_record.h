@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <unordered_set>
 
+struct BodyPlan;
 struct Context;
 struct LibraryFunction;
 struct Token;
@@ -27,10 +28,17 @@ struct FunctionRecord {
   int32_t parameterCount;
   int32_t namesCount;
   char** names;  // parameters last first, then locals; own copies
+  // The evaluator's prepared body, made on the first call; freed with the
+  // record through the hook below.
+  BodyPlan* bodyPlan = nullptr;
   // A library function:
   const LibraryFunction* libraryFunction;  // its row of the library's table
   void* libraryData;
 };
+
+// Frees a record's prepared body; set by the evaluator when it makes its
+// first one.
+extern void (*g_freeBodyPlan)(BodyPlan* plan);
 
 struct FunctionListEntry {
   FunctionListEntry* next;

@@ -1,0 +1,60 @@
+// Prepared function bodies. A body made only of blocks, expression
+// statements, if/else, while, for, return, break and continue is read once
+// into a tree of statements on its first call; later calls run the tree
+// instead of walking the tokens. The tree does what the statement walker
+// does in execute mode, status for status, including the per-statement
+// housekeeping; what it leaves out is the walk over branches not taken,
+// which in code of these forms has no effect. A body with any other form
+// (goto, labels, switch, do) is walked as before.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+struct Context;
+struct EvalStack;
+struct ExprPlan;
+struct FunctionRecord;
+struct Token;
+
+enum class StatementKind : uint8_t {
+  kBlock,
+  kExpression,
+  kEmpty,
+  kIf,
+  kWhile,
+  kFor,
+  kReturn,
+  kBreak,
+  kContinue,
+};
+
+struct StatementNode {
+  StatementKind kind;
+  Token* token;         // the first token: current during housekeeping
+  Token* close;         // kBlock: its "}"
+  Token* condition;     // if, while, for: where the condition starts (for: null
+                        // when there is none)
+  ExprPlan* plan;       // an expression statement's, a return's value (null:
+                        // none)
+  Token* valueStart;    // kReturn: the token after "return"
+  StatementNode* body;  // if: the branch taken; loops: the body
+  StatementNode* otherwise;          // if: the else branch, or null
+  StatementNode* init;               // for
+  StatementNode* increment;          // for, or null
+  std::vector<StatementNode*> list;  // kBlock
+};
+
+struct BodyPlan {
+  StatementNode* body;  // the block of the function's "{" ... "}"
+  std::vector<std::unique_ptr<StatementNode>> nodes;
+};
+
+// The prepared body of [function] (a resolved script function), made on
+// its first call; null when the body is walked.
+BodyPlan* BodyPlanFor(Context* context, FunctionRecord* function);
+
+// Runs the body in [context] on [stack] as ExecStatements would with the
+// function body's mask, and returns the status.
+uint16_t RunBodyPlan(Context* context, const BodyPlan* plan, EvalStack* stack);

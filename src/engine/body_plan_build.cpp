@@ -1,0 +1,231 @@
+// Reading a function body into its statement tree: each statement's extent
+// found the way the statement walker finds it, without running anything.
+#include "engine/body_plan.h"
+#include "engine/context.h"
+#include "engine/expr_plan.h"
+#include "engine/expr_tokens.h"
+#include "frontend/function_record.h"
+#include "frontend/token.h"
+
+using namespace expr_tokens;
+
+namespace {
+
+// Marks a function whose body is walked.
+BodyPlan g_walked;
+
+void FreeBody(BodyPlan* plan) {
+  if (plan != &g_walked) delete plan;
+}
+
+Token* Step(Token* t) { return const_cast<Token*>(PeekNext(t)); }
+
+struct Builder {
+  Context* context;
+  BodyPlan* plan;
+  int loops;  // loops around the statement: break and continue allowed
+
+  StatementNode* Node(StatementKind kind, Token* token) {
+    plan->nodes.push_back(std::make_unique<StatementNode>());
+    StatementNode* n = plan->nodes.back().get();
+    *n = StatementNode{};
+    n->kind = kind;
+    n->token = token;
+    return n;
+  }
+
+  // The expression statement or return value at [t], which must be
+  // prepared; [after] receives where it ends.
+  ExprPlan* Expression(Token* t, Token** after) {
+    ExprPlan* p = t ? PlanFor(context, t, nullptr, true, true) : nullptr;
+    if (p) *after = p->next;
+    return p;
+  }
+
+  // Where the statement controlled by the condition at [t] starts, as
+  // EvalCondition leaves the cursor; null when the body is walked.
+  Token* ConditionEnd(Token* t) {
+    if (!t) return nullptr;
+    if (t->code == kTokGroupOpen && t->link) {
+      Token* after = Step(t->link);
+      if (after &&
+          (after->code == kTokIncrement || after->code == kTokDecrement)) {
+        return nullptr;
+      }
+      if (!after || (Level(after->code) == 0 && after->code != kTokComma)) {
+        return after;
+      }
+    }
+    ExprPlan* p = PlanFor(context, t, nullptr, false, true);
+    return p ? p->next : nullptr;
+  }
+
+  StatementNode* Statement(Token** cursor);
+  StatementNode* Block(Token* open);
+  StatementNode* If(Token* t, Token** cursor);
+  StatementNode* While(Token* t, Token** cursor);
+  StatementNode* For(Token* t, Token** cursor);
+};
+
+// The statements between [open] and its "}".
+StatementNode* Builder::Block(Token* open) {
+  Token* close = open->link;
+  if (!close || close->code != kTokBlockClose) return nullptr;
+  StatementNode* n = Node(StatementKind::kBlock, open);
+  n->close = close;
+  Token* t = Step(open);
+  while (t && t != close) {
+    StatementNode* s = Statement(&t);
+    if (!s) return nullptr;
+    n->list.push_back(s);
+  }
+  return t == close ? n : nullptr;
+}
+
+StatementNode* Builder::If(Token* t, Token** cursor) {
+  StatementNode* n = Node(StatementKind::kIf, t);
+  n->condition = Step(t);
+  Token* next = ConditionEnd(n->condition);
+  if (!next || !(n->body = Statement(&next))) return nullptr;
+  if (next && next->code == kTokElse) {
+    next = Step(next);
+    if (!next || !(n->otherwise = Statement(&next))) return nullptr;
+  }
+  *cursor = next;
+  return n;
+}
+
+StatementNode* Builder::While(Token* t, Token** cursor) {
+  StatementNode* n = Node(StatementKind::kWhile, t);
+  n->condition = Step(t);
+  Token* next = ConditionEnd(n->condition);
+  loops++;
+  n->body = next ? Statement(&next) : nullptr;
+  loops--;
+  *cursor = next;
+  return n->body ? n : nullptr;
+}
+
+// for ( init ; test ; increment ) body, with the init a statement of its
+// own, the test a condition and the increment one statement up to ")".
+StatementNode* Builder::For(Token* t, Token** cursor) {
+  Token* open = Step(t);
+  if (!open || open->code != kTokGroupOpen || !open->link) return nullptr;
+  Token* close = open->link;
+  StatementNode* n = Node(StatementKind::kFor, t);
+  Token* next = Step(open);
+  if (!next) return nullptr;
+  if (next->code == kTokSemicolon) {
+    n->init = Node(StatementKind::kEmpty, next);
+    next = Step(next);
+  } else {
+    n->init = Node(StatementKind::kExpression, next);
+    Token* end = nullptr;
+    n->init->plan = Expression(next, &end);
+    // The init must end with its ";".
+    if (!n->init->plan || !end || !end->prev) return nullptr;
+    Token* last = end->prev;
+    while (last && IsMarker(last)) last = last->prev;
+    if (!last || last->code != kTokSemicolon) return nullptr;
+    next = end;
+  }
+  if (!next) return nullptr;
+  if (next->code != kTokSemicolon) {
+    n->condition = next;
+    next = ConditionEnd(next);
+    if (!next || next->code != kTokSemicolon) return nullptr;
+  }
+  Token* increment = Step(next);
+  if (!increment) return nullptr;
+  if (increment != close) {
+    n->increment = Node(StatementKind::kExpression, increment);
+    Token* end = nullptr;
+    n->increment->plan = Expression(increment, &end);
+    if (!n->increment->plan || end != close) return nullptr;
+  }
+  Token* body = Step(close);
+  loops++;
+  n->body = body ? Statement(&body) : nullptr;
+  loops--;
+  *cursor = body;
+  return n->body ? n : nullptr;
+}
+
+StatementNode* Builder::Statement(Token** cursor) {
+  Token* t = *cursor;
+  if (!t) return nullptr;
+  switch (t->code) {
+    case kTokBlockOpen: {
+      StatementNode* n = Block(t);
+      if (n) *cursor = Step(n->close);
+      return n;
+    }
+    case kTokIf:
+      return If(t, cursor);
+    case kTokWhile:
+      return While(t, cursor);
+    case kTokFor:
+      return For(t, cursor);
+    case kTokReturn: {
+      StatementNode* n = Node(StatementKind::kReturn, t);
+      n->valueStart = Step(t);
+      if (!n->valueStart) return nullptr;
+      if (n->valueStart->code == kTokSemicolon) {
+        *cursor = Step(n->valueStart);
+        return n;
+      }
+      n->plan = Expression(n->valueStart, cursor);
+      return n->plan ? n : nullptr;
+    }
+    case kTokBreak:
+    case kTokContinue: {
+      if (loops == 0) return nullptr;  // the walker raises 0002 here
+      StatementNode* n = Node(t->code == kTokBreak ? StatementKind::kBreak
+                                                   : StatementKind::kContinue,
+                              t);
+      Token* next = Step(t);
+      if (next && next->code == kTokSemicolon) next = Step(next);
+      *cursor = next;
+      return n;
+    }
+    case kTokSemicolon:
+      *cursor = Step(t);
+      return Node(StatementKind::kEmpty, t);
+    case kTokBlockClose:
+    case kTokElse:
+    case kTokLabel:
+    case kTokGoto:
+    case kTokSwitch:
+    case kTokCase:
+    case kTokDefault:
+    case kTokDo:
+      return nullptr;
+    default: {
+      StatementNode* n = Node(StatementKind::kExpression, t);
+      n->plan = Expression(t, cursor);
+      return n->plan ? n : nullptr;
+    }
+  }
+}
+
+BodyPlan* Build(Context* context, FunctionRecord* function) {
+  Token* open = function->code;
+  if (!open || open->code != kTokBlockOpen) return nullptr;
+  auto plan = std::make_unique<BodyPlan>();
+  Builder builder{context, plan.get(), 0};
+  plan->body = builder.Block(open);
+  return plan->body ? plan.release() : nullptr;
+}
+
+}  // namespace
+
+BodyPlan* BodyPlanFor(Context* context, FunctionRecord* function) {
+  BodyPlan* plan = function->bodyPlan;
+  if (!plan) {
+    g_freeBodyPlan = FreeBody;
+    plan = Build(context, function);
+    if (!plan) plan = &g_walked;
+    function->bodyPlan = plan;
+  }
+  return plan == &g_walked ? nullptr : plan;
+}

@@ -1,0 +1,150 @@
+// Running prepared bodies: ExecStatements and its statement routines in
+// execute mode, step for step, over the statement tree.
+#include "engine/body_plan.h"
+#include "engine/context.h"
+#include "engine/eval_expr.h"
+#include "engine/eval_stack.h"
+#include "engine/expr_plan.h"
+#include "engine/statements.h"
+#include "frontend/token.h"
+
+namespace {
+
+struct Runner {
+  Context* context;
+  EvalStack* stack;
+
+  uint16_t Statement(const StatementNode* s, uint16_t mask);
+  uint16_t One(const StatementNode* s, uint16_t mask) {
+    return Statement(s, static_cast<uint16_t>(mask | kMaskSingle));
+  }
+  uint16_t Sequence(const StatementNode* block, uint16_t mask);
+  bool Condition(Token* start);
+  uint16_t If(const StatementNode* s, uint16_t mask);
+  uint16_t While(const StatementNode* s, uint16_t mask);
+  uint16_t For(const StatementNode* s, uint16_t mask);
+};
+
+// The statements of a block, up to the "}" (housekept like a statement).
+uint16_t Runner::Sequence(const StatementNode* block, uint16_t mask) {
+  for (const StatementNode* s : block->list) {
+    uint16_t status = Statement(s, mask);
+    if (status != ST_NEXT) return status;
+  }
+  context->currentToken = block->close;
+  if (!Housekeeping(context)) return ErrorStatus(context);
+  return ST_BLOCKEND;
+}
+
+bool Runner::Condition(Token* start) {
+  context->currentToken = start;
+  Token* cursor = start;
+  return EvalCondition(context, stack, &cursor, true);
+}
+
+uint16_t Runner::If(const StatementNode* s, uint16_t mask) {
+  bool condition = Condition(s->condition);
+  if (context->state) return ErrorStatus(context);
+  // A branch not taken is only walked over by the walker: it comes out DONE.
+  uint16_t status = condition ? One(s->body, mask) : uint16_t{ST_DONE};
+  if (s->otherwise && (status == ST_NEXT || status == ST_DONE)) {
+    status = condition ? uint16_t{ST_DONE} : One(s->otherwise, mask);
+  }
+  return status & mask;
+}
+
+uint16_t Runner::While(const StatementNode* s, uint16_t mask) {
+  uint16_t bodyMask = static_cast<uint16_t>(mask | kMaskBreak | kMaskContinue);
+  for (;;) {
+    bool condition = Condition(s->condition);
+    if (context->state) return ErrorStatus(context);
+    if (!condition) return ST_DONE & mask;
+    uint16_t status = One(s->body, bodyMask);
+    if (status == ST_BREAK) return ST_DONE & mask;
+    if (status == ST_CONTINUE) status = ST_DONE;
+    if (status != ST_DONE && status != ST_NEXT) return status & mask;
+  }
+}
+
+uint16_t Runner::For(const StatementNode* s, uint16_t mask) {
+  uint16_t bodyMask = static_cast<uint16_t>(mask | kMaskBreak | kMaskContinue);
+  uint16_t status = One(s->init, mask);
+  while (status == ST_DONE) {
+    if (s->condition) {
+      bool holds = Condition(s->condition);
+      if (context->state) return ErrorStatus(context);
+      if (!holds) break;
+    }
+    status = One(s->body, bodyMask);
+    if (status == ST_BREAK) {
+      status = ST_NEXT;
+      break;
+    }
+    if (status == ST_CONTINUE) status = ST_DONE;
+    if (status != ST_DONE) break;
+    if (s->increment) {
+      status = Statement(s->increment, kMaskForIncrement);
+      if (status != ST_DONE) break;
+    }
+  }
+  if (context->state) return ErrorStatus(context);
+  status = (status & mask) ? (status & mask) : uint16_t{ST_DONE};
+  return status & mask;
+}
+
+// One pass of ExecStatements' loop: housekeeping, the statement, then the
+// stack and what the statement kept alive are let go.
+uint16_t Runner::Statement(const StatementNode* s, uint16_t mask) {
+  context->currentToken = s->token;
+  if (!Housekeeping(context)) return ErrorStatus(context);
+  uint32_t kept = KeepAliveMark();
+  uint16_t status;
+  Token* cursor = nullptr;
+  switch (s->kind) {
+    case StatementKind::kBlock:
+      status = Sequence(s, static_cast<uint16_t>(mask & ~kMaskSingle));
+      if (status == ST_BLOCKEND) status = SingleStatus(mask);
+      break;
+    case StatementKind::kExpression:
+      status = RunExpressionPlan(context, s->plan, &cursor)
+                   ? SingleStatus(mask)
+                   : ErrorStatus(context);
+      break;
+    case StatementKind::kEmpty:
+      status = SingleStatus(mask);
+      break;
+    case StatementKind::kIf:
+      status = If(s, mask);
+      break;
+    case StatementKind::kWhile:
+      status = While(s, mask);
+      break;
+    case StatementKind::kFor:
+      status = For(s, mask);
+      break;
+    case StatementKind::kReturn:
+      status = ST_RETURN;
+      if (s->plan) {
+        context->currentToken = s->valueStart;
+        status = ReturnPlanned(context, stack, s->plan, &cursor);
+      }
+      break;
+    case StatementKind::kBreak:
+      status = ST_BREAK;
+      break;
+    case StatementKind::kContinue:
+    default:
+      status = ST_CONTINUE;
+      break;
+  }
+  CutStack(stack, 0);
+  ReleaseKeptAlive(kept);
+  return status;
+}
+
+}  // namespace
+
+uint16_t RunBodyPlan(Context* context, const BodyPlan* plan, EvalStack* stack) {
+  Runner runner{context, stack};
+  return runner.Sequence(plan->body, kMaskFunctionBody);
+}
