@@ -99,6 +99,15 @@ bool StoreNumber(uint16_t code, Var* dst, const Number& from) {
 
 bool Run(const PlanNode* n, Context* context, PlanValue* out);
 
+// A local variable the node names that is already made, without a call;
+// null otherwise.
+inline Var* MadeLocal(const PlanNode* n, Context* context) {
+  int32_t slot = n->slot;
+  if (slot >= 0) return context->locals[slot];
+  uint32_t k = static_cast<uint32_t>(-1 - slot);
+  return k < context->argc ? StackVarFromBottom(context->args, k) : nullptr;
+}
+
 // Constants and locals already made are read here, without a call.
 inline bool RunNode(const PlanNode* n, Context* context, PlanValue* out) {
   if (n->kind == PlanKind::kNumber) {
@@ -110,14 +119,7 @@ inline bool RunNode(const PlanNode* n, Context* context, PlanValue* out) {
     return true;
   }
   if (n->kind == PlanKind::kLocal) {
-    int32_t slot = n->slot;
-    Var* var = nullptr;
-    if (slot >= 0) {
-      var = context->locals[slot];
-    } else if (static_cast<uint32_t>(-1 - slot) < context->argc) {
-      var = StackVarFromBottom(context->args, static_cast<uint32_t>(-1 - slot));
-    }
-    if (var) {
+    if (Var* var = MadeLocal(n, context)) {
       SetVar(out, var, kStackOwnedItem);
       return true;
     }
@@ -188,6 +190,18 @@ bool RunOperands(const PlanNode* n, Context* context, PlanValue* out,
 
 [[gnu::noinline]] bool RunBinary(const PlanNode* n, Context* context,
                                  PlanValue* out) {
+  // A variable and a literal, the commonest operands, are read in place:
+  // reading them has no effect that could come between.
+  if (n->left->kind == PlanKind::kLocal &&
+      n->right->kind == PlanKind::kNumber) {
+    Var* var = MadeLocal(n->left, context);
+    Number a;
+    if (var && ReadNumber(var, &a) &&
+        NumberOperation(n->code, a, n->right->number, &out->number)) {
+      out->var = nullptr;
+      return true;
+    }
+  }
   PlanValue right;
   if (!RunOperands(n, context, out, &right)) return false;
   Number a, b, r;
@@ -389,8 +403,10 @@ bool Truth(Context* context, PlanValue* v, Token* position, bool* truth) {
       RaiseErrorIfNone(context, kMsg1501, static_cast<int>(argc + 1));
       return false;
     }
+    // A number becomes a temporary of the callee's own: nothing to prepare.
+    bool number = !v.var;
     PushValue(&args, &v);
-    if (!PrepareArgument(context, &args, false)) {
+    if (!number && !PrepareArgument(context, &args, false)) {
       CutStack(&args, 0);
       return false;
     }
