@@ -32,17 +32,22 @@ enum class StatementKind : uint8_t {
 
 struct StatementNode {
   StatementKind kind;
-  Token* token;         // the first token: current during housekeeping
-  Token* close;         // kBlock: its "}"
-  Token* condition;     // if, while, for: where the condition starts (for: null
-                        // when there is none)
-  ExprPlan* plan;       // an expression statement's, a return's value (null:
-                        // none)
-  Token* valueStart;    // kReturn: the token after "return"
-  StatementNode* body;  // if: the branch taken; loops: the body
-  StatementNode* otherwise;          // if: the else branch, or null
-  StatementNode* init;               // for
-  StatementNode* increment;          // for, or null
+  Token* token;  // the first token: current during housekeeping
+  Token* close;  // kBlock: its "}"
+  // if, while, for: where the condition starts (for: null when there is
+  // none), and its prepared expression (null: EvalCondition reads it): for
+  // a parenthesized condition the expression inside, with the token after
+  // the ")" in [conditionNext]; otherwise the whole condition.
+  Token* condition;
+  ExprPlan* conditionPlan;
+  Token* conditionNext;
+  ExprPlan* plan;            // an expression statement's, a return's value
+                             // (null: none)
+  Token* valueStart;         // kReturn: the token after "return"
+  StatementNode* body;       // if: the branch taken; loops: the body
+  StatementNode* otherwise;  // if: the else branch, or null
+  StatementNode* init;       // for
+  StatementNode* increment;  // for, or null
   std::vector<StatementNode*> list;  // kBlock
 };
 

@@ -42,9 +42,11 @@ struct Builder {
     return p;
   }
 
-  // Where the statement controlled by the condition at [t] starts, as
-  // EvalCondition leaves the cursor; null when the body is walked.
-  Token* ConditionEnd(Token* t) {
+  // Where the statement controlled by the condition of [n] starts, as
+  // EvalCondition leaves the cursor, with the condition's plan as
+  // EvalCondition finds it; null when the body is walked.
+  Token* Condition(StatementNode* n) {
+    Token* t = n->condition;
     if (!t) return nullptr;
     if (t->code == kTokGroupOpen && t->link) {
       Token* after = Step(t->link);
@@ -53,11 +55,17 @@ struct Builder {
         return nullptr;
       }
       if (!after || (Level(after->code) == 0 && after->code != kTokComma)) {
+        Token* start = Step(t);
+        if (start && start != t->link) {
+          n->conditionPlan = PlanFor(context, start, t->link, false, true);
+        }
+        n->conditionNext = after;
         return after;
       }
     }
-    ExprPlan* p = PlanFor(context, t, nullptr, false, true);
-    return p ? p->next : nullptr;
+    n->conditionPlan = PlanFor(context, t, nullptr, false, true);
+    n->conditionNext = nullptr;
+    return n->conditionPlan ? n->conditionPlan->next : nullptr;
   }
 
   StatementNode* Statement(Token** cursor);
@@ -85,7 +93,7 @@ StatementNode* Builder::Block(Token* open) {
 StatementNode* Builder::If(Token* t, Token** cursor) {
   StatementNode* n = Node(StatementKind::kIf, t);
   n->condition = Step(t);
-  Token* next = ConditionEnd(n->condition);
+  Token* next = Condition(n);
   if (!next || !(n->body = Statement(&next))) return nullptr;
   if (next && next->code == kTokElse) {
     next = Step(next);
@@ -98,7 +106,7 @@ StatementNode* Builder::If(Token* t, Token** cursor) {
 StatementNode* Builder::While(Token* t, Token** cursor) {
   StatementNode* n = Node(StatementKind::kWhile, t);
   n->condition = Step(t);
-  Token* next = ConditionEnd(n->condition);
+  Token* next = Condition(n);
   loops++;
   n->body = next ? Statement(&next) : nullptr;
   loops--;
@@ -132,7 +140,7 @@ StatementNode* Builder::For(Token* t, Token** cursor) {
   if (!next) return nullptr;
   if (next->code != kTokSemicolon) {
     n->condition = next;
-    next = ConditionEnd(next);
+    next = Condition(n);
     if (!next || next->code != kTokSemicolon) return nullptr;
   }
   Token* increment = Step(next);

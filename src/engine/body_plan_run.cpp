@@ -1,14 +1,25 @@
 // Running prepared bodies: ExecStatements and its statement routines in
 // execute mode, step for step, over the statement tree.
+#include "driver/errors.h"
+#include "driver/messages.h"
 #include "engine/body_plan.h"
 #include "engine/context.h"
 #include "engine/eval_expr.h"
 #include "engine/eval_stack.h"
 #include "engine/expr_plan.h"
+#include "engine/stack_guard.h"
 #include "engine/statements.h"
 #include "frontend/token.h"
 
 namespace {
+
+// The token after a condition's "(": where EvalCondition's step into the
+// parentheses leaves the current token.
+Token* StepInside(Token* open) {
+  Token* t = open->next;
+  while (t && IsMarker(t)) t = t->next;
+  return t;
+}
 
 struct Runner {
   Context* context;
@@ -19,7 +30,7 @@ struct Runner {
     return Statement(s, static_cast<uint16_t>(mask | kMaskSingle));
   }
   uint16_t Sequence(const StatementNode* block, uint16_t mask);
-  bool Condition(Token* start);
+  bool Condition(const StatementNode* s);
   uint16_t If(const StatementNode* s, uint16_t mask);
   uint16_t While(const StatementNode* s, uint16_t mask);
   uint16_t For(const StatementNode* s, uint16_t mask);
@@ -36,14 +47,28 @@ uint16_t Runner::Sequence(const StatementNode* block, uint16_t mask) {
   return ST_BLOCKEND;
 }
 
-bool Runner::Condition(Token* start) {
-  context->currentToken = start;
-  Token* cursor = start;
-  return EvalCondition(context, stack, &cursor, true);
+// As EvalCondition, with the plan it would find already at hand.
+bool Runner::Condition(const StatementNode* s) {
+  context->currentToken = s->condition;
+  const ExprPlan* plan = s->conditionPlan;
+  Token* cursor = s->condition;
+  if (!plan) return EvalCondition(context, stack, &cursor, true);
+  uint32_t kept = KeepAliveMark();
+  if (s->conditionNext) context->currentToken = StepInside(s->condition);
+  PlanValue value;
+  bool truth = false;
+  if (CheckStack(context) && RunPlanValue(context, plan, &value, &cursor)) {
+    if (s->conditionNext) context->currentToken = s->conditionNext;
+    if (!PlanValueTruth(context, &value, &truth)) truth = false;
+  } else {
+    RaiseErrorIfNone(context, kMsg1503);
+  }
+  ReleaseKeptAlive(kept);
+  return truth;
 }
 
 uint16_t Runner::If(const StatementNode* s, uint16_t mask) {
-  bool condition = Condition(s->condition);
+  bool condition = Condition(s);
   if (context->state) return ErrorStatus(context);
   // A branch not taken is only walked over by the walker: it comes out DONE.
   uint16_t status = condition ? One(s->body, mask) : uint16_t{ST_DONE};
@@ -56,7 +81,7 @@ uint16_t Runner::If(const StatementNode* s, uint16_t mask) {
 uint16_t Runner::While(const StatementNode* s, uint16_t mask) {
   uint16_t bodyMask = static_cast<uint16_t>(mask | kMaskBreak | kMaskContinue);
   for (;;) {
-    bool condition = Condition(s->condition);
+    bool condition = Condition(s);
     if (context->state) return ErrorStatus(context);
     if (!condition) return ST_DONE & mask;
     uint16_t status = One(s->body, bodyMask);
@@ -71,7 +96,7 @@ uint16_t Runner::For(const StatementNode* s, uint16_t mask) {
   uint16_t status = One(s->init, mask);
   while (status == ST_DONE) {
     if (s->condition) {
-      bool holds = Condition(s->condition);
+      bool holds = Condition(s);
       if (context->state) return ErrorStatus(context);
       if (!holds) break;
     }
