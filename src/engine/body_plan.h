@@ -12,6 +12,8 @@
 #include <memory>
 #include <vector>
 
+#include "frontend/function_record.h"
+
 struct Context;
 struct EvalStack;
 struct ExprPlan;
@@ -56,9 +58,16 @@ struct BodyPlan {
   std::vector<std::unique_ptr<StatementNode>> nodes;
 };
 
+// Reads the body of [function] into its plan, or marks it as walked; the
+// record keeps the result, which BodyPlanFor answers.
+void MakeBodyPlan(Context* context, FunctionRecord* function);
+
 // The prepared body of [function] (a resolved script function), made on
 // its first call; null when the body is walked.
-BodyPlan* BodyPlanFor(Context* context, FunctionRecord* function);
+inline BodyPlan* BodyPlanFor(Context* context, FunctionRecord* function) {
+  if (!function->bodyPlan) MakeBodyPlan(context, function);
+  return function->bodyPlan->body ? function->bodyPlan : nullptr;
+}
 
 // Runs the body in [context] on [stack] as ExecStatements would with the
 // function body's mask, and returns the status.

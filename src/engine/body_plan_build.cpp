@@ -227,13 +227,8 @@ BodyPlan* Build(Context* context, FunctionRecord* function) {
 
 }  // namespace
 
-BodyPlan* BodyPlanFor(Context* context, FunctionRecord* function) {
-  BodyPlan* plan = function->bodyPlan;
-  if (!plan) {
-    g_freeBodyPlan = FreeBody;
-    plan = Build(context, function);
-    if (!plan) plan = &g_walked;
-    function->bodyPlan = plan;
-  }
-  return plan == &g_walked ? nullptr : plan;
+void MakeBodyPlan(Context* context, FunctionRecord* function) {
+  g_freeBodyPlan = FreeBody;
+  BodyPlan* plan = Build(context, function);
+  function->bodyPlan = plan ? plan : &g_walked;  // g_walked has no body
 }

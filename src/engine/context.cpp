@@ -36,6 +36,7 @@ PooledContext* Pooled(Context* context) {
   return reinterpret_cast<PooledContext*>(context);
 }
 
+// A context from the pool; its fields are left for the caller to set.
 Context* AllocateContext() {
   PooledContext* pooled = g_freeContexts;
   if (pooled) {
@@ -44,7 +45,6 @@ Context* AllocateContext() {
     pooled = static_cast<PooledContext*>(calloc(1, sizeof(PooledContext)));
     if (!pooled) ShowFatalError(kMsg0003);
   }
-  memset(&pooled->context, 0, sizeof(Context));
   return &pooled->context;
 }
 
@@ -94,6 +94,7 @@ Context* NewTopContext(ConsoleWindow* window) {
   SetEnvironmentVariableHook(EnvironmentHook);
   InstallFrameVariableNameHook();
   Context* context = AllocateContext();
+  *context = Context{};
   context->owns = kOwnsAll;
   context->window = window;
   context->environment = NewEnvironmentTable();
@@ -107,22 +108,23 @@ Context* NewTopContext(ConsoleWindow* window) {
 Context* NewChildContext(Context* parent, FunctionRecord* function,
                          EvalStack* args, uint32_t argc, uint8_t owns) {
   Context* child = AllocateContext();
-  // ORDER CONTEXT: the first ten fields are the parent's.
-  child->defines = parent->defines;
-  child->globals = parent->globals;
-  child->environment = parent->environment;
-  child->functions = parent->functions;
-  child->libraries = parent->libraries;
-  child->callbacks = parent->callbacks;
-  child->currentToken = parent->currentToken;
-  child->readingFile = parent->readingFile;
-  child->readingLine = parent->readingLine;
-  child->window = parent->window;
-  child->parent = parent;
-  child->function = function;
-  child->args = args;
-  child->argc = argc;
-  child->owns = owns;
+  // ORDER CONTEXT: the first ten fields are the parent's; the rest not
+  // named here start as zero.
+  *child = Context{.defines = parent->defines,
+                   .globals = parent->globals,
+                   .environment = parent->environment,
+                   .functions = parent->functions,
+                   .libraries = parent->libraries,
+                   .callbacks = parent->callbacks,
+                   .currentToken = parent->currentToken,
+                   .readingFile = parent->readingFile,
+                   .readingLine = parent->readingLine,
+                   .window = parent->window,
+                   .parent = parent,
+                   .owns = owns,
+                   .args = args,
+                   .argc = argc,
+                   .function = function};
   parent->child = child;
   if (owns & kOwnsDefines) child->defines = NewDefineTable(parent->defines);
   if (owns & kOwnsGlobals) child->globals = NewVarTable(parent->globals);

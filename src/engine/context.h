@@ -51,15 +51,15 @@ struct Context {
   ConsoleWindow* window;
   // -- end of the fields copied from the parent
   Context* parent;
-  Context* child;
+  Context* child = nullptr;
   uint8_t owns;
-  uint8_t returnMode;
+  uint8_t returnMode = 0;
   EvalStack* args;
   uint32_t argc;
   FunctionRecord* function;
-  Var* returnValue;
-  Var** locals;
-  uint16_t state;
-  int32_t exitCode;
-  void* libraryData;
+  Var* returnValue = nullptr;
+  Var** locals = nullptr;
+  uint16_t state = kStateNone;
+  int32_t exitCode = 0;
+  void* libraryData = nullptr;
 };

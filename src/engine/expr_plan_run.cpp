@@ -188,8 +188,23 @@ bool RunOperands(const PlanNode* n, Context* context, PlanValue* out,
   return false;
 }
 
-[[gnu::noinline]] bool RunBinary(const PlanNode* n, Context* context,
-                                 PlanValue* out) {
+// Both operands evaluated, then the operator.
+[[gnu::noinline]] bool RunBinaryOperands(const PlanNode* n, Context* context,
+                                         PlanValue* out) {
+  PlanValue right;
+  if (!RunOperands(n, context, out, &right)) return false;
+  Number a, b, r;
+  if (NumberOf(out, &a) && NumberOf(&right, &b) &&
+      NumberOperation(n->code, a, b, &r)) {
+    Release(out);
+    Release(&right);
+    SetNumber(out, r);
+    return true;
+  }
+  return ByRoutine(n, context, out, &right);
+}
+
+inline bool RunBinary(const PlanNode* n, Context* context, PlanValue* out) {
   // A variable and a literal, the commonest operands, are read in place:
   // reading them has no effect that could come between.
   if (n->left->kind == PlanKind::kLocal &&
@@ -202,17 +217,7 @@ bool RunOperands(const PlanNode* n, Context* context, PlanValue* out,
       return true;
     }
   }
-  PlanValue right;
-  if (!RunOperands(n, context, out, &right)) return false;
-  Number a, b, r;
-  if (NumberOf(out, &a) && NumberOf(&right, &b) &&
-      NumberOperation(n->code, a, b, &r)) {
-    Release(out);
-    Release(&right);
-    SetNumber(out, r);
-    return true;
-  }
-  return ByRoutine(n, context, out, &right);
+  return RunBinaryOperands(n, context, out);
 }
 
 // The value is the left operand itself.
