@@ -301,30 +301,37 @@ bool Truth(Context* context, PlanValue* v, Token* position, bool* truth) {
   return ByRoutine(n, context, out, nullptr);
 }
 
-[[gnu::noinline]] bool RunIndex(const PlanNode* n, Context* context,
-                                PlanValue* out) {
+// The array and the index of [n]: [out] holds the array, [index] the
+// index as an int; false after an error (1502 for an index that is no
+// number).
+bool IndexOperands(const PlanNode* n, Context* context, PlanValue* out,
+                   int32_t* index) {
   PlanValue inner;
   if (!RunOperands(n, context, out, &inner)) return false;
-  int32_t index = 0;
   Number k;
   bool numeric = NumberOf(&inner, &k);
   if (numeric) {
     if (k.type == kTypeInt) {
-      index = k.value.i;
+      *index = k.value.i;
     } else {
-      ConvertScalar(k.type, &k.value, kTypeInt, &index);
+      ConvertScalar(k.type, &k.value, kTypeInt, index);
     }
   } else if (IsNumericScalar(inner.var)) {
-    index = GetInt(inner.var);
+    *index = GetInt(inner.var);
     numeric = true;
   }
   Release(&inner);
+  if (numeric) return true;
   At(context, n->position);
-  if (!numeric) {
-    Release(out);
-    RaiseErrorIfNone(context, kMsg1502);
-    return false;
-  }
+  Release(out);
+  RaiseErrorIfNone(context, kMsg1502);
+  return false;
+}
+
+// Replaces the array in [out] by its element at [index].
+bool MakeElement(const PlanNode* n, Context* context, PlanValue* out,
+                 int32_t index) {
+  At(context, n->position);
   Var* array = Boxed(out);
   if (EffectiveDims(array) == 0 && IsDefinedQuiet(array)) {
     Release(out);
@@ -350,11 +357,15 @@ bool Truth(Context* context, PlanValue* v, Token* position, bool* truth) {
   return true;
 }
 
-[[gnu::noinline]] bool RunMember(const PlanNode* n, Context* context,
-                                 PlanValue* out) {
-  if (!RunNode(n->left, context, out)) return false;
-  At(context, n->position);
-  const char* name = TokenString(n->token);
+[[gnu::noinline]] bool RunIndex(const PlanNode* n, Context* context,
+                                PlanValue* out) {
+  int32_t index = 0;
+  return IndexOperands(n, context, out, &index) &&
+         MakeElement(n, context, out, index);
+}
+
+// Replaces the structure in [out] by its member [name].
+bool MemberOf(Context* context, PlanValue* out, const char* name) {
   if (!name || !*name) {
     Release(out);
     RaiseErrorIfNone(context, kMsg1602);
@@ -389,6 +400,44 @@ bool Truth(Context* context, PlanValue* v, Token* position, bool* truth) {
   }
   SetVar(out, copy, kStackOwnedVar);
   return true;
+}
+
+// A member of an element of a named one-dimensional array of structures
+// (a[i].x): what indexing and then MemberOf do, with the element handle
+// made in place rather than as a value of its own.
+bool MemberOfElement(const PlanNode* n, Context* context, PlanValue* out,
+                     const char* name) {
+  const PlanNode* index = n->left;
+  int32_t k = 0;
+  if (!IndexOperands(index, context, out, &k)) return false;
+  Var* array = out->var;
+  if (!array || !name || !*name || !IsAddressable(array) ||
+      IsElementHandle(array) || array->data->dims != 1 ||
+      array->data->type != kTypeStruct) {
+    if (!MakeElement(index, context, out, k)) return false;
+    At(context, n->position);
+    return MemberOf(context, out, name);
+  }
+  Var element{};
+  ElementOf(&element, array, true, k);
+  At(context, n->position);
+  Var* member = FindMember(MemberListOf(&element), name, true, kTypeUnknown, 0);
+  KeepAlive(Resolve(&element).data);
+  ClearVar(&element);
+  Release(out);
+  SetVar(out, member, kStackOwnedItem);
+  return true;
+}
+
+[[gnu::noinline]] bool RunMember(const PlanNode* n, Context* context,
+                                 PlanValue* out) {
+  const char* name = TokenString(n->token);
+  if (n->left->kind == PlanKind::kIndex) {
+    return MemberOfElement(n, context, out, name);
+  }
+  if (!RunNode(n->left, context, out)) return false;
+  At(context, n->position);
+  return MemberOf(context, out, name);
 }
 
 [[gnu::noinline]] bool RunCall(const PlanNode* n, Context* context,
