@@ -6,7 +6,7 @@ from win32_testing import PROBE, check, equal, ran, report_values, wait_for_box
 
 RESERVE = 5000  # the interpreter stops a script below this
 FRAME = 1024  # the probe's bytes per level, plus a little call overhead
-MAIN_STACK = 64 << 20  # the program's main-thread reservation
+MAIN_STACK = 256 << 20  # the program's main-thread reservation
 
 
 def _walk(session, command_line, **kwargs):
@@ -25,7 +25,7 @@ def _walk(session, command_line, **kwargs):
 
 def test_main_thread_stack(session):
     values = _walk(session, "stack")
-    # All but the system's share of the 64 MB reservation is usable.
+    # All but the system's share of the 256 MB reservation is usable.
     check(MAIN_STACK - (1 << 20) < values["start"] < MAIN_STACK,
           "main thread: %d bytes at the start" % values["start"])
     return "main thread: %d bytes free at start, %d levels of 1 KB" % (
