@@ -1,6 +1,6 @@
-// The machine-stack test made before every statement and evaluation: a
-// compare against a limit worked out once per thread; only when it fails is
-// the stack measured properly (and 8000 raised).
+// The machine-stack test made before every statement and evaluation: two
+// compares against a range worked out for the interpreter's thread; only
+// outside it is the stack measured properly (and 8000 raised).
 #pragma once
 
 #include <cstdint>
@@ -8,9 +8,13 @@
 struct Context;
 
 namespace stack_guard_detail {
-// constinit: read directly, without a call to make sure it exists.
-extern thread_local constinit uintptr_t t_limit;
-uintptr_t ComputeLimit();
+// Plain globals rather than thread-local ones, which the Windows build
+// would reach through a call each time: scripts run on one thread, and a
+// probe outside the range (another thread, or a frame above the one the
+// range was measured from) takes the slow path, which measures its own
+// stack and moves the range there.
+extern constinit uintptr_t g_limit;  // lowest address with stack to spare
+extern constinit uintptr_t g_top;    // the range ends below this
 }  // namespace stack_guard_detail
 
 // False after raising 8000: too little machine stack is left.
@@ -19,7 +23,7 @@ bool CheckStackSlowly(Context* context);
 inline bool CheckStack(Context* context) {
   using namespace stack_guard_detail;
   char probe;
-  uintptr_t limit = t_limit ? t_limit : ComputeLimit();
-  if (reinterpret_cast<uintptr_t>(&probe) >= limit) return true;
+  uintptr_t here = reinterpret_cast<uintptr_t>(&probe);
+  if (here >= g_limit && here < g_top) return true;
   return CheckStackSlowly(context);
 }
