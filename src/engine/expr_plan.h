@@ -16,6 +16,7 @@
 #include <memory>
 #include <vector>
 
+#include "engine/eval_stack.h"
 #include "values/number.h"
 #include "values/var.h"
 
@@ -105,14 +106,35 @@ struct PlanValue {
 bool RunPlanValue(Context* context, const ExprPlan* plan, PlanValue* out,
                   Token** cursor);
 
-void ReleasePlanValue(PlanValue* value);
+inline void ReleasePlanValue(PlanValue* value) {
+  Var* var = value->var;
+  if (!var) return;
+  if (value->kind == kStackOwnedVar) ReleaseTemp(var);
+  value->var = nullptr;
+}
 
 // The number [value] holds, when it is an int or float scalar.
-bool PlanValueNumber(PlanValue* value, Number* out);
+inline bool PlanValueNumber(PlanValue* value, Number* out) {
+  if (!value->var) {
+    *out = value->number;
+    return true;
+  }
+  return ReadNumber(value->var, out);
+}
+
+bool PlanValueTruthOfVar(Context* context, PlanValue* value, bool* truth);
 
 // The truth of the value as a condition takes it; false after raising an
 // error. The value is released.
-bool PlanValueTruth(Context* context, PlanValue* value, bool* truth);
+inline bool PlanValueTruth(Context* context, PlanValue* value, bool* truth) {
+  Number n;
+  if (!PlanValueNumber(value, &n)) {
+    return PlanValueTruthOfVar(context, value, truth);
+  }
+  *truth = n.type == kTypeFloat ? n.value.f != 0.0 : n.value.i != 0;
+  ReleasePlanValue(value);
+  return true;
+}
 
 // Pushes the value onto [stack] as the evaluator would have left it there.
 void PushPlanValue(EvalStack* stack, PlanValue* value);

@@ -29,19 +29,10 @@ inline void SetVar(PlanValue* v, Var* var, uint8_t kind) {
   v->kind = kind;
 }
 
-inline void Release(PlanValue* v) {
-  Var* var = v->var;
-  if (!var) return;
-  if (v->kind == kStackOwnedVar) ReleaseTemp(var);
-  v->var = nullptr;
-}
+inline void Release(PlanValue* v) { ReleasePlanValue(v); }
 
 inline bool NumberOf(PlanValue* v, Number* out) {
-  if (!v->var) {
-    *out = v->number;
-    return true;
-  }
-  return ReadNumber(v->var, out);
+  return PlanValueNumber(v, out);
 }
 
 // The Var a general routine is given; a number becomes a temporary.
@@ -525,14 +516,8 @@ bool RunPlanValue(Context* context, const ExprPlan* plan, PlanValue* out,
   return false;
 }
 
-void ReleasePlanValue(PlanValue* value) { Release(value); }
-
-bool PlanValueNumber(PlanValue* value, Number* out) {
-  return NumberOf(value, out);
-}
-
-bool PlanValueTruth(Context* context, PlanValue* value, bool* truth) {
-  bool ok = Truth(context, value, nullptr, truth);
+bool PlanValueTruthOfVar(Context* context, PlanValue* value, bool* truth) {
+  bool ok = Boolean(value->var, context, truth);
   Release(value);
   return ok;
 }

@@ -381,17 +381,11 @@ uint16_t ExecGoto(const Walk& w, Token** cursor, uint16_t mask,
 
 }  // namespace
 
-// Per statement: the stack check, one window message, and the break flag.
-bool Housekeeping(Context* context) {
-  if (!CheckStack(context)) return false;
-  if (g_windowProcedureNesting == 0) platform::PumpOneMessage();
-  if (g_breakFlag.load(std::memory_order_relaxed)) {
-    g_breakFlag.store(false);
-    WriteStandardOutput(context, "\n^C\n");
-    RequestExit(context, 0);
-    return false;
-  }
-  return true;
+bool StopOnBreak(Context* context) {
+  g_breakFlag.store(false);
+  WriteStandardOutput(context, "\n^C\n");
+  RequestExit(context, 0);
+  return false;
 }
 
 uint16_t ReturnValueOnStack(Context* context, EvalStack* stack) {
@@ -423,11 +417,17 @@ uint16_t ReturnPlanned(Context* context, EvalStack* stack, const ExprPlan* plan,
   if (!CheckStack(context) || !RunPlanValue(context, plan, &value, cursor)) {
     return ErrorStatus(context);
   }
-  if (PlanValueNumber(&value, &number) && !value.var) {
+  if (!value.var && PlanValueNumber(&value, &number)) {
     // A number is returned in a temporary of its own.
     Var* temp = NewTemp();
     MakeNumber(temp, number);
     SetReturn(context, temp, kReturnOwned);
+    return ST_RETURN;
+  }
+  if (Var* copy = CopyNumberTemp(value.var)) {
+    // So is the value of a plain number variable, as a copy would be.
+    ReleasePlanValue(&value);
+    SetReturn(context, copy, kReturnOwned);
     return ST_RETURN;
   }
   PushPlanValue(stack, &value);

@@ -5,6 +5,10 @@
 #include <cstdint>
 
 #include "engine/context.h"
+#include "engine/run_flags.h"
+#include "engine/stack_guard.h"
+#include "platform/platform.h"
+#include "windows/key_queue.h"
 
 struct EvalStack;
 struct ExprPlan;
@@ -47,9 +51,18 @@ inline uint16_t SingleStatus(uint16_t mask) {
 
 inline uint16_t ErrorStatus(Context* context) { return context->state; }
 
+// Ends the program as a break asks: "^C" on a line of its own and exit 0.
+// False, for Housekeeping.
+bool StopOnBreak(Context* context);
+
 // Per statement: the stack check, one window message, and the break flag.
 // False when the statement must not run (an error or exit is set).
-bool Housekeeping(Context* context);
+inline bool Housekeeping(Context* context) {
+  if (!CheckStack(context)) return false;
+  if (g_windowProcedureNesting == 0) platform::PumpOneMessage();
+  if (g_breakFlag.load(std::memory_order_relaxed)) return StopOnBreak(context);
+  return true;
+}
 
 // The value on top of [stack] becomes the return value: ST_RETURN, or the
 // error status.
