@@ -92,17 +92,8 @@ Var* PushTemp(EvalStack* stack) {
 }
 
 Var* PushIntTemp(EvalStack* stack, int32_t n) {
-  Var* var = NewTemp();
+  Var* var = NewNumberTemp(IntNumber(n));
   PushVar(stack, var, kStackOwnedVar);
-  VarData* data = var->data;
-  if (IsReusableNumber(data)) {
-    data->type = kTypeInt;
-    data->elemsize = kElementSize[kTypeInt];
-    data->value.f = 0;
-    data->value.i = n;
-  } else {
-    NewIntVar(var, n);
-  }
   return var;
 }
 

@@ -10,6 +10,7 @@
 #include <cassert>
 #include <cstdint>
 
+#include "values/number.h"
 #include "values/var.h"
 
 struct Token;
@@ -170,6 +171,26 @@ inline void ReleaseTemp(Var* var) {
   ReleaseVar(var);
 }
 void FlushTemps();
+
+// A temporary holding the number [n]: from reused storage when one is
+// kept, as MakeNumber would make it.
+inline Var* NewNumberTemp(const Number& n) {
+  Var* var = NewTemp();
+  VarData* data = var->data;
+  if (!IsReusableNumber(data)) {
+    MakeNumber(var, n);
+    return var;
+  }
+  data->type = n.type;
+  data->elemsize = kElementSize[n.type];
+  if (n.type == kTypeFloat) {
+    data->value.f = n.value.f;
+  } else {
+    data->value.f = 0;
+    data->value.i = n.value.i;
+  }
+  return var;
+}
 
 void RemoveItemsBelowTop(EvalStack* stack, uint32_t n, uint32_t position);
 

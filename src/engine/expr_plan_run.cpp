@@ -38,9 +38,7 @@ inline bool NumberOf(PlanValue* v, Number* out) {
 // The Var a general routine is given; a number becomes a temporary.
 Var* Boxed(PlanValue* v) {
   if (!v->var) {
-    Var* temp = NewTemp();
-    MakeNumber(temp, v->number);
-    SetVar(v, temp, kStackOwnedVar);
+    SetVar(v, NewNumberTemp(v->number), kStackOwnedVar);
   }
   return v->var;
 }

@@ -419,9 +419,7 @@ uint16_t ReturnPlanned(Context* context, EvalStack* stack, const ExprPlan* plan,
   }
   if (!value.var && PlanValueNumber(&value, &number)) {
     // A number is returned in a temporary of its own.
-    Var* temp = NewTemp();
-    MakeNumber(temp, number);
-    SetReturn(context, temp, kReturnOwned);
+    SetReturn(context, NewNumberTemp(number), kReturnOwned);
     return ST_RETURN;
   }
   if (Var* copy = CopyNumberTemp(value.var)) {
