@@ -232,9 +232,7 @@ void SetReturn(Context* context, Var* var, int mode) {
 }
 
 void ReturnInt(Context* context, int32_t n) {
-  Var* var = NewVar();
-  NewIntVar(var, n);
-  SetReturn(context, var, kReturnOwned);
+  SetReturn(context, NewNumberTemp(IntNumber(n)), kReturnOwned);
 }
 
 void RequestExit(Context* context, int32_t code) {

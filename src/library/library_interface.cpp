@@ -362,14 +362,13 @@ void VekReturnVar(Context* vekcontext, Var* var, int mode) {
   SetReturn(vekcontext, var, mode);
 }
 
+// Numbers are returned in temporaries, from reused storage.
 void VekReturnLong(Context* vekcontext, int32_t n) {
-  VekReturnVar(vekcontext, VekCreateLong(n), VekReturnOwned);
+  VekReturnVar(vekcontext, NewNumberTemp(IntNumber(n)), VekReturnOwned);
 }
 
 void VekReturnFloat(Context* vekcontext, double x) {
-  Var* var = VekCreateVar(kTypeFloat, 0);
-  SetFloat(var, x);
-  VekReturnVar(vekcontext, var, VekReturnOwned);
+  VekReturnVar(vekcontext, NewNumberTemp(FloatNumber(x)), VekReturnOwned);
 }
 
 // -- Calling functions ----------------------------------------------------
