@@ -180,6 +180,20 @@ bool RunOperands(const PlanNode* n, Context* context, PlanValue* out,
 // Both operands evaluated, then the operator.
 [[gnu::noinline]] bool RunBinaryOperands(const PlanNode* n, Context* context,
                                          PlanValue* out) {
+  if (n->right->kind == PlanKind::kNumber) {
+    // A literal on the right needs no value of its own.
+    if (!RunNode(n->left, context, out)) return false;
+    Number a;
+    if (NumberOf(out, &a) &&
+        NumberOperation(n->code, a, n->right->number, &a)) {
+      Release(out);
+      SetNumber(out, a);
+      return true;
+    }
+    PlanValue right;
+    SetNumber(&right, n->right->number);
+    return ByRoutine(n, context, out, &right);
+  }
   PlanValue right;
   if (!RunOperands(n, context, out, &right)) return false;
   Number a, b, r;
@@ -193,18 +207,27 @@ bool RunOperands(const PlanNode* n, Context* context, PlanValue* out,
   return ByRoutine(n, context, out, &right);
 }
 
+// The number a literal, or a variable already made that holds one, has:
+// operands read without evaluating anything.
+inline bool SimpleNumber(const PlanNode* n, Context* context, Number* out) {
+  if (n->kind == PlanKind::kNumber) {
+    *out = n->number;
+    return true;
+  }
+  if (n->kind != PlanKind::kLocal) return false;
+  Var* var = MadeLocal(n, context);
+  return var && ReadNumber(var, out);
+}
+
 inline bool RunBinary(const PlanNode* n, Context* context, PlanValue* out) {
-  // A variable and a literal, the commonest operands, are read in place:
-  // reading them has no effect that could come between.
-  if (n->left->kind == PlanKind::kLocal &&
-      n->right->kind == PlanKind::kNumber) {
-    Var* var = MadeLocal(n->left, context);
-    Number a;
-    if (var && ReadNumber(var, &a) &&
-        NumberOperation(n->code, a, n->right->number, &out->number)) {
-      out->var = nullptr;
-      return true;
-    }
+  // Two such operands, the commonest case, are read in place: reading them
+  // has no effect that could come between.
+  Number a, b;
+  if (SimpleNumber(n->left, context, &a) &&
+      SimpleNumber(n->right, context, &b) &&
+      NumberOperation(n->code, a, b, &out->number)) {
+    out->var = nullptr;
+    return true;
   }
   return RunBinaryOperands(n, context, out);
 }
