@@ -2,6 +2,7 @@
 // environment variables and globals.
 #include "frontend/name_resolution.h"
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -115,8 +116,8 @@ bool ResolveNames(FunctionRecord* function, Context* context) {
     delete[] name;
   }
   function->namesCount = static_cast<int32_t>(names.size());
-  function->names = new char*[names.size()];
-  for (size_t i = 0; i < names.size(); i++) function->names[i] = names[i];
+  function->names = new char*[names.size() + 1];
+  std::copy(names.begin(), names.end(), function->names);
   function->resolved = ok;
   return ok;
 }

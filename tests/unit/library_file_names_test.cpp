@@ -70,7 +70,8 @@ class FileNamesTest : public LibraryTest {
     const char* name = nullptr;
     for (Var* m = VekNextMember(members, nullptr, &name); m;
          m = VekNextMember(members, m, &name)) {
-      names += (names.empty() ? "" : " ") + std::string(name);
+      if (!names.empty()) names += ' ';
+      names += name;
     }
     return names;
   }
