@@ -415,8 +415,8 @@ bool MemberOf(Context* context, PlanValue* out, const char* name) {
 }
 
 // A member of an element of a named one-dimensional array of structures
-// (a[i].x): what indexing and then MemberOf do, with the element handle
-// made in place rather than as a value of its own.
+// (a[i].x): what indexing and then MemberOf do, with the element's member
+// list read where it lies rather than through a handle.
 bool MemberOfElement(const PlanNode* n, Context* context, PlanValue* out,
                      const char* name) {
   const PlanNode* index = n->left;
@@ -430,12 +430,14 @@ bool MemberOfElement(const PlanNode* n, Context* context, PlanValue* out,
     At(context, n->position);
     return MemberOf(context, out, name);
   }
-  Var element{};
-  ElementOf(&element, array, true, k);
+  // The element's place, as ElementOf finds it for a one-dimensional array.
+  VarData* data = array->data;
+  int32_t place = WrapAdd(array->index, k);
+  EnsureIndex(data, place);
+  MemberList* list = *static_cast<MemberList**>(ElementAddress(data, place));
   At(context, n->position);
-  Var* member = FindMember(MemberListOf(&element), name, true, kTypeUnknown, 0);
-  KeepAlive(Resolve(&element).data);
-  ClearVar(&element);
+  Var* member = FindMember(list, name, true, kTypeUnknown, 0);
+  KeepAlive(data);
   Release(out);
   SetVar(out, member, kStackOwnedItem);
   return true;
