@@ -197,20 +197,15 @@ PlanNode* Reader::Bind(PlanNode* n, Token** cursor, Token* end, int waiting,
         if (n) t = Next(t->link);
         break;
       }
-      case kTokMember: {
-        PlanNode* member = Node(PlanKind::kMember, code, t);
-        member->left = n;
-        member->position = Position();
-        n = member;
-        t = Next(t);
-        break;
-      }
+      case kTokMember:
       case kTokIncrement:
       case kTokDecrement: {
-        PlanNode* postfix = Node(PlanKind::kPostfix, code, t);
-        postfix->left = n;
-        postfix->position = Position();
-        n = postfix;
+        PlanNode* suffix =
+            Node(code == kTokMember ? PlanKind::kMember : PlanKind::kPostfix,
+                 code, t);
+        suffix->left = n;
+        suffix->position = Position();
+        n = suffix;
         t = Next(t);
         break;
       }

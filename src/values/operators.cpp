@@ -173,49 +173,23 @@ bool DivideByZero(Context* context) {
 // + - * / in double into a float [result]; '%' never sees a float.
 bool FloatArithmetic(Context* context, uint16_t code, double a, double b,
                      Var* result) {
-  double r = 0;
-  switch (code) {
-    case kTokAdd:
-      r = a + b;
-      break;
-    case kTokSub:
-      r = a - b;
-      break;
-    case kTokMul:
-      r = a * b;
-      break;
-    default:
-      if (b == 0.0) return DivideByZero(context);
-      r = a / b;
-      break;
+  Number r;
+  if (!NumberOperation(code, FloatNumber(a), FloatNumber(b), &r)) {
+    return DivideByZero(context);
   }
-  MakeScalar(result, kTypeFloat);
-  result->data->value.f = r;
+  MakeNumber(result, r);
   return true;
 }
 
 // + - * / % in wrapping int32 into [r]; false only on division by zero.
 bool IntArithmetic(Context* context, uint16_t code, int32_t a, int32_t b,
                    int32_t* r) {
-  switch (code) {
-    case kTokAdd:
-      *r = WrapAdd(a, b);
-      return true;
-    case kTokSub:
-      *r = WrapSub(a, b);
-      return true;
-    case kTokMul:
-      *r = WrapMul(a, b);
-      return true;
-    default:
-      if (b == 0) return DivideByZero(context);
-      if (a == INT32_MIN && b == -1) {
-        *r = code == kTokDiv ? INT32_MIN : 0;
-      } else {
-        *r = code == kTokDiv ? a / b : a % b;
-      }
-      return true;
+  Number n;
+  if (!NumberOperation(code, IntNumber(a), IntNumber(b), &n)) {
+    return DivideByZero(context);
   }
+  *r = n.value.i;
+  return true;
 }
 
 // + - * / % on two numeric scalars: the result takes the larger type.
