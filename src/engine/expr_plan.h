@@ -42,12 +42,13 @@ enum class PlanKind : uint8_t {
 
 struct PlanNode {
   PlanKind kind;
-  uint16_t code;        // the operator's token code
-  int32_t slot;         // kLocal
-  Number number;        // kNumber
-  Token* token;         // the constant, call, or member token
-  Token* position;      // current token when the node's step runs, or
-                        // null: the one the evaluation started with
+  uint16_t code;    // the operator's token code
+  NumberOp op;      // kBinary, kAssign: the operator on numbers (kNone for =)
+  int32_t slot;     // kLocal
+  Number number;    // kNumber
+  Token* token;     // the constant, call, or member token
+  Token* position;  // current token when the node's step runs, or
+                    // null: the one the evaluation started with
   Token* leftPosition;  // kLogical: where the left truth is taken;
                         // kCall: where the function is looked up
   PlanNode* left;       // the operand, the left operand or the array

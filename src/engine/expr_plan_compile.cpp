@@ -5,6 +5,7 @@
 #include "engine/expr_plan.h"
 #include "engine/expr_tokens.h"
 #include "frontend/token.h"
+#include "values/operators.h"
 
 using namespace expr_tokens;
 
@@ -33,6 +34,7 @@ struct Reader {
     PlanNode* n = plan->nodes.back().get();
     n->kind = kind;
     n->code = code;
+    n->op = NumberOp::kNone;
     n->slot = 0;
     n->token = token;
     n->position = nullptr;
@@ -231,6 +233,9 @@ PlanNode* Reader::Binary(PlanNode* left, Token** cursor, Token* end) {
   PlanNode* n = Node(
       (code >> 8) == 0x01 ? PlanKind::kAssign : PlanKind::kBinary, code, op);
   n->left = left;
+  n->op = n->kind == PlanKind::kBinary ? NumberOpOf(code)
+          : code == kTokAssign         ? NumberOp::kNone
+                                       : NumberOpOf(PlainOperator(code));
   Token* t = Next(op);
   if (!t || (code == kTokAssign && t->code == kTokBlockOpen)) return nullptr;
   if (IsVariableOrConstant(t)) {

@@ -61,7 +61,7 @@ inline bool IsPlainInt(const Var* var) {
 
 // = or op= of a number into a number's place, as the routines would store
 // it; false when the general routine is needed.
-bool StoreNumber(uint16_t code, Var* dst, const Number& from) {
+bool StoreNumber(const PlanNode* n, Var* dst, const Number& from) {
   VarData* data = dst->data;
   if (!data || !IsNumericType(data->type) || !IsAddressable(dst)) return false;
   void* slot;
@@ -74,10 +74,9 @@ bool StoreNumber(uint16_t code, Var* dst, const Number& from) {
     slot = ElementAddress(data, dst->index);
   }
   Number value = from;
-  if (code != kTokAssign) {
+  if (n->code != kTokAssign) {
     if (data->type == kTypeByte) return false;
-    if (!NumberOperation(PlainOperator(code), NumberAt(data->type, slot), from,
-                         &value)) {
+    if (!NumberOperation(n->op, NumberAt(data->type, slot), from, &value)) {
       return false;
     }
   }
@@ -184,8 +183,7 @@ bool RunOperands(const PlanNode* n, Context* context, PlanValue* out,
     // A literal on the right needs no value of its own.
     if (!RunNode(n->left, context, out)) return false;
     Number a;
-    if (NumberOf(out, &a) &&
-        NumberOperation(n->code, a, n->right->number, &a)) {
+    if (NumberOf(out, &a) && NumberOperation(n->op, a, n->right->number, &a)) {
       Release(out);
       SetNumber(out, a);
       return true;
@@ -198,7 +196,7 @@ bool RunOperands(const PlanNode* n, Context* context, PlanValue* out,
   if (!RunOperands(n, context, out, &right)) return false;
   Number a, b, r;
   if (NumberOf(out, &a) && NumberOf(&right, &b) &&
-      NumberOperation(n->code, a, b, &r)) {
+      NumberOperation(n->op, a, b, &r)) {
     Release(out);
     Release(&right);
     SetNumber(out, r);
@@ -225,7 +223,7 @@ inline bool RunBinary(const PlanNode* n, Context* context, PlanValue* out) {
   Number a, b;
   if (SimpleNumber(n->left, context, &a) &&
       SimpleNumber(n->right, context, &b) &&
-      NumberOperation(n->code, a, b, &out->number)) {
+      NumberOperation(n->op, a, b, &out->number)) {
     out->var = nullptr;
     return true;
   }
@@ -238,7 +236,7 @@ inline bool RunBinary(const PlanNode* n, Context* context, PlanValue* out) {
   PlanValue right;
   if (!RunOperands(n, context, out, &right)) return false;
   Number b;
-  if (out->var && NumberOf(&right, &b) && StoreNumber(n->code, out->var, b)) {
+  if (out->var && NumberOf(&right, &b) && StoreNumber(n, out->var, b)) {
     Release(&right);
     return true;
   }

@@ -83,94 +83,148 @@ inline int32_t WrapMul(int32_t a, int32_t b) {
                               static_cast<uint32_t>(b));
 }
 
-// | ^ & << >> on 32 bits; shifts are logical and take the count mod 32.
-inline uint32_t IntBitwise(uint16_t code, uint32_t a, uint32_t b) {
+// The operators NumberOperation knows, numbered densely: a prepared
+// expression keeps its operator's number and dispatches in one step.
+enum class NumberOp : uint8_t {
+  kNone,
+  kAdd,
+  kSub,
+  kMul,
+  kDiv,
+  kMod,
+  kLt,
+  kLe,
+  kGt,
+  kGe,
+  kEq,
+  kNe,
+  kBitOr,
+  kBitXor,
+  kBitAnd,
+  kShl,
+  kShr,
+};
+
+inline NumberOp NumberOpOf(uint16_t code) {
   switch (code) {
+    case kTokAdd:
+      return NumberOp::kAdd;
+    case kTokSub:
+      return NumberOp::kSub;
+    case kTokMul:
+      return NumberOp::kMul;
+    case kTokDiv:
+      return NumberOp::kDiv;
+    case kTokMod:
+      return NumberOp::kMod;
+    case kTokLt:
+      return NumberOp::kLt;
+    case kTokLe:
+      return NumberOp::kLe;
+    case kTokGt:
+      return NumberOp::kGt;
+    case kTokGe:
+      return NumberOp::kGe;
+    case kTokEq:
+      return NumberOp::kEq;
+    case kTokNe:
+      return NumberOp::kNe;
     case kTokBitOr:
-      return a | b;
+      return NumberOp::kBitOr;
     case kTokBitXor:
-      return a ^ b;
+      return NumberOp::kBitXor;
     case kTokBitAnd:
-      return a & b;
+      return NumberOp::kBitAnd;
     case kTokShl:
-      return a << (b & 31);
+      return NumberOp::kShl;
+    case kTokShr:
+      return NumberOp::kShr;
     default:
-      return a >> (b & 31);  // logical: zeros enter
+      return NumberOp::kNone;
   }
 }
 
-// The comparison [code] on a three-way result.
-inline bool ComparisonResult(uint16_t code, int c) {
-  switch (code) {
-    case kTokLt:
+// Comparison [op] on a three-way result.
+inline bool CompareBy(NumberOp op, int c) {
+  switch (op) {
+    case NumberOp::kLt:
       return c < 0;
-    case kTokLe:
+    case NumberOp::kLe:
       return c <= 0;
-    case kTokGt:
+    case NumberOp::kGt:
       return c > 0;
-    case kTokGe:
+    case NumberOp::kGe:
       return c >= 0;
-    case kTokEq:
+    case NumberOp::kEq:
       return c == 0;
     default:
       return c != 0;
   }
 }
 
-// Binary operator [code] (no assignment) on two numbers, as the operator
-// routines compute it. False where those need their checks or raise an
-// error: division by zero, a float under an integer-only operator, or an
-// operator that is not arithmetic, bitwise or a comparison.
-inline bool NumberOperation(uint16_t code, const Number& a, const Number& b,
+// Binary operator [op] on two numbers, as the operator routines compute it.
+// False where those need their checks or raise an error: division by zero,
+// a float under an integer-only operator, or an operator that is not
+// arithmetic, bitwise or a comparison.
+inline bool NumberOperation(NumberOp op, const Number& a, const Number& b,
                             Number* result) {
   if (a.type == kTypeInt && b.type == kTypeInt) {
     const int32_t x = a.value.i;
     const int32_t y = b.value.i;
+    const uint32_t ux = static_cast<uint32_t>(x);
+    const uint32_t uy = static_cast<uint32_t>(y);
     int32_t r;
-    switch (code) {
-      case kTokAdd:
+    switch (op) {
+      case NumberOp::kAdd:
         r = WrapAdd(x, y);
         break;
-      case kTokSub:
+      case NumberOp::kSub:
         r = WrapSub(x, y);
         break;
-      case kTokMul:
+      case NumberOp::kMul:
         r = WrapMul(x, y);
         break;
-      case kTokDiv:
-      case kTokMod:
+      case NumberOp::kDiv:
         if (y == 0) return false;
-        if (x == INT32_MIN && y == -1) {
-          r = code == kTokDiv ? INT32_MIN : 0;
-        } else {
-          r = code == kTokDiv ? x / y : x % y;
-        }
+        r = x == INT32_MIN && y == -1 ? INT32_MIN : x / y;
         break;
-      case kTokLt:
+      case NumberOp::kMod:
+        if (y == 0) return false;
+        r = x == INT32_MIN && y == -1 ? 0 : x % y;
+        break;
+      case NumberOp::kLt:
         r = x < y;
         break;
-      case kTokLe:
+      case NumberOp::kLe:
         r = x <= y;
         break;
-      case kTokGt:
+      case NumberOp::kGt:
         r = x > y;
         break;
-      case kTokGe:
+      case NumberOp::kGe:
         r = x >= y;
         break;
-      case kTokEq:
+      case NumberOp::kEq:
         r = x == y;
         break;
-      case kTokNe:
+      case NumberOp::kNe:
         r = x != y;
         break;
-      case kTokBitOr:
-      case kTokBitXor:
-      case kTokBitAnd:
-      case kTokShl:
-      case kTokShr:
-        r = static_cast<int32_t>(IntBitwise(code, static_cast<uint32_t>(x),
-                                            static_cast<uint32_t>(y)));
+      // Shifts are logical and take the count mod 32.
+      case NumberOp::kBitOr:
+        r = static_cast<int32_t>(ux | uy);
+        break;
+      case NumberOp::kBitXor:
+        r = static_cast<int32_t>(ux ^ uy);
+        break;
+      case NumberOp::kBitAnd:
+        r = static_cast<int32_t>(ux & uy);
+        break;
+      case NumberOp::kShl:
+        r = static_cast<int32_t>(ux << (uy & 31));
+        break;
+      case NumberOp::kShr:
+        r = static_cast<int32_t>(ux >> (uy & 31));
         break;
       default:
         return false;
@@ -180,32 +234,38 @@ inline bool NumberOperation(uint16_t code, const Number& a, const Number& b,
   }
   const double x = AsDouble(a);
   const double y = AsDouble(b);
-  switch (code) {
-    case kTokAdd:
+  switch (op) {
+    case NumberOp::kAdd:
       *result = FloatNumber(x + y);
       return true;
-    case kTokSub:
+    case NumberOp::kSub:
       *result = FloatNumber(x - y);
       return true;
-    case kTokMul:
+    case NumberOp::kMul:
       *result = FloatNumber(x * y);
       return true;
-    case kTokDiv:
+    case NumberOp::kDiv:
       if (y == 0.0) return false;
       *result = FloatNumber(x / y);
       return true;
-    case kTokLt:
-    case kTokLe:
-    case kTokGt:
-    case kTokGe:
-    case kTokEq:
-    case kTokNe:
-      *result = IntNumber(
-          ComparisonResult(code, x < y ? -1 : (x > y ? 1 : 0)) ? 1 : 0);
+    case NumberOp::kLt:
+    case NumberOp::kLe:
+    case NumberOp::kGt:
+    case NumberOp::kGe:
+    case NumberOp::kEq:
+    case NumberOp::kNe:
+      // NaN compares as equal, as Compare has it.
+      *result = IntNumber(CompareBy(op, x < y ? -1 : (x > y ? 1 : 0)) ? 1 : 0);
       return true;
     default:
       return false;
   }
+}
+
+// The same for an operator's token code.
+inline bool NumberOperation(uint16_t code, const Number& a, const Number& b,
+                            Number* result) {
+  return NumberOperation(NumberOpOf(code), a, b, result);
 }
 
 // Makes [result] an owned scalar temporary holding [n], reusing its

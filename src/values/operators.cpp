@@ -209,10 +209,10 @@ bool Arithmetic(Context* context, uint16_t code, Var* left, Var* right,
 
 // | ^ & << >> on ints: a byte result when both operands are bytes.
 bool IntegerOperator(uint16_t code, Var* left, Var* right, Var* result) {
-  const uint32_t r = IntBitwise(code, static_cast<uint32_t>(GetInt(left)),
-                                static_cast<uint32_t>(GetInt(right)));
+  Number r;
+  NumberOperation(code, IntNumber(GetInt(left)), IntNumber(GetInt(right)), &r);
   const bool bytes = TypeOf(left) == kTypeByte && TypeOf(right) == kTypeByte;
-  MakeWhole(result, bytes ? kTypeByte : kTypeInt, static_cast<int32_t>(r));
+  MakeWhole(result, bytes ? kTypeByte : kTypeInt, r.value.i);
   return true;
 }
 
@@ -353,7 +353,8 @@ bool Routine(Context* context, uint16_t code, Var* left, Var* right,
     case kTokLe:
     case kTokGt:
     case kTokGe:
-      MakeInt(result, ComparisonResult(code, Compare(left, right)) ? 1 : 0);
+      MakeInt(result,
+              CompareBy(NumberOpOf(code), Compare(left, right)) ? 1 : 0);
       return true;
     case kTokNot:
     case kTokBitNot:
