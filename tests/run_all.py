@@ -12,11 +12,12 @@ ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 SUMMARY = re.compile(r"^(\d+) passed, (\d+) failed$")
 
 
-def run_counted(title, argv):
-    """Runs a suite that ends with a summary line; returns (passed, failed)."""
+def run_counted(title, argv, env=None):
+    """Runs a suite that ends with a summary line; returns (passed, failed).
+    [env] holds variables to add to the environment."""
     print("== " + title, flush=True)
     p = subprocess.run(argv, cwd=ROOT, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True,
-                       errors="replace")
+                       errors="replace", env=dict(os.environ, **(env or {})))
     sys.stdout.write(p.stdout)
     for line in reversed(p.stdout.splitlines()):
         m = SUMMARY.match(line.strip())
@@ -58,6 +59,10 @@ def main():
 
     add(run_unit())
     add(run_counted("golden scripts, host", [sys.executable, "tests/run_golden.py", "--target", "host"]))
+    add(run_counted("golden scripts, host, every evaluation walked",
+                    [sys.executable, "tests/run_golden.py", "--target", "host"], {"TAVRO_WALK": "1"}))
+    add(run_counted("prepared against walked code, random programs",
+                    [sys.executable, "tests/host/run_walk_differential.py"]))
     add(run_counted("host terminal through a pseudo-terminal", [sys.executable, "tests/host/run_pty_tests.py"]))
     add(run_counted("bind, host", [sys.executable, "tests/scripts/bind/run_bind_tests.py"]))
     if os.path.exists(os.path.join(ROOT, "tests", "win32", "wine_session.py")):

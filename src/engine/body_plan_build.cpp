@@ -229,6 +229,6 @@ BodyPlan* Build(Context* context, FunctionRecord* function) {
 
 void MakeBodyPlan(Context* context, FunctionRecord* function) {
   g_freeBodyPlan = FreeBody;
-  BodyPlan* plan = Build(context, function);
+  BodyPlan* plan = WalkOnly() ? nullptr : Build(context, function);
   function->bodyPlan = plan ? plan : &g_walked;  // g_walked has no body
 }

@@ -77,6 +77,11 @@ inline uint8_t PlanMode(bool eatSemicolon, bool allowComma) {
                               (allowComma ? kModeAllowComma : 0));
 }
 
+// True when TAVRO_WALK is set (to anything but empty): nothing is
+// prepared and every evaluation walks the tokens, so that the two ways can
+// be compared.
+bool WalkOnly();
+
 // Reads the expression at [start] into its plan, or marks it as left to
 // the evaluator; the token keeps the result.
 ExprPlan* MakePlan(Context* context, Token* start, Token* end,

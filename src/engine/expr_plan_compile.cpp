@@ -1,6 +1,8 @@
 // Making plans: the expression's tokens read the way EvalExpr reads them,
 // one routine here per routine there, so that the tree has the same shape
 // and the same current token at every step.
+#include <cstdlib>
+
 #include "engine/context.h"
 #include "engine/expr_plan.h"
 #include "engine/expr_tokens.h"
@@ -273,11 +275,23 @@ ExprPlan* Compile(Context* context, Token* start, Token* end, bool eatSemicolon,
 
 }  // namespace
 
+bool WalkOnly() {
+  static const bool walk = [] {
+    const char* value = std::getenv("TAVRO_WALK");
+    return value && *value;
+  }();
+  return walk;
+}
+
 ExprPlan* MakePlan(Context* context, Token* start, Token* end,
                    bool eatSemicolon, bool allowComma) {
+  g_freeExprPlan = FreePlan;
+  if (WalkOnly()) {
+    start->plan = &g_unplanned;
+    return start->plan;
+  }
   // Read with no current token, so that a step taken before the reading
   // moved records null: "whatever the evaluation started with".
-  g_freeExprPlan = FreePlan;
   Token* current = context->currentToken;
   context->currentToken = nullptr;
   ExprPlan* plan = Compile(context, start, end, eatSemicolon, allowComma);

@@ -1,0 +1,168 @@
+#!/usr/bin/env python3
+"""Prepared code against walked code: random programs (fixed seeds) run by
+the host program twice, once as usual and once with TAVRO_WALK=1, which
+walks the tokens for every evaluation. Output, messages and exit code must
+agree. The programs run each expression and statement several times (so
+the prepared forms are used, not only made) and mix the value kinds,
+operators, by-reference calls, loops with break and continue, and errors.
+
+Usage: run_walk_differential.py [--exe PATH] [--count N]"""
+import argparse
+import os
+import random
+import subprocess
+import sys
+import tempfile
+
+ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+
+BINARY = ["+", "-", "*", "/", "%", "<", "<=", ">", ">=", "==", "!=", "&", "|", "^", "<<", ">>",
+          "&&", "||"]
+ASSIGN = ["=", "+=", "-=", "*=", "/=", "%=", "&=", "|=", "^=", "<<=", ">>="]
+TARGETS = ["a", "b", "c", "g", "arr[2]", "st.y", "ps[2].v"]
+
+
+def leaf(r):
+    c = r.random()
+    if c < 0.3:
+        return r.choice(["a", "b", "c", "f", "g", "bb", "s"])
+    if c < 0.45:
+        return r.choice(["arr[1]", "arr[k]", "arr[2]", "st.x", "st.y", "ps[1].v", "m[1][2]", "s[1]"])
+    if c < 0.6:
+        return str(r.randint(-5, 40))
+    if c < 0.7:
+        return r.choice(["1.5", "0.25", "-2.0", "3.0"])
+    if c < 0.75:
+        return r.choice(["'a'", '"xy"'])
+    if c < 0.8:
+        return r.choice(["twice(a)", "minus(b, 3)", "seven()", "bump(c)", "strlen(s)"])
+    return r.choice(["a", "b", "k"])
+
+
+def expression(r, depth):
+    if depth <= 0 or r.random() < 0.25:
+        return leaf(r)
+    c = r.random()
+    if c < 0.5:
+        return "(%s %s %s)" % (expression(r, depth - 1), r.choice(BINARY), expression(r, depth - 1))
+    if c < 0.6:
+        return "%s(%s)" % (r.choice(["-", "!", "~", "+"]), expression(r, depth - 1))
+    if c < 0.67:
+        return r.choice(["a", "b", "c", "arr[1]", "st.x"]) + r.choice(["++", "--"])
+    if c < 0.72:
+        return r.choice(["++", "--"]) + r.choice(["a", "b", "c"])
+    if c < 0.85:
+        return "(%s %s %s)" % (r.choice(TARGETS), r.choice(ASSIGN), expression(r, depth - 1))
+    if c < 0.92:
+        return "minus(%s, %s)" % (expression(r, depth - 1), expression(r, depth - 1))
+    return "(%s ? %s : %s)" % (expression(r, depth - 1), expression(r, depth - 1),
+                               expression(r, depth - 1))
+
+
+def expression_program(seed):
+    r = random.Random(seed)
+    lines = [
+        "twice(x) { return x * 2 + 1; }",
+        "minus(x, y) { if (y == 0) return x; return x - y; }",
+        "seven() { return 7; }",
+        "bump(v) { v++; return v; }",
+        "main()",
+        "{",
+        "   for ( it = 0; it < 3; it++ ) {",
+        "      a = 3; b = 5; c = -2; f = 2.5; g = 1; k = 1; bb = 'z'; s = \"text\";",
+        "      arr[0] = 1; arr[1] = 4; arr[2] = 9; st.x = 6; st.y = 7;",
+        "      ps[1].v = 2; ps[2].v = 3; m[1][2] = 8;",
+    ]
+    for i in range(6):
+        lines.append("      x%d = %s;" % (i, expression(r, 4)))
+        lines.append('      printf("%%d:%%d %%g\\n", it, %d, x%d + 0.0);' % (i, i))
+    lines += ["   }", "}"]
+    return "\n".join(lines) + "\n"
+
+
+def statement(r, depth, in_loop):
+    c = r.random()
+    if depth <= 0 or c < 0.3:
+        if in_loop and r.random() < 0.3:
+            return r.choice(["break;", "continue;"])
+        if r.random() < 0.1:
+            return "return a + b;"
+        return r.choice(["a = a + 1;", "b += a;", "c = c * 2 - b;", "n++;", "arr[n % 3] += 1;",
+                         "st.x -= 1;", ";", "total += n;", "total += twice(n) % 5;"])
+    if c < 0.5:
+        text = "if ( %s ) %s" % (r.choice(["a > b", "n % 2", "!c", "arr[1] < 6", "st.x == 3",
+                                           "(a & 1)", "a > 1 && b < 4"]),
+                                 statement(r, depth - 1, in_loop))
+        if r.random() < 0.4:
+            text += " else " + statement(r, depth - 1, in_loop)
+        return text
+    if c < 0.65:
+        return "for ( q%d = 0; q%d < %d; q%d++ ) %s" % (depth, depth, r.randint(0, 4), depth,
+                                                       statement(r, depth - 1, True))
+    if c < 0.75:
+        return "while ( n < %d ) { n++; %s }" % (r.randint(0, 8), statement(r, depth - 1, True))
+    return "{ " + " ".join(statement(r, depth - 1, in_loop) for _ in range(r.randint(1, 3))) + " }"
+
+
+def statement_program(seed):
+    r = random.Random(seed)
+    body = "\n   ".join(statement(r, 3, False) for _ in range(5))
+    return """twice(x) { return x * 2 + 1; }
+work(a, b)
+{
+   c = 1;
+   n = 0;
+   total = 0;
+   arr[0] = 1; arr[1] = 5; arr[2] = 2;
+   st.x = 4;
+   %s
+   return total * 1000 + a * 100 + b * 10 + c + n + arr[0] + st.x;
+}
+main()
+{
+   for ( i = 0; i < 4; i++ )
+      printf("%%d\\n", work(i, 3 - i));
+}
+""" % body
+
+
+def run(exe, path, walk):
+    env = dict(os.environ)
+    env.pop("TAVRO_WALK", None)
+    if walk:
+        env["TAVRO_WALK"] = "1"
+    try:
+        p = subprocess.run([exe, path], capture_output=True, env=env, timeout=20)
+    except subprocess.TimeoutExpired:
+        return ("timeout",)
+    return (p.stdout, p.stderr, p.returncode)
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument("--exe", default=os.path.join(ROOT, "build", "host", "tavro"))
+    ap.add_argument("--count", type=int, default=400)
+    a = ap.parse_args()
+    passed = failed = 0
+    with tempfile.TemporaryDirectory() as folder:
+        for kind, make in (("expressions", expression_program), ("statements", statement_program)):
+            for seed in range(1, a.count + 1):
+                path = os.path.join(folder, "%s_%d.vek" % (kind, seed))
+                with open(path, "w") as f:
+                    f.write(make(seed))
+                prepared, walked = run(a.exe, path, False), run(a.exe, path, True)
+                if prepared == walked and prepared[0] != "timeout":
+                    passed += 1
+                    continue
+                failed += 1
+                print("FAIL %s seed %d" % (kind, seed))
+                print("  prepared: %r" % (prepared,))
+                print("  walked:   %r" % (walked,))
+        print("pass %d expression and %d statement programs agree" % (a.count, a.count)
+              if not failed else "")
+    print("%d passed, %d failed" % (passed, failed))
+    return 1 if failed else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
