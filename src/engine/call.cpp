@@ -169,9 +169,10 @@ uint32_t g_callDepth = 0;
 }  // namespace
 
 bool CallFunction(FunctionRecord* function, Context* context, EvalStack* args,
-                  uint32_t argc) {
+                  uint32_t argc, Number* number) {
   g_callDepth++;
   Context* child = NewChildContext(context, function, args, argc, 0);
+  child->numberWanted = number != nullptr;
   AddArgumentNames(args, argc);
   if (function->kind == kScriptFunction) {
     RunScriptFunction(child, function);
@@ -183,7 +184,13 @@ bool CallFunction(FunctionRecord* function, Context* context, EvalStack* args,
   context->state = state;
   RemoveArgumentNames(args, argc);
   bool produced = false;
-  if (Var* value = child->returnValue) {
+  if (child->returnNumberType) {
+    *number = child->returnNumberType == kTypeFloat
+                  ? FloatNumber(child->returnFloat)
+                  : IntNumber(child->returnInt);
+    produced = true;
+  } else if (Var* value = child->returnValue) {
+    if (number) number->type = 0;
     PushVar(args, value,
             child->returnMode == kReturnBorrowed ? kStackOwnedItem
                                                  : kStackOwnedVar);
@@ -229,6 +236,20 @@ void SetReturn(Context* context, Var* var, int mode) {
   }
   context->returnValue = var;
   context->returnMode = static_cast<uint8_t>(mode);
+}
+
+void ReturnNumber(Context* context, const Number& n) {
+  if (!context->numberWanted) {
+    SetReturn(context, NewNumberTemp(n), kReturnOwned);
+    return;
+  }
+  ReleaseReturnValue(context);
+  context->returnNumberType = n.type;
+  if (n.type == kTypeFloat) {
+    context->returnFloat = n.value.f;
+  } else {
+    context->returnInt = n.value.i;
+  }
 }
 
 void ReturnInt(Context* context, int32_t n) {

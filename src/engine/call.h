@@ -6,6 +6,7 @@
 
 #include "engine/context.h"
 #include "engine/eval_stack.h"
+#include "values/number.h"
 
 struct FunctionRecord;
 struct Var;
@@ -21,9 +22,11 @@ Context* FunctionListOwner(Context* context);
 
 // Calls [function] with the [argc] arguments on [args] (the first is the
 // deepest) in a child context of [context]. The callee's error or exit
-// becomes [context]'s. True when a return value was pushed onto [args].
+// becomes [context]'s. True when a value was returned: pushed onto [args],
+// or, given [number], a plain number returned by ReturnNumber in
+// [*number] (its type 0 when the value was pushed instead).
 bool CallFunction(FunctionRecord* function, Context* context, EvalStack* args,
-                  uint32_t argc);
+                  uint32_t argc, Number* number = nullptr);
 
 // Argument [k] (0 is the first); null after raising 1404.
 Var* Argument(Context* context, uint32_t k);
@@ -47,6 +50,10 @@ inline Var* LocalSlot(Context* context, int32_t slot) {
 // the context, 2 [var] itself, borrowed.
 void SetReturn(Context* context, Var* var, int mode);
 void ReturnInt(Context* context, int32_t n);
+
+// Returns the number [n]: as it is to a caller that wants numbers so,
+// else in a temporary.
+void ReturnNumber(Context* context, const Number& n);
 
 // The state becomes exit with [code] unless an error or exit is pending.
 void RequestExit(Context* context, int32_t code);

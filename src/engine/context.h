@@ -62,4 +62,11 @@ struct Context {
   uint16_t state = kStateNone;
   int32_t exitCode = 0;
   void* libraryData = nullptr;
+  // A caller that takes a returned number as it is sets [numberWanted]; a
+  // number returned then comes in [returnNumberType] (kTypeInt or
+  // kTypeFloat, 0 for none) and the value fields, and no Var is made.
+  bool numberWanted = false;
+  uint8_t returnNumberType = 0;
+  int32_t returnInt = 0;
+  double returnFloat = 0;
 };

@@ -480,10 +480,15 @@ bool MemberOfElement(const PlanNode* n, Context* context, PlanValue* out,
   }
   At(context, n->position);
   FunctionRecord* function = reinterpret_cast<FunctionRecord*>(callToken->data);
-  if (CallFunction(function, context, &args, argc)) {
-    StackKind kind;
-    Var* result = TakeTop(&args, &kind);
-    SetVar(out, result, kind);
+  Number number;
+  if (CallFunction(function, context, &args, argc, &number)) {
+    if (number.type) {
+      SetNumber(out, number);
+    } else {
+      StackKind kind;
+      Var* result = TakeTop(&args, &kind);
+      SetVar(out, result, kind);
+    }
   } else {
     Var* result = NewVar();
     InitVar(result, kTypeUnknown, 0);

@@ -417,9 +417,10 @@ uint16_t ReturnPlanned(Context* context, EvalStack* stack, const ExprPlan* plan,
   if (!CheckStack(context) || !RunPlanValue(context, plan, &value, cursor)) {
     return ErrorStatus(context);
   }
-  if (!value.var && PlanValueNumber(&value, &number)) {
-    // A number is returned in a temporary of its own.
-    SetReturn(context, NewNumberTemp(number), kReturnOwned);
+  if (PlanValueNumber(&value, &number)) {
+    // An int or float goes back as a number of its own, as a copy would.
+    ReleasePlanValue(&value);
+    ReturnNumber(context, number);
     return ST_RETURN;
   }
   if (Var* copy = CopyNumberTemp(value.var)) {
