@@ -6,6 +6,7 @@
 
 #include "driver/errors.h"
 #include "driver/messages.h"
+#include "engine/literal_copies.h"
 #include "values/var.h"
 
 namespace eval_stack_detail {
@@ -62,6 +63,7 @@ void ReleaseKeptAliveAbove(uint32_t mark) {
 }
 
 void FlushTemps() {
+  FlushLiteralCopies();
   while (g_cachedCount) ReleaseVar(g_cachedTemps[--g_cachedCount]);
   if (g_placeholder) ReleaseVar(g_placeholder);
   g_placeholder = nullptr;

@@ -9,6 +9,7 @@
 #include "engine/eval_expr.h"
 #include "engine/eval_stack.h"
 #include "engine/expr_plan.h"
+#include "engine/literal_copies.h"
 #include "frontend/function_record.h"
 #include "frontend/token.h"
 #include "values/array_span.h"
@@ -462,6 +463,11 @@ bool MemberOfElement(const PlanNode* n, Context* context, PlanValue* out,
   EvalStack args;
   OpenStack(&args);
   uint32_t argc = 0;
+  // String literals passed, whose copies may serve their next call.
+  constexpr uint32_t kLiterals = 8;
+  Var* literals[kLiterals];
+  uint32_t literalArgument[kLiterals];
+  uint32_t literalCount = 0;
   for (const PlanNode* argument : n->arguments) {
     PlanValue v;
     if (!RunNode(argument, context, &v)) {
@@ -469,19 +475,40 @@ bool MemberOfElement(const PlanNode* n, Context* context, PlanValue* out,
       RaiseErrorIfNone(context, kMsg1501, static_cast<int>(argc + 1));
       return false;
     }
-    // A number becomes a temporary of the callee's own: nothing to prepare.
-    bool number = !v.var;
-    PushValue(&args, &v);
-    if (!number && !PrepareArgument(context, &args, false)) {
-      CutStack(&args, 0);
-      return false;
+    if (v.var && v.var->isLiteral && v.kind == kStackBorrowed &&
+        !IsAddressable(v.var) && literalCount < kLiterals) {
+      // A literal arrives as a copy, as PrepareArgument would make it.
+      Var* copy = LiteralCopy(context, v.var);
+      if (!copy) {
+        CutStack(&args, 0);
+        return false;
+      }
+      literals[literalCount] = v.var;
+      literalArgument[literalCount++] = argc;
+      PushVar(&args, copy, kStackOwnedVar);
+    } else {
+      // A number becomes a temporary of the callee's own: nothing to
+      // prepare.
+      bool number = !v.var;
+      PushValue(&args, &v);
+      if (!number && !PrepareArgument(context, &args, false)) {
+        CutStack(&args, 0);
+        return false;
+      }
     }
     argc++;
   }
   At(context, n->position);
   FunctionRecord* function = reinterpret_cast<FunctionRecord*>(callToken->data);
   Number number;
-  if (CallFunction(function, context, &args, argc, &number)) {
+  bool produced = CallFunction(function, context, &args, argc, &number);
+  for (uint32_t i = 0; i < literalCount; i++) {
+    StackSlot* slot = StackItemFromBottom(&args, literalArgument[i]);
+    if (KeepLiteralCopy(literals[i], reinterpret_cast<Var*>(slot->operand))) {
+      slot->kind = kStackBorrowed;  // kept: not released with the arguments
+    }
+  }
+  if (produced) {
     if (number.type) {
       SetNumber(out, number);
     } else {

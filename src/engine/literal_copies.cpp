@@ -1,0 +1,98 @@
+// A few copies of string literals kept between calls.
+#include "engine/literal_copies.h"
+
+#include <cstdint>
+#include <cstring>
+
+#include "values/array_span.h"
+#include "values/var.h"
+
+namespace {
+
+struct KeptCopy {
+  const Var* literal;
+  Var* copy;
+};
+
+constexpr int kKept = 16;
+KeptCopy g_kept[kKept];
+int g_next = 0;  // the entry to reuse when all are taken
+
+// The bytes CopyString takes from [literal]: up to and including its first
+// zero byte; null when there are none (the copy is then a lone zero).
+const uint8_t* LiteralBytes(Var* literal, uint32_t* length) {
+  ArrayPlace from = Resolve(literal);
+  if (!ContainsIndex(from.data, from.index)) return nullptr;
+  const uint8_t* bytes =
+      static_cast<const uint8_t*>(ElementAddress(from.data, from.index));
+  uint32_t available = static_cast<uint32_t>(
+      from.data->minIndex + static_cast<int64_t>(from.data->count) -
+      from.index);
+  const void* zero = std::memchr(bytes, 0, available);
+  *length =
+      zero
+          ? static_cast<uint32_t>(static_cast<const uint8_t*>(zero) - bytes) + 1
+          : available;
+  return bytes;
+}
+
+// Storage of the copy's own that nobody else sees, still a string from
+// index 0 as the copy was made.
+bool Exclusive(const Var* copy) {
+  const VarData* data = copy->data;
+  return copy->flags == 0 && copy->index == 0 && !copy->isLiteral && data &&
+         data->refcount == 1 && !data->owners && data->dims == 1 &&
+         data->type == kTypeByte && data->isString && data->minIndex == 0 &&
+         data->value.buffer;
+}
+
+// The copy holds exactly what a new copy of [literal] would.
+bool HoldsText(Var* literal, const Var* copy) {
+  const VarData* data = copy->data;
+  uint32_t length = 0;
+  const uint8_t* bytes = LiteralBytes(literal, &length);
+  if (!bytes) {
+    return data->count == 1 &&
+           *static_cast<const uint8_t*>(data->value.buffer) == 0;
+  }
+  return data->count == length &&
+         std::memcmp(data->value.buffer, bytes, length) == 0;
+}
+
+}  // namespace
+
+Var* LiteralCopy(Context* context, Var* literal) {
+  for (KeptCopy& kept : g_kept) {
+    if (kept.literal != literal || !kept.copy) continue;
+    Var* copy = kept.copy;
+    kept = KeptCopy{};
+    // The literal's record may since have been freed and another made in
+    // its place: the text decides.
+    if (Exclusive(copy) && HoldsText(literal, copy)) return copy;
+    ReleaseVar(copy);
+    break;
+  }
+  Var* copy = NewVar();
+  InitVar(copy, kTypeUnknown, 0);
+  if (!CopyString(copy, context, literal)) {
+    ReleaseVar(copy);
+    return nullptr;
+  }
+  return copy;
+}
+
+bool KeepLiteralCopy(Var* literal, Var* copy) {
+  if (!Exclusive(copy)) return false;
+  KeptCopy& slot = g_kept[g_next];
+  g_next = (g_next + 1) % kKept;
+  if (slot.copy) ReleaseVar(slot.copy);
+  slot = KeptCopy{literal, copy};
+  return true;
+}
+
+void FlushLiteralCopies() {
+  for (KeptCopy& kept : g_kept) {
+    if (kept.copy) ReleaseVar(kept.copy);
+    kept = KeptCopy{};
+  }
+}
