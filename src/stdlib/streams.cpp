@@ -262,7 +262,7 @@ int CloseStream(Context* vekcontext, std::FILE* stream) {
     return 0;
   }
   Detach(vekcontext, stream);
-  const int result = fclose(stream);
+  // Out of the list first: the pointer means nothing once it is closed.
   RemoveOpenFile(data, stream);
-  return result;
+  return fclose(stream);
 }
