@@ -137,7 +137,7 @@ inline bool PlanValueTruth(Context* context, PlanValue* value, bool* truth) {
   if (!PlanValueNumber(value, &n)) {
     return PlanValueTruthOfVar(context, value, truth);
   }
-  *truth = n.type == kTypeFloat ? n.value.f != 0.0 : n.value.i != 0;
+  *truth = NumberTruth(n);
   ReleasePlanValue(value);
   return true;
 }

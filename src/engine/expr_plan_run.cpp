@@ -247,7 +247,7 @@ inline bool RunBinary(const PlanNode* n, Context* context, PlanValue* out) {
 bool Truth(Context* context, PlanValue* v, Token* position, bool* truth) {
   Number n;
   if (NumberOf(v, &n)) {
-    *truth = n.type == kTypeFloat ? n.value.f != 0.0 : n.value.i != 0;
+    *truth = NumberTruth(n);
     return true;
   }
   At(context, position);

@@ -65,6 +65,11 @@ inline bool ReadNumber(Var* var, Number* out) {
   return true;
 }
 
+// A number's truth, as a condition takes it.
+inline bool NumberTruth(const Number& n) {
+  return n.type == kTypeFloat ? n.value.f != 0.0 : n.value.i != 0;
+}
+
 inline double AsDouble(const Number& n) {
   return n.type == kTypeFloat ? n.value.f : n.value.i;
 }
