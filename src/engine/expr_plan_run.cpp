@@ -502,9 +502,12 @@ bool MemberOfElement(const PlanNode* n, Context* context, PlanValue* out,
   FunctionRecord* function = reinterpret_cast<FunctionRecord*>(callToken->data);
   Number number;
   bool produced = CallFunction(function, context, &args, argc, &number);
+  // A copy that comes back as the value itself is in use: not kept.
+  const Var* returned = produced && !number.type ? StackVar(&args, 1) : nullptr;
   for (uint32_t i = 0; i < literalCount; i++) {
     StackSlot* slot = StackItemFromBottom(&args, literalArgument[i]);
-    if (KeepLiteralCopy(literals[i], reinterpret_cast<Var*>(slot->operand))) {
+    Var* copy = reinterpret_cast<Var*>(slot->operand);
+    if (copy != returned && KeepLiteralCopy(literals[i], copy)) {
       slot->kind = kStackBorrowed;  // kept: not released with the arguments
     }
   }
