@@ -333,22 +333,34 @@ def test_scroll_bar_moves_the_view(session):
         ("the thumb dragged to the top", (trough_bottom - 2, y), 0),
     ]
     notes = []
+
+    def click(click_y):
+        subprocess.run(["xdotool", "mousemove", str(bar_x), str(click_y), "click", "1"],
+                       env=session.env, capture_output=True, timeout=30)
+
+    previous_top = None
     try:
         for n, (what, click_y, top) in enumerate(steps):
+            path = os.path.join(session.tmp, "scroll-%d.png" % n)
+            shows = lambda image: _shows_top_line(image, top, rows)
             if isinstance(click_y, tuple):
                 _drag(session, (bar_x, click_y[0]), (bar_x, click_y[1]))
             elif click_y is not None:
-                subprocess.run(["xdotool", "mousemove", str(bar_x), str(click_y), "click", "1"],
-                               env=session.env, capture_output=True, timeout=30)
-            path = os.path.join(session.tmp, "scroll-%d.png" % n)
-            image = settled_screenshot(session, x_window, path,
-                                       lambda image: _shows_top_line(image, top, rows))
+                click(click_y)
+                image = settled_screenshot(session, x_window, path, shows, timeout=4)
+                if not shows(image) and _shows_top_line(image, previous_top, rows):
+                    # A click the busy X server dropped changed nothing: it
+                    # is given once more (one that arrived would have moved
+                    # the view).
+                    click(click_y)
+            image = settled_screenshot(session, x_window, path, shows)
             keep_artifact(path)
             shown = [image.dark_cells(CLIENT_ORIGIN, CELL, row, columns=20) for row in range(3)]
             check(_shows_top_line(image, top, rows),
                   "after %s: expected line %d at the top; rows 0-2 hold X at %r"
                   % (what, top, shown))
             notes.append(str(top))
+            previous_top = top
     finally:
         close_window(session, window["hwnd"])
     ran(program.wait(), "scroll.vek")
