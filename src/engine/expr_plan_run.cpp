@@ -54,12 +54,6 @@ inline void At(Context* context, Token* position) {
   if (position) context->currentToken = position;
 }
 
-inline bool IsPlainInt(const Var* var) {
-  const VarData* data = var->data;
-  return data && !IsElementHandle(var) && data->dims == 0 &&
-         data->type == kTypeInt;
-}
-
 // = or op= of a number into a number's place, as the routines would store
 // it; false when the general routine is needed.
 bool StoreNumber(const PlanNode* n, Var* dst, const Number& from) {
@@ -180,21 +174,14 @@ bool RunOperands(const PlanNode* n, Context* context, PlanValue* out,
 // Both operands evaluated, then the operator.
 [[gnu::noinline]] bool RunBinaryOperands(const PlanNode* n, Context* context,
                                          PlanValue* out) {
-  if (n->right->kind == PlanKind::kNumber) {
-    // A literal on the right needs no value of its own.
-    if (!RunNode(n->left, context, out)) return false;
-    Number a;
-    if (NumberOf(out, &a) && NumberOperation(n->op, a, n->right->number, &a)) {
-      Release(out);
-      SetNumber(out, a);
-      return true;
-    }
-    PlanValue right;
-    SetNumber(&right, n->right->number);
-    return ByRoutine(n, context, out, &right);
-  }
   PlanValue right;
-  if (!RunOperands(n, context, out, &right)) return false;
+  if (n->right->kind == PlanKind::kNumber) {
+    // A literal on the right is taken as it is, after the left side.
+    if (!RunNode(n->left, context, out)) return false;
+    SetNumber(&right, n->right->number);
+  } else if (!RunOperands(n, context, out, &right)) {
+    return false;
+  }
   Number a, b, r;
   if (NumberOf(out, &a) && NumberOf(&right, &b) &&
       NumberOperation(n->op, a, b, &r)) {
@@ -244,30 +231,18 @@ inline bool RunBinary(const PlanNode* n, Context* context, PlanValue* out) {
   return ByRoutine(n, context, out, &right);
 }
 
-bool Truth(Context* context, PlanValue* v, Token* position, bool* truth) {
-  Number n;
-  if (NumberOf(v, &n)) {
-    *truth = NumberTruth(n);
-    return true;
-  }
-  At(context, position);
-  return Boolean(v->var, context, truth);
-}
-
+// The value is 1 or 0; the right side runs only when it decides.
 [[gnu::noinline]] bool RunLogical(const PlanNode* n, Context* context,
                                   PlanValue* out) {
   if (!RunNode(n->left, context, out)) return false;
   bool value = false;
-  bool ok = Truth(context, out, n->leftPosition, &value);
-  bool runRight = n->code == kTokLogAnd ? value : !value;
-  if (ok && runRight) {
-    PlanValue right;
-    ok = RunNode(n->right, context, &right) &&
-         Truth(context, &right, n->position, &value);
-    Release(&right);
+  At(context, n->leftPosition);
+  if (!PlanValueTruth(context, out, &value)) return false;
+  if (n->code == kTokLogAnd ? value : !value) {
+    if (!RunNode(n->right, context, out)) return false;
+    At(context, n->position);
+    if (!PlanValueTruth(context, out, &value)) return false;
   }
-  Release(out);
-  if (!ok) return false;
   SetNumber(out, IntNumber(value ? 1 : 0));
   return true;
 }
@@ -280,13 +255,11 @@ bool Truth(Context* context, PlanValue* v, Token* position, bool* truth) {
        n->code == kTokUnaryPlus) &&
       NumberOf(out, &a)) {
     Number r = a;
-    bool isFloat = a.type == kTypeFloat;
     if (n->code == kTokNot) {
-      r = IntNumber((isFloat ? a.value.f == 0.0 : a.value.i == 0) ? 1 : 0);
+      r = IntNumber(NumberTruth(a) ? 0 : 1);
     } else if (n->code == kTokUnaryMinus) {
-      r = isFloat ? FloatNumber(-a.value.f)
-                  : IntNumber(static_cast<int32_t>(
-                        0u - static_cast<uint32_t>(a.value.i)));
+      r = a.type == kTypeFloat ? FloatNumber(-a.value.f)
+                               : IntNumber(WrapSub(0, a.value.i));
     }
     Release(out);
     SetNumber(out, r);
@@ -298,15 +271,11 @@ bool Truth(Context* context, PlanValue* v, Token* position, bool* truth) {
 [[gnu::noinline]] bool RunPostfix(const PlanNode* n, Context* context,
                                   PlanValue* out) {
   if (!RunNode(n->left, context, out)) return false;
-  int delta = n->code == kTokIncrement ? 1 : -1;
-  Var* var = out->var;
-  if (var && IsAddressable(var) && IsPlainInt(var)) {
-    int32_t& value = var->data->value.i;
-    Number before = IntNumber(value);
-    value = static_cast<int32_t>(static_cast<uint32_t>(value) +
-                                 static_cast<uint32_t>(delta));
+  int32_t before;
+  if (out->var &&
+      IncrementPlainInt(out->var, n->code == kTokIncrement ? 1 : -1, &before)) {
     Release(out);
-    SetNumber(out, before);
+    SetNumber(out, IntNumber(before));
     return true;
   }
   return ByRoutine(n, context, out, nullptr);

@@ -170,40 +170,24 @@ bool DivideByZero(Context* context) {
   return false;
 }
 
-// + - * / in double into a float [result]; '%' never sees a float.
-bool FloatArithmetic(Context* context, uint16_t code, double a, double b,
-                     Var* result) {
-  Number r;
-  if (!NumberOperation(code, FloatNumber(a), FloatNumber(b), &r)) {
-    return DivideByZero(context);
-  }
-  MakeNumber(result, r);
-  return true;
-}
-
-// + - * / % in wrapping int32 into [r]; false only on division by zero.
-bool IntArithmetic(Context* context, uint16_t code, int32_t a, int32_t b,
-                   int32_t* r) {
-  Number n;
-  if (!NumberOperation(code, IntNumber(a), IntNumber(b), &n)) {
-    return DivideByZero(context);
-  }
-  *r = n.value.i;
-  return true;
-}
-
-// + - * / % on two numeric scalars: the result takes the larger type.
+// + - * / % on two numeric scalars: the result takes the larger type, and
+// a float is computed in double ('%' never sees one).
 bool Arithmetic(Context* context, uint16_t code, Var* left, Var* right,
                 Var* result) {
   const uint8_t type = std::max(TypeOf(left), TypeOf(right));
-  if (type == kTypeFloat)
-    return FloatArithmetic(context, code, GetFloat(left), GetFloat(right),
-                           result);
   // Bytes read as 0..255, so int division gives the unsigned result.
-  int32_t r = 0;
-  if (!IntArithmetic(context, code, GetInt(left), GetInt(right), &r))
-    return false;
-  MakeWhole(result, type, r);
+  const bool isFloat = type == kTypeFloat;
+  const Number a =
+      isFloat ? FloatNumber(GetFloat(left)) : IntNumber(GetInt(left));
+  const Number b =
+      isFloat ? FloatNumber(GetFloat(right)) : IntNumber(GetInt(right));
+  Number r;
+  if (!NumberOperation(code, a, b, &r)) return DivideByZero(context);
+  if (isFloat) {
+    MakeNumber(result, r);
+  } else {
+    MakeWhole(result, type, r.value.i);
+  }
   return true;
 }
 
@@ -427,18 +411,25 @@ bool ApplyOperator(Context* context, uint16_t code, Var* left, Var* right,
   return Routine(context, code, unary ? nullptr : left, right, result);
 }
 
+bool IncrementPlainInt(Var* var, int delta, int32_t* before) {
+  if (!IsAddressable(var) || !IsPlainInt(var)) return false;
+  int32_t& value = var->data->value.i;
+  *before = value;
+  value = WrapAdd(value, delta);
+  return true;
+}
+
 bool PostIncrement(Context* context, Var* var, int delta, Var* result) {
+  int32_t old;
+  if (IncrementPlainInt(var, delta, &old)) {
+    MakeInt(result, old);
+    return true;
+  }
   if (!IsAddressable(var)) {
     RaiseError(context, kMsg1704);
     return false;
   }
   if (!IsDefined(var, context)) return false;
-  if (IsPlainInt(var)) {
-    int32_t& value = var->data->value.i;
-    MakeInt(result, value);
-    value = WrapAdd(value, delta);
-    return true;
-  }
   if (IsPlainNumber(var)) {
     VarData* data = var->data;
     MakeScalar(result, data->type);

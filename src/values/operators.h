@@ -55,6 +55,11 @@ bool ApplyOperator(Context* context, uint16_t code, Var* left, Var* right,
 // before the change.
 bool PostIncrement(Context* context, Var* var, int delta, Var* result);
 
+// The plain case of PostIncrement, done in place: an addressable int
+// scalar gets [delta] added and its value before goes to [*before]. False,
+// with nothing done, for any other operand.
+bool IncrementPlainInt(Var* var, int delta, int32_t* before);
+
 // Three-way comparison: negative, 0 or positive. Both must be defined.
 int Compare(Var* a, Var* b);
 
