@@ -202,13 +202,10 @@ bool CallFunction(FunctionRecord* function, Context* context, EvalStack* args,
   return produced;
 }
 
-Var* Argument(Context* context, uint32_t k) {
-  if (k >= context->argc) {
-    const char* name = context->function ? context->function->name : "";
-    RaiseError(context, kMsg1404, static_cast<int>(k + 1), name);
-    return nullptr;
-  }
-  return StackVarFromBottom(context->args, k);
+Var* MissingArgument(Context* context, uint32_t k) {
+  const char* name = context->function ? context->function->name : "";
+  RaiseError(context, kMsg1404, static_cast<int>(k + 1), name);
+  return nullptr;
 }
 
 Var* NewLocal(Context* context, int32_t slot) {

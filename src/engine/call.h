@@ -28,8 +28,14 @@ Context* FunctionListOwner(Context* context);
 bool CallFunction(FunctionRecord* function, Context* context, EvalStack* args,
                   uint32_t argc, Number* number = nullptr);
 
+// Raises 1404 for argument [k], which was not passed; null.
+Var* MissingArgument(Context* context, uint32_t k);
+
 // Argument [k] (0 is the first); null after raising 1404.
-Var* Argument(Context* context, uint32_t k);
+inline Var* Argument(Context* context, uint32_t k) {
+  return k < context->argc ? StackVarFromBottom(context->args, k)
+                           : MissingArgument(context, k);
+}
 
 // A local of the running script function, made undefined on first use.
 Var* NewLocal(Context* context, int32_t slot);
@@ -37,11 +43,7 @@ Var* NewLocal(Context* context, int32_t slot);
 // Parameter (negative [slot]: -1 is the first) or local of the running
 // script function; a local is made undefined on first use. Null after 1404.
 inline Var* LocalSlot(Context* context, int32_t slot) {
-  if (slot < 0) {
-    uint32_t k = static_cast<uint32_t>(-1 - slot);
-    if (k >= context->argc) return Argument(context, k);  // raises 1404
-    return StackVarFromBottom(context->args, k);
-  }
+  if (slot < 0) return Argument(context, static_cast<uint32_t>(-1 - slot));
   Var* entry = context->locals[slot];
   return entry ? entry : NewLocal(context, slot);
 }

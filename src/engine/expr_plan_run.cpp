@@ -112,20 +112,10 @@ inline bool RunNode(const PlanNode* n, Context* context, PlanValue* out) {
 
 [[gnu::noinline]] bool RunLocal(const PlanNode* n, Context* context,
                                 PlanValue* out) {
-  int32_t slot = n->slot;
-  Var* var;
-  if (slot >= 0) {
-    var = context->locals[slot];
-    if (!var) var = NewLocal(context, slot);
-  } else {
-    uint32_t k = static_cast<uint32_t>(-1 - slot);
-    if (k >= context->argc) {
-      At(context, n->position);
-      Argument(context, k);  // raises 1404
-      return false;
-    }
-    var = StackVarFromBottom(context->args, k);
-  }
+  // A parameter that was not passed raises 1404 where the evaluator stands.
+  if (n->slot < 0 && !MadeLocal(n, context)) At(context, n->position);
+  Var* var = LocalSlot(context, n->slot);
+  if (!var) return false;
   SetVar(out, var, kStackOwnedItem);
   return true;
 }

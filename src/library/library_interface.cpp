@@ -189,16 +189,8 @@ bool CheckVar(Context* context, Var* var, int check, uint32_t parameter) {
   if (check == VekCheckString && data && !IsElementHandle(var) &&
       data->type == kTypeByte && data->dims == 1 &&
       ContainsIndex(data, var->index)) {
-    // Already a terminated string: marking it again would change nothing.
-    if (!data->isString ||
-        static_cast<uint8_t*>(data->value.buffer)[data->count - 1] != 0) {
-      MarkString(data);
-    }
+    MarkString(data);
     return true;
-  }
-  if (check == VekCheckNumeric && data && !IsElementHandle(var) &&
-      data->dims == 0 && IsNumericType(data->type)) {
-    return true;  // a plain number
   }
   const int reason = CheckFailure(var, check);
   if (reason >= 0) {
@@ -218,9 +210,7 @@ Var* VekFuncVar(Context* vekcontext, uint32_t ParameterOffset) {
 }
 
 Var* VekFuncVarCheck(Context* vekcontext, uint32_t ParameterOffset, int check) {
-  Var* var = ParameterOffset < vekcontext->argc
-                 ? StackVarFromBottom(vekcontext->args, ParameterOffset)
-                 : VekFuncVar(vekcontext, ParameterOffset);
+  Var* var = VekFuncVar(vekcontext, ParameterOffset);
   if (!var || !check) return var;
   return CheckVar(vekcontext, var, check, ParameterOffset + 1) ? var : nullptr;
 }

@@ -201,7 +201,15 @@ bool CopyString(Var* dst, Context* context, Var* src);
 
 // Sets the string flag on [data], its owners and its rows, and makes sure a
 // 1-D buffer ends with a zero byte.
-void MarkString(VarData* data);
+void MarkStringSlowly(VarData* data);
+inline void MarkString(VarData* data) {
+  // A one-dimensional string that ends with its zero byte: nothing changes.
+  if (data->isString && data->dims == 1 && data->count != 0 &&
+      static_cast<const uint8_t*>(data->value.buffer)[data->count - 1] == 0) {
+    return;
+  }
+  MarkStringSlowly(data);
+}
 
 // Forgets the value: members of a structure are freed, a non-element handle
 // moves onto new undefined storage.

@@ -510,7 +510,7 @@ bool Assign(Var* dst, Context* context, Var* src) {
   return true;
 }
 
-void MarkString(VarData* data) {
+void MarkStringSlowly(VarData* data) {
   if (data->type != kTypeByte || data->dims == 0) return;
   bool fresh = !data->isString;
   data->isString = 1;
