@@ -184,10 +184,8 @@ bool CallFunction(FunctionRecord* function, Context* context, EvalStack* args,
   context->state = state;
   RemoveArgumentNames(args, argc);
   bool produced = false;
-  if (child->returnNumberType) {
-    *number = child->returnNumberType == kTypeFloat
-                  ? FloatNumber(child->returnFloat)
-                  : IntNumber(child->returnInt);
+  if (child->returnNumber.type) {
+    *number = child->returnNumber;
     produced = true;
   } else if (Var* value = child->returnValue) {
     if (number) number->type = 0;
@@ -241,12 +239,7 @@ void ReturnNumber(Context* context, const Number& n) {
     return;
   }
   ReleaseReturnValue(context);
-  context->returnNumberType = n.type;
-  if (n.type == kTypeFloat) {
-    context->returnFloat = n.value.f;
-  } else {
-    context->returnInt = n.value.i;
-  }
+  context->returnNumber = n;
 }
 
 void ReturnInt(Context* context, int32_t n) {

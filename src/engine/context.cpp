@@ -142,7 +142,7 @@ void ReleaseReturnValue(Context* context) {
     ReleaseVar(context->returnValue);
   }
   context->returnValue = nullptr;
-  context->returnNumberType = 0;
+  context->returnNumber.type = 0;
 }
 
 void DestroyContext(Context* context) {
