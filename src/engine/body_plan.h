@@ -37,12 +37,12 @@ struct StatementNode {
   Token* token;  // the first token: current during housekeeping
   Token* close;  // kBlock: its "}"
   // if, while, for: where the condition starts (for: null when there is
-  // none), and its prepared expression (null: EvalCondition reads it): for
-  // a parenthesized condition the expression inside, with the token after
-  // the ")" in [conditionNext]; otherwise the whole condition.
+  // none), and its prepared expression (null: EvalCondition reads it): the
+  // expression inside the parentheses when the condition is they alone,
+  // otherwise the whole condition.
   Token* condition;
   ExprPlan* conditionPlan;
-  Token* conditionNext;
+  bool conditionInParentheses;
   ExprPlan* plan;            // an expression statement's, a return's value
                              // (null: none)
   Token* valueStart;         // kReturn: the token after "return"

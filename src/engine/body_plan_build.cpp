@@ -50,21 +50,17 @@ struct Builder {
     if (!t) return nullptr;
     if (t->code == kTokGroupOpen && t->link) {
       Token* after = Step(t->link);
-      if (after &&
-          (after->code == kTokIncrement || after->code == kTokDecrement)) {
-        return nullptr;
-      }
-      if (!after || (Level(after->code) == 0 && after->code != kTokComma)) {
+      if (StartsStatementAfterGroup(after)) return nullptr;
+      if (EndsConditionAfterGroup(after)) {
         Token* start = Step(t);
         if (start && start != t->link) {
           n->conditionPlan = PlanFor(context, start, t->link, false, true);
         }
-        n->conditionNext = after;
+        n->conditionInParentheses = true;
         return after;
       }
     }
     n->conditionPlan = PlanFor(context, t, nullptr, false, true);
-    n->conditionNext = nullptr;
     return n->conditionPlan ? n->conditionPlan->next : nullptr;
   }
 

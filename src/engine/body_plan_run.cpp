@@ -1,25 +1,14 @@
 // Running prepared bodies: ExecStatements and its statement routines in
 // execute mode, step for step, over the statement tree.
-#include "driver/errors.h"
-#include "driver/messages.h"
 #include "engine/body_plan.h"
 #include "engine/context.h"
 #include "engine/eval_expr.h"
 #include "engine/eval_stack.h"
 #include "engine/expr_plan.h"
-#include "engine/stack_guard.h"
 #include "engine/statements.h"
 #include "frontend/token.h"
 
 namespace {
-
-// The token after a condition's "(": where EvalCondition's step into the
-// parentheses leaves the current token.
-Token* StepInside(Token* open) {
-  Token* t = open->next;
-  while (t && IsMarker(t)) t = t->next;
-  return t;
-}
 
 struct Runner {
   Context* context;
@@ -50,19 +39,15 @@ uint16_t Runner::Sequence(const StatementNode* block, uint16_t mask) {
 // As EvalCondition, with the plan it would find already at hand.
 bool Runner::Condition(const StatementNode* s) {
   context->currentToken = s->condition;
-  const ExprPlan* plan = s->conditionPlan;
   Token* cursor = s->condition;
-  if (!plan) return EvalCondition(context, stack, &cursor, true);
+  if (!s->conditionPlan) return EvalCondition(context, stack, &cursor, true);
   uint32_t kept = KeepAliveMark();
-  if (s->conditionNext) context->currentToken = StepInside(s->condition);
-  PlanValue value;
-  bool truth = false;
-  if (CheckStack(context) && RunPlanValue(context, plan, &value, &cursor)) {
-    if (s->conditionNext) context->currentToken = s->conditionNext;
-    if (!PlanValueTruth(context, &value, &truth)) truth = false;
-  } else {
-    RaiseErrorIfNone(context, kMsg1503);
+  Token* close = nullptr;
+  if (s->conditionInParentheses) {
+    NextToken(s->condition, context);  // into the parentheses, as it steps
+    close = s->condition->link;
   }
+  bool truth = PlannedConditionTruth(context, s->conditionPlan, close, &cursor);
   ReleaseKeptAlive(kept);
   return truth;
 }

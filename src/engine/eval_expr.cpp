@@ -458,6 +458,22 @@ bool EvalExpr(Context* context, EvalStack* stack, Token** cursor, Token* end,
   return context->state == kStateNone && gotOperand;
 }
 
+bool PlannedConditionTruth(Context* context, const ExprPlan* plan, Token* close,
+                           Token** cursor) {
+  PlanValue value;
+  bool truth = false;
+  Token* after = nullptr;
+  bool ok = CheckStack(context) && RunPlanValue(context, plan, &value, &after);
+  if (ok && close) after = NextToken(close, context);
+  *cursor = after;
+  if (!ok) {
+    RaiseErrorIfNone(context, kMsg1503);
+  } else if (!PlanValueTruth(context, &value, &truth)) {
+    truth = false;
+  }
+  return truth;
+}
+
 bool EvalCondition(Context* context, EvalStack* stack, Token** cursor,
                    bool exec) {
   Token* t = *cursor;
@@ -467,14 +483,11 @@ bool EvalCondition(Context* context, EvalStack* stack, Token** cursor,
   bool groupingOnly = false;
   if (t && t->code == kTokGroupOpen && t->link) {
     Token* after = NextToken(t->link, context);
-    if (after &&
-        (after->code == kTokIncrement || after->code == kTokDecrement)) {
-      // "(x)++" after a condition: the ++ starts the controlled statement.
+    if (StartsStatementAfterGroup(after)) {
       statementStart = after;
       t = NextToken(t, context);
     } else {
-      groupingOnly =
-          !after || (Level(after->code) == 0 && after->code != kTokComma);
+      groupingOnly = EndsConditionAfterGroup(after);
     }
   }
   uint32_t depth = StackCount(stack);
@@ -489,18 +502,8 @@ bool EvalCondition(Context* context, EvalStack* stack, Token** cursor,
             ? PlanFor(context, start, end, false, true)
             : nullptr;
     if (plan) {
-      PlanValue value;
-      bool truth = false;
-      Token* after = nullptr;
-      bool ok =
-          CheckStack(context) && RunPlanValue(context, plan, &value, &after);
-      if (ok && groupingOnly) after = NextToken(t->link, context);
-      *cursor = after;
-      if (!ok) {
-        RaiseErrorIfNone(context, kMsg1503);
-      } else if (!PlanValueTruth(context, &value, &truth)) {
-        truth = false;
-      }
+      bool truth = PlannedConditionTruth(
+          context, plan, groupingOnly ? t->link : nullptr, cursor);
       ReleaseKeptAlive(kept);
       return truth;
     }

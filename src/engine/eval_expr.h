@@ -6,6 +6,7 @@
 
 struct Context;
 struct EvalStack;
+struct ExprPlan;
 struct Token;
 struct Var;
 
@@ -23,6 +24,13 @@ bool EvalExpr(Context* context, EvalStack* stack, Token** cursor, Token* end,
 // and on failure (the context's state tells the two apart).
 bool EvalCondition(Context* context, EvalStack* stack, Token** cursor,
                    bool exec);
+
+// EvalCondition's reading with the condition's plan at hand: [close] is
+// the ")" of a condition that is a parenthesized expression alone, whose
+// inside the plan is (null: the plan is the whole condition). The cursor
+// goes past the condition; the truth is false after an error.
+bool PlannedConditionTruth(Context* context, const ExprPlan* plan, Token* close,
+                           Token** cursor);
 
 // Calls the function of [callToken] with its arguments; [produced] tells
 // whether a value was pushed onto [stack]. False after an error.

@@ -22,6 +22,17 @@ inline bool IsVariableOrConstant(const Token* t) {
   return t->code == kTokConstant || t->code == kTokLocal;
 }
 
+// Reading a condition that starts with "(", from the token after its ")":
+// a ++ or -- there starts the controlled statement ("(x)++"); nothing there
+// that binds makes the condition the parenthesized expression alone.
+inline bool StartsStatementAfterGroup(const Token* after) {
+  return after &&
+         (after->code == kTokIncrement || after->code == kTokDecrement);
+}
+inline bool EndsConditionAfterGroup(const Token* after) {
+  return !after || (Level(after->code) == 0 && after->code != kTokComma);
+}
+
 // The token NextToken would step to, without making anything current.
 inline const Token* PeekNext(const Token* t) {
   for (t = t->next; t && IsMarker(t); t = t->next) {
