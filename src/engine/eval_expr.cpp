@@ -11,6 +11,7 @@
 #include "engine/eval_stack.h"
 #include "engine/expr_plan.h"
 #include "engine/expr_tokens.h"
+#include "engine/literal_copies.h"
 #include "engine/stack_guard.h"
 #include "frontend/function_record.h"
 #include "frontend/token.h"
@@ -588,29 +589,28 @@ bool ResolveCallToken(Context* context, Token* t) {
   return true;
 }
 
-bool PrepareArgument(Context* context, EvalStack* args, bool forced) {
+bool PrepareArgument(Context* context, EvalStack* args, bool forced,
+                     Var** literal) {
   Var* arg = StackVar(args, 1);
   bool owned = StackItem(args, 1)->kind == kStackOwnedVar;
   bool copy = forced ? IsAddressable(arg) || !owned || arg->isLiteral
                      : !IsAddressable(arg) && (!owned || arg->isLiteral);
-  Var* number = copy ? CopyNumberTemp(arg) : nullptr;
-  if (number) {
-    RemoveItems(args, 1, 1);
-    PushVar(args, number, kStackOwnedVar);
-  } else if (copy) {
-    Var* duplicate = NewVar();
+  if (!copy) return true;
+  Var* duplicate = CopyNumberTemp(arg);
+  if (!duplicate && arg->isLiteral) {
+    duplicate = LiteralCopy(context, arg);
+    if (!duplicate) return false;
+    if (literal) *literal = arg;
+  } else if (!duplicate) {
+    duplicate = NewVar();
     InitVar(duplicate, kTypeUnknown, 0);
-    if (IsDefinedQuiet(arg)) {
-      bool done = arg->isLiteral ? CopyString(duplicate, context, arg)
-                                 : Assign(duplicate, context, arg);
-      if (!done) {
-        ReleaseVar(duplicate);
-        return false;
-      }
+    if (IsDefinedQuiet(arg) && !Assign(duplicate, context, arg)) {
+      ReleaseVar(duplicate);
+      return false;
     }
-    RemoveItems(args, 1, 1);
-    PushVar(args, duplicate, kStackOwnedVar);
   }
+  RemoveItems(args, 1, 1);
+  PushVar(args, duplicate, kStackOwnedVar);
   return true;
 }
 

@@ -44,8 +44,11 @@ bool ResolveCallToken(Context* context, Token* callToken);
 // Makes the argument on top of [args] what the callee receives: a named
 // variable, parameter, member or element is passed itself, a temporary
 // nobody else sees is handed over, the rest is copied ([forced]: "=" before
-// the argument turns this around). False after an error.
-bool PrepareArgument(Context* context, EvalStack* args, bool forced);
+// the argument turns this around). A string literal's copy comes from
+// LiteralCopy, and [*literal] (when given) receives the literal. False
+// after an error.
+bool PrepareArgument(Context* context, EvalStack* args, bool forced,
+                     Var** literal = nullptr);
 
 // Replaces the array on top of [stack] by its element at the index between
 // [bracketToken] and its "]".

@@ -434,26 +434,17 @@ bool MemberOfElement(const PlanNode* n, Context* context, PlanValue* out,
       RaiseErrorIfNone(context, kMsg1501, static_cast<int>(argc + 1));
       return false;
     }
-    if (v.var && v.var->isLiteral && v.kind == kStackBorrowed &&
-        !IsAddressable(v.var) && literalCount < kLiterals) {
-      // A literal arrives as a copy, as PrepareArgument would make it.
-      Var* copy = LiteralCopy(context, v.var);
-      if (!copy) {
-        CutStack(&args, 0);
-        return false;
-      }
-      literals[literalCount] = v.var;
+    // A number becomes a temporary of the callee's own: nothing to prepare.
+    bool number = !v.var;
+    PushValue(&args, &v);
+    Var* literal = nullptr;
+    if (!number && !PrepareArgument(context, &args, false, &literal)) {
+      CutStack(&args, 0);
+      return false;
+    }
+    if (literal && literalCount < kLiterals) {
+      literals[literalCount] = literal;
       literalArgument[literalCount++] = argc;
-      PushVar(&args, copy, kStackOwnedVar);
-    } else {
-      // A number becomes a temporary of the callee's own: nothing to
-      // prepare.
-      bool number = !v.var;
-      PushValue(&args, &v);
-      if (!number && !PrepareArgument(context, &args, false)) {
-        CutStack(&args, 0);
-        return false;
-      }
     }
     argc++;
   }

@@ -18,24 +18,6 @@ constexpr int kKept = 16;
 KeptCopy g_kept[kKept];
 int g_next = 0;  // the entry to reuse when all are taken
 
-// The bytes CopyString takes from [literal]: up to and including its first
-// zero byte; null when there are none (the copy is then a lone zero).
-const uint8_t* LiteralBytes(Var* literal, uint32_t* length) {
-  ArrayPlace from = Resolve(literal);
-  if (!ContainsIndex(from.data, from.index)) return nullptr;
-  const uint8_t* bytes =
-      static_cast<const uint8_t*>(ElementAddress(from.data, from.index));
-  uint32_t available = static_cast<uint32_t>(
-      from.data->minIndex + static_cast<int64_t>(from.data->count) -
-      from.index);
-  const void* zero = std::memchr(bytes, 0, available);
-  *length =
-      zero
-          ? static_cast<uint32_t>(static_cast<const uint8_t*>(zero) - bytes) + 1
-          : available;
-  return bytes;
-}
-
 // Storage of the copy's own that nobody else sees, still a string from
 // index 0 as the copy was made.
 bool Exclusive(const Var* copy) {
@@ -50,7 +32,7 @@ bool Exclusive(const Var* copy) {
 bool HoldsText(Var* literal, const Var* copy) {
   const VarData* data = copy->data;
   uint32_t length = 0;
-  const uint8_t* bytes = LiteralBytes(literal, &length);
+  const uint8_t* bytes = StringBytes(Resolve(literal), &length);
   if (!bytes) {
     return data->count == 1 &&
            *static_cast<const uint8_t*>(data->value.buffer) == 0;

@@ -386,6 +386,22 @@ bool WriteBytes(Var* var, const void* bytes, uint32_t count, int32_t offset) {
   return true;
 }
 
+const uint8_t* StringBytes(const ArrayPlace& from, uint32_t* length) {
+  *length = 0;
+  if (!ContainsIndex(from.data, from.index)) return nullptr;
+  const uint8_t* bytes =
+      static_cast<const uint8_t*>(ElementAddress(from.data, from.index));
+  uint32_t available = static_cast<uint32_t>(
+      from.data->minIndex + static_cast<int64_t>(from.data->count) -
+      from.index);
+  const void* zero = std::memchr(bytes, 0, available);
+  *length =
+      zero
+          ? static_cast<uint32_t>(static_cast<const uint8_t*>(zero) - bytes) + 1
+          : available;
+  return bytes;
+}
+
 void KeepTerminated(VarData* data) {
   if (data->dims != 1 || data->type != kTypeByte) return;
   if (data->count != 0 &&

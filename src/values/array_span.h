@@ -85,5 +85,10 @@ void SetSpan(Var* var, int32_t min, int32_t max);
 // the handle does not denote a one-dimensional array of numbers.
 bool WriteBytes(Var* var, const void* bytes, uint32_t count, int32_t offset);
 
+// The bytes strcpy takes from the byte array at [from]: up to and
+// including the first zero byte, never past the buffer. Null (and length
+// 0) when the place holds none.
+const uint8_t* StringBytes(const ArrayPlace& from, uint32_t* length);
+
 // Appends a zero byte when a string's buffer does not end with one.
 void KeepTerminated(VarData* data);

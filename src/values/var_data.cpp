@@ -536,21 +536,8 @@ bool CopyString(Var* dst, Context* context, Var* src) {
   if (!fresh && !SetTypeAndDims(dst, context, kTypeByte, 1)) return false;
   ArrayPlace from = Resolve(src);
   static const uint8_t kEmpty[1] = {0};
-  // Up to and including the first zero byte, never past the buffer.
   uint32_t length = 0;
-  const uint8_t* bytes = nullptr;
-  if (ContainsIndex(from.data, from.index)) {
-    bytes = static_cast<const uint8_t*>(ElementAddress(from.data, from.index));
-    uint32_t available = static_cast<uint32_t>(
-        from.data->minIndex + static_cast<int64_t>(from.data->count) -
-        from.index);
-    const void* zero = std::memchr(bytes, 0, available);
-    length =
-        zero
-            ? static_cast<uint32_t>(static_cast<const uint8_t*>(zero) - bytes) +
-                  1
-            : available;
-  }
+  const uint8_t* bytes = StringBytes(from, &length);
   if (length == 0) {
     bytes = kEmpty;
     length = 1;
