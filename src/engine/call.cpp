@@ -242,10 +242,6 @@ void ReturnNumber(Context* context, const Number& n) {
   context->returnNumber = n;
 }
 
-void ReturnInt(Context* context, int32_t n) {
-  SetReturn(context, NewNumberTemp(IntNumber(n)), kReturnOwned);
-}
-
 void RequestExit(Context* context, int32_t code) {
   if (context->state != kStateNone) return;
   context->state = kStateExit;

@@ -51,7 +51,6 @@ inline Var* LocalSlot(Context* context, int32_t slot) {
 // Stores the return value: [mode] 1 a copy of [var], 0 [var] itself owned by
 // the context, 2 [var] itself, borrowed.
 void SetReturn(Context* context, Var* var, int mode);
-void ReturnInt(Context* context, int32_t n);
 
 // Returns the number [n]: as it is to a caller that wants numbers so,
 // else in a temporary.

@@ -352,13 +352,12 @@ void VekReturnVar(Context* vekcontext, Var* var, int mode) {
   SetReturn(vekcontext, var, mode);
 }
 
-// Numbers are returned in temporaries, from reused storage.
 void VekReturnLong(Context* vekcontext, int32_t n) {
-  VekReturnVar(vekcontext, NewNumberTemp(IntNumber(n)), VekReturnOwned);
+  ReturnNumber(vekcontext, IntNumber(n));
 }
 
 void VekReturnFloat(Context* vekcontext, double x) {
-  VekReturnVar(vekcontext, NewNumberTemp(FloatNumber(x)), VekReturnOwned);
+  ReturnNumber(vekcontext, FloatNumber(x));
 }
 
 // -- Calling functions ----------------------------------------------------
