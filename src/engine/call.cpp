@@ -184,8 +184,10 @@ bool CallFunction(FunctionRecord* function, Context* context, EvalStack* args,
   context->state = state;
   RemoveArgumentNames(args, argc);
   bool produced = false;
-  if (child->returnNumber.type) {
-    *number = child->returnNumber;
+  if (child->returnNumberType) {
+    *number = child->returnNumberType == kTypeFloat
+                  ? FloatNumber(child->returnFloat)
+                  : IntNumber(child->returnInt);
     produced = true;
   } else if (Var* value = child->returnValue) {
     if (number) number->type = 0;
@@ -239,7 +241,12 @@ void ReturnNumber(Context* context, const Number& n) {
     return;
   }
   ReleaseReturnValue(context);
-  context->returnNumber = n;
+  context->returnNumberType = n.type;
+  if (n.type == kTypeFloat) {
+    context->returnFloat = n.value.f;
+  } else {
+    context->returnInt = n.value.i;
+  }
 }
 
 void RequestExit(Context* context, int32_t code) {

@@ -142,7 +142,7 @@ void ReleaseReturnValue(Context* context) {
     ReleaseVar(context->returnValue);
   }
   context->returnValue = nullptr;
-  context->returnNumber.type = 0;
+  context->returnNumberType = 0;
 }
 
 void DestroyContext(Context* context) {

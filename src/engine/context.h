@@ -3,8 +3,6 @@
 
 #include <cstdint>
 
-#include "values/number_value.h"
-
 struct DefineTable;
 struct VarTable;
 struct EnvironmentObject;
@@ -65,8 +63,10 @@ struct Context {
   int32_t exitCode = 0;
   void* libraryData = nullptr;
   // A caller that takes a returned number as it is sets [numberWanted]; a
-  // number returned then comes in [returnNumber] (type 0: none), and no Var
-  // is made.
+  // number returned then comes in [returnNumberType] (kTypeInt or
+  // kTypeFloat, 0 for none) and the value fields, and no Var is made.
   bool numberWanted = false;
-  Number returnNumber{};
+  uint8_t returnNumberType = 0;
+  int32_t returnInt = 0;
+  double returnFloat = 0;
 };

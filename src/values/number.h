@@ -8,8 +8,29 @@
 
 #include "frontend/token.h"
 #include "values/array_span.h"
-#include "values/number_value.h"
 #include "values/var.h"
+
+struct Number {
+  uint8_t type;  // kTypeInt or kTypeFloat
+  union {
+    int32_t i;
+    double f;
+  } value;
+};
+
+inline Number IntNumber(int32_t i) {
+  Number n;
+  n.type = kTypeInt;
+  n.value.i = i;
+  return n;
+}
+
+inline Number FloatNumber(double f) {
+  Number n;
+  n.type = kTypeFloat;
+  n.value.f = f;
+  return n;
+}
 
 // Where the value of an int or float operand lies: a plain scalar, or an
 // element already inside its one-dimensional array; null for any other.
