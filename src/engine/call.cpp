@@ -87,10 +87,12 @@ void RunScriptFunction(Context* context, FunctionRecord* function) {
     AcquireLocals(context, localCount);
   }
   uint16_t status = RunBody(context, function);
-  for (uint32_t i = 0; i < localCount; i++) {
-    if (context->locals[i]) ReleaseVar(context->locals[i]);
+  if (localCount) {
+    for (uint32_t i = 0; i < localCount; i++) {
+      if (context->locals[i]) ReleaseVar(context->locals[i]);
+    }
+    ReleaseLocals(context, localCount);
   }
-  context->locals = nullptr;
   context->state = status;
 }
 
@@ -171,7 +173,9 @@ uint32_t g_callDepth = 0;
 bool CallFunction(FunctionRecord* function, Context* context, EvalStack* args,
                   uint32_t argc, Number* number) {
   g_callDepth++;
-  Context* child = NewChildContext(context, function, args, argc, 0);
+  Context frame;
+  Context* child = &frame;
+  StartChildContext(child, context, function, args, argc, 0);
   child->numberWanted = number != nullptr;
   AddArgumentNames(args, argc);
   if (function->kind == kScriptFunction) {
@@ -197,7 +201,7 @@ bool CallFunction(FunctionRecord* function, Context* context, EvalStack* args,
     child->returnValue = nullptr;
     produced = true;
   }
-  DestroyContext(child);
+  EndChildContext(child);
   if (--g_callDepth == 0) FlushTemps();
   return produced;
 }

@@ -20,14 +20,11 @@
 
 namespace {
 
-// A context and the reusable locals buffer that goes with it. Calls nest,
-// so a freed context is soon taken again at the same depth and its buffer
-// is already the right size.
+// Contexts of interpretations are pooled; a call's context lives in the
+// caller's machine frame.
 struct PooledContext {
   Context context;  // first: a Context* is its PooledContext*
   PooledContext* nextFree;
-  Var** localsBuffer;
-  uint32_t localsCapacity;
 };
 
 PooledContext* g_freeContexts = nullptr;
@@ -54,6 +51,30 @@ void FreeContext(Context* context) {
   g_freeContexts = pooled;
 }
 
+// The locals of running script functions: one stack of slots in chunks
+// that never move, since a context points into them. Calls nest, so slots
+// are given back in the order they were taken.
+struct LocalsChunk {
+  LocalsChunk* below;
+  LocalsChunk* above;  // kept for reuse once it was needed
+  uint32_t capacity;
+  uint32_t used;
+  Var* slots[1];
+};
+
+LocalsChunk* g_locals = nullptr;
+
+LocalsChunk* NewLocalsChunk(LocalsChunk* below, uint32_t capacity) {
+  size_t size = sizeof(LocalsChunk) + sizeof(Var*) * (capacity - 1);
+  LocalsChunk* chunk = static_cast<LocalsChunk*>(malloc(size));
+  if (!chunk) ShowFatalError(kMsg0003);
+  chunk->below = below;
+  chunk->above = nullptr;
+  chunk->capacity = capacity;
+  chunk->used = 0;
+  return chunk;
+}
+
 Var* EnvironmentHook(Context* context, const char* name) {
   return EnvironmentVariable(
       static_cast<EnvironmentTable*>(context->environment), context, name);
@@ -78,16 +99,33 @@ void DestroyOwnedTables(Context* context) {
 }  // namespace
 
 Var** AcquireLocals(Context* context, uint32_t count) {
-  PooledContext* pooled = Pooled(context);
-  if (pooled->localsCapacity < count) {
-    free(pooled->localsBuffer);
-    pooled->localsBuffer = static_cast<Var**>(malloc(sizeof(Var*) * count));
-    if (!pooled->localsBuffer) ShowFatalError(kMsg0003);
-    pooled->localsCapacity = count;
+  constexpr uint32_t kChunkSlots = 4096;
+  LocalsChunk* chunk = g_locals;
+  if (!chunk) chunk = g_locals = NewLocalsChunk(nullptr, kChunkSlots);
+  if (chunk->capacity - chunk->used < count) {
+    LocalsChunk* above = chunk->above;
+    if (above && above->capacity < count) {
+      free(above);
+      above = nullptr;
+    }
+    if (!above) {
+      above = NewLocalsChunk(chunk, count > kChunkSlots ? count : kChunkSlots);
+      chunk->above = above;
+    }
+    chunk = g_locals = above;
   }
-  memset(pooled->localsBuffer, 0, sizeof(Var*) * count);
-  context->locals = pooled->localsBuffer;
-  return context->locals;
+  Var** locals = chunk->slots + chunk->used;
+  chunk->used += count;
+  memset(locals, 0, sizeof(Var*) * count);
+  context->locals = locals;
+  return locals;
+}
+
+void ReleaseLocals(Context* context, uint32_t count) {
+  LocalsChunk* chunk = g_locals;
+  chunk->used -= count;
+  if (chunk->used == 0 && chunk->below) g_locals = chunk->below;
+  context->locals = nullptr;
 }
 
 Context* NewTopContext(ConsoleWindow* window) {
@@ -105,26 +143,35 @@ Context* NewTopContext(ConsoleWindow* window) {
   return context;
 }
 
-Context* NewChildContext(Context* parent, FunctionRecord* function,
-                         EvalStack* args, uint32_t argc, uint8_t owns) {
-  Context* child = AllocateContext();
-  // ORDER CONTEXT: the first ten fields are the parent's; the rest not
-  // named here start as zero.
-  *child = Context{.defines = parent->defines,
-                   .globals = parent->globals,
-                   .environment = parent->environment,
-                   .functions = parent->functions,
-                   .libraries = parent->libraries,
-                   .callbacks = parent->callbacks,
-                   .currentToken = parent->currentToken,
-                   .readingFile = parent->readingFile,
-                   .readingLine = parent->readingLine,
-                   .window = parent->window,
-                   .parent = parent,
-                   .owns = owns,
-                   .args = args,
-                   .argc = argc,
-                   .function = function};
+void StartChildContext(Context* child, Context* parent,
+                       FunctionRecord* function, EvalStack* args, uint32_t argc,
+                       uint8_t owns) {
+  // ORDER CONTEXT: the first ten fields are the parent's. Set one by one:
+  // an aggregate would be cleared as a block first, on every call.
+  child->defines = parent->defines;
+  child->globals = parent->globals;
+  child->environment = parent->environment;
+  child->functions = parent->functions;
+  child->libraries = parent->libraries;
+  child->callbacks = parent->callbacks;
+  child->currentToken = parent->currentToken;
+  child->readingFile = parent->readingFile;
+  child->readingLine = parent->readingLine;
+  child->window = parent->window;
+  child->parent = parent;
+  child->child = nullptr;
+  child->owns = owns;
+  child->returnMode = 0;
+  child->args = args;
+  child->argc = argc;
+  child->function = function;
+  child->returnValue = nullptr;
+  child->locals = nullptr;
+  child->state = kStateNone;
+  child->exitCode = 0;
+  child->libraryData = nullptr;
+  child->numberWanted = false;
+  child->returnNumberType = 0;
   parent->child = child;
   if (owns & kOwnsDefines) child->defines = NewDefineTable(parent->defines);
   if (owns & kOwnsGlobals) child->globals = NewVarTable(parent->globals);
@@ -134,6 +181,12 @@ Context* NewChildContext(Context* parent, FunctionRecord* function,
     ReregisterLibraries(child, parent);
   }
   if (owns & kOwnsCallbacks) child->callbacks = nullptr;
+}
+
+Context* NewChildContext(Context* parent, FunctionRecord* function,
+                         EvalStack* args, uint32_t argc, uint8_t owns) {
+  Context* child = AllocateContext();
+  StartChildContext(child, parent, function, args, argc, owns);
   return child;
 }
 
@@ -145,24 +198,32 @@ void ReleaseReturnValue(Context* context) {
   context->returnNumberType = 0;
 }
 
-void DestroyContext(Context* context) {
-  if (!context) return;
+void EndChildContext(Context* context) {
   if (context->owns) DestroyOwnedTables(context);
   ReleaseReturnValue(context);
-  if (Context* parent = context->parent) {
-    if (parent->child == context) parent->child = nullptr;
-  } else {
-    EnvironmentTable* environment =
-        static_cast<EnvironmentTable*>(context->environment);
-    if (environment) {
-      UpdateEnvironmentStrings(environment);
-      const char* file = EnvironmentString(environment, "TAVRO_ESET");
-      if (file && *file) {
-        std::string name = file;  // the update rewrites the strings
-        WriteEnvironmentUpdate(environment, context, name.c_str());
-      }
-      DestroyEnvironmentTable(environment);
+  Context* parent = context->parent;
+  if (parent->child == context) parent->child = nullptr;
+}
+
+void DestroyContext(Context* context) {
+  if (!context) return;
+  if (context->parent) {
+    EndChildContext(context);
+    FreeContext(context);
+    return;
+  }
+  if (context->owns) DestroyOwnedTables(context);
+  ReleaseReturnValue(context);
+  EnvironmentTable* environment =
+      static_cast<EnvironmentTable*>(context->environment);
+  if (environment) {
+    UpdateEnvironmentStrings(environment);
+    const char* file = EnvironmentString(environment, "TAVRO_ESET");
+    if (file && *file) {
+      std::string name = file;  // the update rewrites the strings
+      WriteEnvironmentUpdate(environment, context, name.c_str());
     }
+    DestroyEnvironmentTable(environment);
   }
   FreeContext(context);
 }

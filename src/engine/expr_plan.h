@@ -40,7 +40,16 @@ enum class PlanKind : uint8_t {
   kCall,      // a function call with its arguments
 };
 
+struct PlanNode;
+struct PlanValue;
+
+// The routine that runs a node of its kind (and, for operators on numbers,
+// of its operator), picked once when the plan is made.
+using PlanRunner = bool (*)(const PlanNode* n, Context* context,
+                            PlanValue* out);
+
 struct PlanNode {
+  PlanRunner run;
   PlanKind kind;
   uint16_t code;    // the operator's token code
   NumberOp op;      // kBinary, kAssign: the operator on numbers (kNone for =)
@@ -76,6 +85,9 @@ inline uint8_t PlanMode(bool eatSemicolon, bool allowComma) {
                               (eatSemicolon ? kModeEatSemicolon : 0) |
                               (allowComma ? kModeAllowComma : 0));
 }
+
+// The routine for [n], whose fields are all set.
+PlanRunner RunnerFor(const PlanNode* n);
 
 // True when TAVRO_WALK is set (to anything but empty): nothing is
 // prepared and every evaluation walks the tokens, so that the two ways can

@@ -296,6 +296,9 @@ ExprPlan* MakePlan(Context* context, Token* start, Token* end,
   context->currentToken = nullptr;
   ExprPlan* plan = Compile(context, start, end, eatSemicolon, allowComma);
   context->currentToken = current;
+  if (plan) {
+    for (auto& n : plan->nodes) n->run = RunnerFor(n.get());
+  }
   if (!plan) plan = &g_unplanned;  // its mode matches no evaluation
   start->plan = plan;
   return plan;

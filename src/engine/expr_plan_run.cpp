@@ -80,7 +80,9 @@ bool StoreNumber(const PlanNode* n, Var* dst, const Number& from) {
   return true;
 }
 
-bool Run(const PlanNode* n, Context* context, PlanValue* out);
+inline bool Run(const PlanNode* n, Context* context, PlanValue* out) {
+  return n->run(n, context, out);
+}
 
 // A local variable the node names that is already made, without a call;
 // null otherwise.
@@ -110,8 +112,7 @@ inline bool RunNode(const PlanNode* n, Context* context, PlanValue* out) {
   return Run(n, context, out);
 }
 
-[[gnu::noinline]] bool RunLocal(const PlanNode* n, Context* context,
-                                PlanValue* out) {
+bool RunLocal(const PlanNode* n, Context* context, PlanValue* out) {
   // A parameter that was not passed raises 1404 where the evaluator stands.
   if (n->slot < 0 && !MadeLocal(n, context)) At(context, n->position);
   Var* var = LocalSlot(context, n->slot);
@@ -185,7 +186,7 @@ bool RunOperands(const PlanNode* n, Context* context, PlanValue* out,
 
 // The number a literal, or a variable already made that holds one, has:
 // operands read without evaluating anything.
-inline bool SimpleNumber(const PlanNode* n, Context* context, Number* out) {
+[[gnu::always_inline]] inline bool SimpleNumber(const PlanNode* n, Context* context, Number* out) {
   if (n->kind == PlanKind::kNumber) {
     *out = n->number;
     return true;
@@ -195,22 +196,34 @@ inline bool SimpleNumber(const PlanNode* n, Context* context, Number* out) {
   return var && ReadNumber(var, out);
 }
 
-inline bool RunBinary(const PlanNode* n, Context* context, PlanValue* out) {
-  // Two such operands, the commonest case, are read in place: reading them
-  // has no effect that could come between.
+// Two such operands, the commonest case, are read in place: reading them
+// has no effect that could come between. Each operator has its own copy,
+// with the operation on two ints inline.
+template <NumberOp op>
+bool RunBinaryBy(const PlanNode* n, Context* context, PlanValue* out) {
   Number a, b;
   if (SimpleNumber(n->left, context, &a) &&
-      SimpleNumber(n->right, context, &b) &&
-      NumberOperation(n->op, a, b, &out->number)) {
-    out->var = nullptr;
-    return true;
+      SimpleNumber(n->right, context, &b)) {
+    int32_t r;
+    if (a.type == kTypeInt && b.type == kTypeInt) {
+      if (IntOperation(op, a.value.i, b.value.i, &r)) {
+        SetNumber(out, IntNumber(r));
+        return true;
+      }
+    } else if (NumberOperation(op, a, b, &out->number)) {
+      out->var = nullptr;
+      return true;
+    }
   }
   return RunBinaryOperands(n, context, out);
 }
 
+bool RunBinary(const PlanNode* n, Context* context, PlanValue* out) {
+  return RunBinaryOperands(n, context, out);
+}
+
 // The value is the left operand itself.
-[[gnu::noinline]] bool RunAssign(const PlanNode* n, Context* context,
-                                 PlanValue* out) {
+bool RunAssign(const PlanNode* n, Context* context, PlanValue* out) {
   PlanValue right;
   if (!RunOperands(n, context, out, &right)) return false;
   Number b;
@@ -222,8 +235,7 @@ inline bool RunBinary(const PlanNode* n, Context* context, PlanValue* out) {
 }
 
 // The value is 1 or 0; the right side runs only when it decides.
-[[gnu::noinline]] bool RunLogical(const PlanNode* n, Context* context,
-                                  PlanValue* out) {
+bool RunLogical(const PlanNode* n, Context* context, PlanValue* out) {
   if (!RunNode(n->left, context, out)) return false;
   bool value = false;
   At(context, n->leftPosition);
@@ -237,8 +249,7 @@ inline bool RunBinary(const PlanNode* n, Context* context, PlanValue* out) {
   return true;
 }
 
-[[gnu::noinline]] bool RunPrefix(const PlanNode* n, Context* context,
-                                 PlanValue* out) {
+bool RunPrefix(const PlanNode* n, Context* context, PlanValue* out) {
   if (!RunNode(n->left, context, out)) return false;
   Number a;
   if ((n->code == kTokUnaryMinus || n->code == kTokNot ||
@@ -258,8 +269,7 @@ inline bool RunBinary(const PlanNode* n, Context* context, PlanValue* out) {
   return ByRoutine(n, context, out, nullptr);
 }
 
-[[gnu::noinline]] bool RunPostfix(const PlanNode* n, Context* context,
-                                  PlanValue* out) {
+bool RunPostfix(const PlanNode* n, Context* context, PlanValue* out) {
   if (!RunNode(n->left, context, out)) return false;
   int32_t before;
   if (out->var &&
@@ -327,8 +337,7 @@ bool MakeElement(const PlanNode* n, Context* context, PlanValue* out,
   return true;
 }
 
-[[gnu::noinline]] bool RunIndex(const PlanNode* n, Context* context,
-                                PlanValue* out) {
+bool RunIndex(const PlanNode* n, Context* context, PlanValue* out) {
   int32_t index = 0;
   return IndexOperands(n, context, out, &index) &&
          MakeElement(n, context, out, index);
@@ -401,8 +410,7 @@ bool MemberOfElement(const PlanNode* n, Context* context, PlanValue* out,
   return true;
 }
 
-[[gnu::noinline]] bool RunMember(const PlanNode* n, Context* context,
-                                 PlanValue* out) {
+bool RunMember(const PlanNode* n, Context* context, PlanValue* out) {
   const char* name = TokenString(n->token);
   if (n->left->kind == PlanKind::kIndex) {
     return MemberOfElement(n, context, out, name);
@@ -412,8 +420,7 @@ bool MemberOfElement(const PlanNode* n, Context* context, PlanValue* out,
   return MemberOf(context, out, name);
 }
 
-[[gnu::noinline]] bool RunCall(const PlanNode* n, Context* context,
-                               PlanValue* out) {
+bool RunCall(const PlanNode* n, Context* context, PlanValue* out) {
   Token* callToken = n->token;
   if (callToken->code == kTokCallOpenName) {
     At(context, n->leftPosition);
@@ -480,37 +487,87 @@ bool MemberOfElement(const PlanNode* n, Context* context, PlanValue* out,
   return false;
 }
 
-bool Run(const PlanNode* n, Context* context, PlanValue* out) {
-  switch (n->kind) {
-    case PlanKind::kNumber:
-      SetNumber(out, n->number);
-      return true;
-    case PlanKind::kConstant:
-      SetVar(out, TokenVar(n->token), kStackBorrowed);
-      return true;
-    case PlanKind::kLocal:
-      return RunLocal(n, context, out);
-    case PlanKind::kBinary:
-      return RunBinary(n, context, out);
-    case PlanKind::kAssign:
-      return RunAssign(n, context, out);
-    case PlanKind::kLogical:
-      return RunLogical(n, context, out);
-    case PlanKind::kPrefix:
-      return RunPrefix(n, context, out);
-    case PlanKind::kPostfix:
-      return RunPostfix(n, context, out);
-    case PlanKind::kIndex:
-      return RunIndex(n, context, out);
-    case PlanKind::kMember:
-      return RunMember(n, context, out);
-    case PlanKind::kCall:
-      return RunCall(n, context, out);
+bool RunNumber(const PlanNode* n, Context*, PlanValue* out) {
+  SetNumber(out, n->number);
+  return true;
+}
+
+bool RunConstant(const PlanNode* n, Context*, PlanValue* out) {
+  SetVar(out, TokenVar(n->token), kStackBorrowed);
+  return true;
+}
+
+PlanRunner BinaryRunnerFor(NumberOp op) {
+  switch (op) {
+    case NumberOp::kAdd:
+      return RunBinaryBy<NumberOp::kAdd>;
+    case NumberOp::kSub:
+      return RunBinaryBy<NumberOp::kSub>;
+    case NumberOp::kMul:
+      return RunBinaryBy<NumberOp::kMul>;
+    case NumberOp::kDiv:
+      return RunBinaryBy<NumberOp::kDiv>;
+    case NumberOp::kMod:
+      return RunBinaryBy<NumberOp::kMod>;
+    case NumberOp::kLt:
+      return RunBinaryBy<NumberOp::kLt>;
+    case NumberOp::kLe:
+      return RunBinaryBy<NumberOp::kLe>;
+    case NumberOp::kGt:
+      return RunBinaryBy<NumberOp::kGt>;
+    case NumberOp::kGe:
+      return RunBinaryBy<NumberOp::kGe>;
+    case NumberOp::kEq:
+      return RunBinaryBy<NumberOp::kEq>;
+    case NumberOp::kNe:
+      return RunBinaryBy<NumberOp::kNe>;
+    case NumberOp::kBitOr:
+      return RunBinaryBy<NumberOp::kBitOr>;
+    case NumberOp::kBitXor:
+      return RunBinaryBy<NumberOp::kBitXor>;
+    case NumberOp::kBitAnd:
+      return RunBinaryBy<NumberOp::kBitAnd>;
+    case NumberOp::kShl:
+      return RunBinaryBy<NumberOp::kShl>;
+    case NumberOp::kShr:
+      return RunBinaryBy<NumberOp::kShr>;
+    case NumberOp::kNone:
+      break;
   }
-  return false;
+  return RunBinary;
 }
 
 }  // namespace
+
+PlanRunner RunnerFor(const PlanNode* n) {
+  switch (n->kind) {
+    case PlanKind::kNumber:
+      return RunNumber;
+    case PlanKind::kConstant:
+      return RunConstant;
+    case PlanKind::kLocal:
+      return RunLocal;
+    case PlanKind::kBinary:
+      return BinaryRunnerFor(n->op);
+    case PlanKind::kAssign:
+      return RunAssign;
+    case PlanKind::kLogical:
+      return RunLogical;
+    case PlanKind::kPrefix:
+      return RunPrefix;
+    case PlanKind::kPostfix:
+      return RunPostfix;
+    case PlanKind::kIndex:
+      return RunIndex;
+    case PlanKind::kMember:
+      return RunMember;
+    case PlanKind::kCall:
+      break;
+  }
+  return RunCall;
+}
+
+namespace {}  // namespace
 
 bool RunPlanValue(Context* context, const ExprPlan* plan, PlanValue* out,
                   Token** cursor) {

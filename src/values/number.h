@@ -58,7 +58,7 @@ inline Number NumberAt(uint8_t type, const void* slot) {
 }
 
 // The value of [var] when it is an int or float found by NumberSlot.
-inline bool ReadNumber(Var* var, Number* out) {
+[[gnu::always_inline]] inline bool ReadNumber(Var* var, Number* out) {
   const void* slot = NumberSlot(var);
   if (!slot) return false;
   *out = NumberAt(var->data->type, slot);
@@ -167,73 +167,81 @@ inline bool CompareBy(NumberOp op, int c) {
   }
 }
 
-// Binary operator [op] on two numbers, as the operator routines compute it.
+// Binary operator [op] on two ints, as the operator routines compute it.
 // False where those need their checks or raise an error: division by zero,
-// a float under an integer-only operator, or an operator that is not
-// arithmetic, bitwise or a comparison.
+// or an operator that is not arithmetic, bitwise or a comparison. Always
+// inline: with [op] known it comes down to the one instruction.
+[[gnu::always_inline]] inline bool IntOperation(NumberOp op, int32_t x,
+                                                int32_t y, int32_t* result) {
+  const uint32_t ux = static_cast<uint32_t>(x);
+  const uint32_t uy = static_cast<uint32_t>(y);
+  int32_t r;
+  switch (op) {
+    case NumberOp::kAdd:
+      r = WrapAdd(x, y);
+      break;
+    case NumberOp::kSub:
+      r = WrapSub(x, y);
+      break;
+    case NumberOp::kMul:
+      r = WrapMul(x, y);
+      break;
+    case NumberOp::kDiv:
+      if (y == 0) return false;
+      r = x == INT32_MIN && y == -1 ? INT32_MIN : x / y;
+      break;
+    case NumberOp::kMod:
+      if (y == 0) return false;
+      r = x == INT32_MIN && y == -1 ? 0 : x % y;
+      break;
+    case NumberOp::kLt:
+      r = x < y;
+      break;
+    case NumberOp::kLe:
+      r = x <= y;
+      break;
+    case NumberOp::kGt:
+      r = x > y;
+      break;
+    case NumberOp::kGe:
+      r = x >= y;
+      break;
+    case NumberOp::kEq:
+      r = x == y;
+      break;
+    case NumberOp::kNe:
+      r = x != y;
+      break;
+    // Shifts are logical and take the count mod 32.
+    case NumberOp::kBitOr:
+      r = static_cast<int32_t>(ux | uy);
+      break;
+    case NumberOp::kBitXor:
+      r = static_cast<int32_t>(ux ^ uy);
+      break;
+    case NumberOp::kBitAnd:
+      r = static_cast<int32_t>(ux & uy);
+      break;
+    case NumberOp::kShl:
+      r = static_cast<int32_t>(ux << (uy & 31));
+      break;
+    case NumberOp::kShr:
+      r = static_cast<int32_t>(ux >> (uy & 31));
+      break;
+    default:
+      return false;
+  }
+  *result = r;
+  return true;
+}
+
+// The same on two numbers; a float under an integer-only operator is
+// left to the routines too.
 inline bool NumberOperation(NumberOp op, const Number& a, const Number& b,
                             Number* result) {
   if (a.type == kTypeInt && b.type == kTypeInt) {
-    const int32_t x = a.value.i;
-    const int32_t y = b.value.i;
-    const uint32_t ux = static_cast<uint32_t>(x);
-    const uint32_t uy = static_cast<uint32_t>(y);
     int32_t r;
-    switch (op) {
-      case NumberOp::kAdd:
-        r = WrapAdd(x, y);
-        break;
-      case NumberOp::kSub:
-        r = WrapSub(x, y);
-        break;
-      case NumberOp::kMul:
-        r = WrapMul(x, y);
-        break;
-      case NumberOp::kDiv:
-        if (y == 0) return false;
-        r = x == INT32_MIN && y == -1 ? INT32_MIN : x / y;
-        break;
-      case NumberOp::kMod:
-        if (y == 0) return false;
-        r = x == INT32_MIN && y == -1 ? 0 : x % y;
-        break;
-      case NumberOp::kLt:
-        r = x < y;
-        break;
-      case NumberOp::kLe:
-        r = x <= y;
-        break;
-      case NumberOp::kGt:
-        r = x > y;
-        break;
-      case NumberOp::kGe:
-        r = x >= y;
-        break;
-      case NumberOp::kEq:
-        r = x == y;
-        break;
-      case NumberOp::kNe:
-        r = x != y;
-        break;
-      // Shifts are logical and take the count mod 32.
-      case NumberOp::kBitOr:
-        r = static_cast<int32_t>(ux | uy);
-        break;
-      case NumberOp::kBitXor:
-        r = static_cast<int32_t>(ux ^ uy);
-        break;
-      case NumberOp::kBitAnd:
-        r = static_cast<int32_t>(ux & uy);
-        break;
-      case NumberOp::kShl:
-        r = static_cast<int32_t>(ux << (uy & 31));
-        break;
-      case NumberOp::kShr:
-        r = static_cast<int32_t>(ux >> (uy & 31));
-        break;
-      default:
-        return false;
-    }
+    if (!IntOperation(op, a.value.i, b.value.i, &r)) return false;
     *result = IntNumber(r);
     return true;
   }
