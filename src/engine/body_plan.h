@@ -42,7 +42,11 @@ struct StatementNode {
   // otherwise the whole condition.
   Token* condition;
   ExprPlan* conditionPlan;
-  bool conditionInParentheses;
+  // A condition in parentheses alone: its ")", and the tokens stepping
+  // into the parentheses and over the ")" leave current (null: none).
+  Token* conditionClose;
+  Token* conditionEntry;
+  Token* conditionLanding;
   ExprPlan* plan;            // an expression statement's, a return's value
                              // (null: none)
   Token* valueStart;         // kReturn: the token after "return"

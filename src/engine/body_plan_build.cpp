@@ -56,7 +56,9 @@ struct Builder {
         if (start && start != t->link) {
           n->conditionPlan = PlanFor(context, start, t->link, false, true);
         }
-        n->conditionInParentheses = true;
+        n->conditionClose = t->link;
+        n->conditionEntry = LandingToken(t);
+        n->conditionLanding = LandingToken(t->link);
         return after;
       }
     }

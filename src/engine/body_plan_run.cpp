@@ -42,12 +42,11 @@ bool Runner::Condition(const StatementNode* s) {
   Token* cursor = s->condition;
   if (!s->conditionPlan) return EvalCondition(context, stack, &cursor, true);
   uint32_t kept = KeepAliveMark();
-  Token* close = nullptr;
-  if (s->conditionInParentheses) {
-    NextToken(s->condition, context);  // into the parentheses, as it steps
-    close = s->condition->link;
-  }
-  bool truth = PlannedConditionTruth(context, s->conditionPlan, close, &cursor);
+  // Into the parentheses, as the walker steps.
+  if (s->conditionEntry) context->currentToken = s->conditionEntry;
+  bool truth =
+      PlannedConditionTruth(context, s->conditionPlan, s->conditionClose,
+                            s->conditionLanding, &cursor);
   ReleaseKeptAlive(kept);
   return truth;
 }

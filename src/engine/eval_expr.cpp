@@ -460,12 +460,16 @@ bool EvalExpr(Context* context, EvalStack* stack, Token** cursor, Token* end,
 }
 
 bool PlannedConditionTruth(Context* context, const ExprPlan* plan, Token* close,
-                           Token** cursor) {
+                           Token* landing, Token** cursor) {
   PlanValue value;
   bool truth = false;
   Token* after = nullptr;
   bool ok = CheckStack(context) && RunPlanValue(context, plan, &value, &after);
-  if (ok && close) after = NextToken(close, context);
+  if (ok && close) {
+    // The step over ")", as NextToken takes it.
+    after = const_cast<Token*>(PeekNext(close));
+    if (landing) context->currentToken = landing;
+  }
   *cursor = after;
   if (!ok) {
     RaiseErrorIfNone(context, kMsg1503);
@@ -503,8 +507,9 @@ bool EvalCondition(Context* context, EvalStack* stack, Token** cursor,
             ? PlanFor(context, start, end, false, true)
             : nullptr;
     if (plan) {
+      Token* close = groupingOnly ? t->link : nullptr;
       bool truth = PlannedConditionTruth(
-          context, plan, groupingOnly ? t->link : nullptr, cursor);
+          context, plan, close, close ? LandingToken(close) : nullptr, cursor);
       ReleaseKeptAlive(kept);
       return truth;
     }

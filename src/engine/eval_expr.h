@@ -27,10 +27,11 @@ bool EvalCondition(Context* context, EvalStack* stack, Token** cursor,
 
 // EvalCondition's reading with the condition's plan at hand: [close] is
 // the ")" of a condition that is a parenthesized expression alone, whose
-// inside the plan is (null: the plan is the whole condition). The cursor
-// goes past the condition; the truth is false after an error.
+// inside the plan is (null: the plan is the whole condition), and
+// [landing] its LandingToken. The cursor goes past the condition; the
+// truth is false after an error.
 bool PlannedConditionTruth(Context* context, const ExprPlan* plan, Token* close,
-                           Token** cursor);
+                           Token* landing, Token** cursor);
 
 // Calls the function of [callToken] with its arguments; [produced] tells
 // whether a value was pushed onto [stack]. False after an error.

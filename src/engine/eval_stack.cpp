@@ -128,12 +128,6 @@ void ReleaseStack(EvalStack* stack) {
   if (stack->count) RemoveItems(stack, stack->count, 1);
 }
 
-// Releases every slot from [keep] up, over all stacks.
-void ReleaseSlotsFrom(uint32_t keep) {
-  for (uint32_t i = keep; i < g_top; i++) ReleaseSlot(g_slots[i]);
-  g_top = keep;
-}
-
 Var* TakeTop(EvalStack* stack, StackKind* kind) {
   assert(stack->count >= 1 && stack->base + stack->count == g_top);
   StackSlot& slot = g_slots[--g_top];

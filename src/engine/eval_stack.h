@@ -215,7 +215,16 @@ inline void RemoveItems(EvalStack* stack, uint32_t n, uint32_t position) {
 // Removes every item of [stack].
 void ReleaseStack(EvalStack* stack);
 
-void ReleaseSlotsFrom(uint32_t keep);
+// Releases every slot from [keep] up, over all stacks.
+inline void ReleaseSlotsFrom(uint32_t keep) {
+  using namespace eval_stack_detail;
+  while (g_top > keep) {
+    const StackSlot& slot = g_slots[--g_top];
+    if (slot.kind == kStackOwnedVar && slot.code == kStackValueCode) {
+      ReleaseTemp(reinterpret_cast<Var*>(slot.operand));
+    }
+  }
+}
 
 // Cuts [stack] back to [count] items, releasing the rest and whatever a
 // failed evaluation left in stacks above it.

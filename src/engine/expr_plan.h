@@ -16,6 +16,7 @@
 #include <memory>
 #include <vector>
 
+#include "engine/context.h"
 #include "engine/eval_stack.h"
 #include "values/number.h"
 #include "values/var.h"
@@ -119,16 +120,24 @@ struct PlanValue {
   Number number;
 };
 
-// Runs [plan] into [out] and moves the cursor and the current token past
-// the expression. False after an error or an exit (nothing held then).
-bool RunPlanValue(Context* context, const ExprPlan* plan, PlanValue* out,
-                  Token** cursor);
-
 inline void ReleasePlanValue(PlanValue* value) {
   Var* var = value->var;
   if (!var) return;
   if (value->kind == kStackOwnedVar) ReleaseTemp(var);
   value->var = nullptr;
+}
+
+// Runs [plan] into [out] and moves the cursor and the current token past
+// the expression. False after an error or an exit (nothing held then).
+inline bool RunPlanValue(Context* context, const ExprPlan* plan, PlanValue* out,
+                         Token** cursor) {
+  const PlanNode* root = plan->root;
+  bool ok = root->run(root, context, out);
+  *cursor = plan->next;
+  if (plan->finalToken) context->currentToken = plan->finalToken;
+  if (ok && context->state == kStateNone) return true;
+  if (ok) ReleasePlanValue(out);
+  return false;
 }
 
 // The number [value] holds, when it is an int or float scalar.

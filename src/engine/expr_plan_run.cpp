@@ -186,7 +186,8 @@ bool RunOperands(const PlanNode* n, Context* context, PlanValue* out,
 
 // The number a literal, or a variable already made that holds one, has:
 // operands read without evaluating anything.
-[[gnu::always_inline]] inline bool SimpleNumber(const PlanNode* n, Context* context, Number* out) {
+[[gnu::always_inline]] inline bool SimpleNumber(const PlanNode* n,
+                                                Context* context, Number* out) {
   if (n->kind == PlanKind::kNumber) {
     *out = n->number;
     return true;
@@ -568,16 +569,6 @@ PlanRunner RunnerFor(const PlanNode* n) {
 }
 
 namespace {}  // namespace
-
-bool RunPlanValue(Context* context, const ExprPlan* plan, PlanValue* out,
-                  Token** cursor) {
-  bool ok = Run(plan->root, context, out);
-  *cursor = plan->next;
-  At(context, plan->finalToken);
-  if (ok && context->state == kStateNone) return true;
-  if (ok) Release(out);
-  return false;
-}
 
 bool PlanValueTruthOfVar(Context* context, PlanValue* value, bool* truth) {
   bool ok = Boolean(value->var, context, truth);

@@ -40,4 +40,16 @@ inline const Token* PeekNext(const Token* t) {
   return t;
 }
 
+// The token NextToken(t) leaves current: the one it steps to, or the last
+// marker when only markers follow; null when nothing follows (the current
+// token is then left as it was).
+inline Token* LandingToken(const Token* t) {
+  Token* landing = nullptr;
+  for (Token* next = t->next; next; next = next->next) {
+    landing = next;
+    if (!IsMarker(next)) break;
+  }
+  return landing;
+}
+
 }  // namespace expr_tokens

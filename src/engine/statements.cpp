@@ -433,15 +433,6 @@ uint16_t ReturnPlanned(Context* context, EvalStack* stack, const ExprPlan* plan,
   return ReturnValueOnStack(context, stack);
 }
 
-bool RunExpressionPlan(Context* context, const ExprPlan* plan, Token** cursor) {
-  PlanValue value;
-  if (!CheckStack(context) || !RunPlanValue(context, plan, &value, cursor)) {
-    return false;
-  }
-  ReleasePlanValue(&value);
-  return true;
-}
-
 uint16_t ExecStatements(Context* context, Token** cursor, EvalStack* stack,
                         uint16_t mask, bool exec, const char** gotoSlot) {
   Walk w{context, stack, gotoSlot};

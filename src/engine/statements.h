@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "engine/context.h"
+#include "engine/expr_plan.h"
 #include "engine/run_flags.h"
 #include "engine/stack_guard.h"
 #include "platform/platform.h"
@@ -73,4 +74,12 @@ uint16_t ReturnPlanned(Context* context, EvalStack* stack, const ExprPlan* plan,
                        Token** cursor);
 
 // A prepared expression statement; false after an error or exit.
-bool RunExpressionPlan(Context* context, const ExprPlan* plan, Token** cursor);
+inline bool RunExpressionPlan(Context* context, const ExprPlan* plan,
+                              Token** cursor) {
+  PlanValue value;
+  if (!CheckStack(context) || !RunPlanValue(context, plan, &value, cursor)) {
+    return false;
+  }
+  ReleasePlanValue(&value);
+  return true;
+}

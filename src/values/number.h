@@ -59,6 +59,19 @@ inline Number NumberAt(uint8_t type, const void* slot) {
 
 // The value of [var] when it is an int or float found by NumberSlot.
 [[gnu::always_inline]] inline bool ReadNumber(Var* var, Number* out) {
+  // A plain int or float variable, the common case, without a call.
+  const VarData* data = var->data;
+  if (data && (var->flags & kVarElement) == 0 && data->dims == 0) {
+    if (data->type == kTypeInt) {
+      *out = IntNumber(data->value.i);
+      return true;
+    }
+    if (data->type == kTypeFloat) {
+      *out = FloatNumber(data->value.f);
+      return true;
+    }
+    return false;
+  }
   const void* slot = NumberSlot(var);
   if (!slot) return false;
   *out = NumberAt(var->data->type, slot);
