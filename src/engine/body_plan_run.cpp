@@ -15,6 +15,7 @@ struct Runner {
   EvalStack* stack;
 
   uint16_t Statement(const StatementNode* s, uint16_t mask);
+  uint16_t Compound(const StatementNode* s, uint16_t mask);
   uint16_t One(const StatementNode* s, uint16_t mask) {
     return Statement(s, static_cast<uint16_t>(mask | kMaskSingle));
   }
@@ -102,53 +103,53 @@ uint16_t Runner::For(const StatementNode* s, uint16_t mask) {
 }
 
 // One pass of ExecStatements' loop: housekeeping, the statement, then the
-// stack and what the statement kept alive are let go.
+// stack and what the statement kept alive are let go. Expression
+// statements and returns, the commonest, are run here; the statement's
+// stack check stands for its expression's.
 uint16_t Runner::Statement(const StatementNode* s, uint16_t mask) {
   context->currentToken = s->token;
   if (!Housekeeping(context)) return ErrorStatus(context);
   uint32_t kept = KeepAliveMark();
   uint16_t status;
-  Token* cursor = nullptr;
-  switch (s->kind) {
-    case StatementKind::kBlock:
-      status = Sequence(s, static_cast<uint16_t>(mask & ~kMaskSingle));
-      if (status == ST_BLOCKEND) status = SingleStatus(mask);
-      break;
-    case StatementKind::kExpression:
-      status = RunExpressionPlan(context, s->plan, &cursor)
-                   ? SingleStatus(mask)
-                   : ErrorStatus(context);
-      break;
-    case StatementKind::kEmpty:
-      status = SingleStatus(mask);
-      break;
-    case StatementKind::kIf:
-      status = If(s, mask);
-      break;
-    case StatementKind::kWhile:
-      status = While(s, mask);
-      break;
-    case StatementKind::kFor:
-      status = For(s, mask);
-      break;
-    case StatementKind::kReturn:
-      status = ST_RETURN;
-      if (s->plan) {
-        context->currentToken = s->valueStart;
-        status = ReturnPlanned(context, stack, s->plan, &cursor);
-      }
-      break;
-    case StatementKind::kBreak:
-      status = ST_BREAK;
-      break;
-    case StatementKind::kContinue:
-    default:
-      status = ST_CONTINUE;
-      break;
+  Token* cursor;
+  if (s->kind == StatementKind::kExpression) {
+    status = RunExpressionPlan(context, s->plan, &cursor)
+                 ? SingleStatus(mask)
+                 : ErrorStatus(context);
+  } else if (s->kind == StatementKind::kReturn && s->plan) {
+    context->currentToken = s->valueStart;
+    status = ReturnPlanned(context, stack, s->plan, &cursor);
+  } else {
+    status = Compound(s, mask);
   }
   CutStack(stack, 0);
   ReleaseKeptAlive(kept);
   return status;
+}
+
+uint16_t Runner::Compound(const StatementNode* s, uint16_t mask) {
+  switch (s->kind) {
+    case StatementKind::kBlock: {
+      uint16_t status = Sequence(s, static_cast<uint16_t>(mask & ~kMaskSingle));
+      return status == ST_BLOCKEND ? SingleStatus(mask) : status;
+    }
+    case StatementKind::kEmpty:
+    case StatementKind::kExpression:
+      return SingleStatus(mask);
+    case StatementKind::kIf:
+      return If(s, mask);
+    case StatementKind::kWhile:
+      return While(s, mask);
+    case StatementKind::kFor:
+      return For(s, mask);
+    case StatementKind::kReturn:  // without a value
+      return ST_RETURN;
+    case StatementKind::kBreak:
+      return ST_BREAK;
+    case StatementKind::kContinue:
+      break;
+  }
+  return ST_CONTINUE;
 }
 
 }  // namespace

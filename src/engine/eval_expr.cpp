@@ -459,24 +459,8 @@ bool EvalExpr(Context* context, EvalStack* stack, Token** cursor, Token* end,
   return context->state == kStateNone && gotOperand;
 }
 
-bool PlannedConditionTruth(Context* context, const ExprPlan* plan, Token* close,
-                           Token* landing, Token** cursor) {
-  PlanValue value;
-  bool truth = false;
-  Token* after = nullptr;
-  bool ok = CheckStack(context) && RunPlanValue(context, plan, &value, &after);
-  if (ok && close) {
-    // The step over ")", as NextToken takes it.
-    after = const_cast<Token*>(PeekNext(close));
-    if (landing) context->currentToken = landing;
-  }
-  *cursor = after;
-  if (!ok) {
-    RaiseErrorIfNone(context, kMsg1503);
-  } else if (!PlanValueTruth(context, &value, &truth)) {
-    truth = false;
-  }
-  return truth;
+void RaiseConditionError(Context* context) {
+  RaiseErrorIfNone(context, kMsg1503);
 }
 
 bool EvalCondition(Context* context, EvalStack* stack, Token** cursor,
@@ -508,8 +492,14 @@ bool EvalCondition(Context* context, EvalStack* stack, Token** cursor,
             : nullptr;
     if (plan) {
       Token* close = groupingOnly ? t->link : nullptr;
-      bool truth = PlannedConditionTruth(
-          context, plan, close, close ? LandingToken(close) : nullptr, cursor);
+      bool truth = false;
+      if (!CheckStack(context)) {
+        *cursor = nullptr;
+      } else {
+        truth = PlannedConditionTruth(context, plan, close,
+                                      close ? LandingToken(close) : nullptr,
+                                      cursor);
+      }
       ReleaseKeptAlive(kept);
       return truth;
     }

@@ -4,6 +4,9 @@
 
 #include <cstdint>
 
+#include "engine/expr_plan.h"
+#include "engine/expr_tokens.h"
+
 struct Context;
 struct EvalStack;
 struct ExprPlan;
@@ -25,13 +28,34 @@ bool EvalExpr(Context* context, EvalStack* stack, Token** cursor, Token* end,
 bool EvalCondition(Context* context, EvalStack* stack, Token** cursor,
                    bool exec);
 
-// EvalCondition's reading with the condition's plan at hand: [close] is
-// the ")" of a condition that is a parenthesized expression alone, whose
-// inside the plan is (null: the plan is the whole condition), and
-// [landing] its LandingToken. The cursor goes past the condition; the
-// truth is false after an error.
-bool PlannedConditionTruth(Context* context, const ExprPlan* plan, Token* close,
-                           Token* landing, Token** cursor);
+// Raises 1503 unless an error is pending: a condition without a value.
+void RaiseConditionError(Context* context);
+
+// EvalCondition's reading with the condition's plan at hand, after the
+// stack check: [close] is the ")" of a condition that is a parenthesized
+// expression alone, whose inside the plan is (null: the plan is the whole
+// condition), and [landing] its LandingToken. The cursor goes past the
+// condition; the truth is false after an error.
+inline bool PlannedConditionTruth(Context* context, const ExprPlan* plan,
+                                  Token* close, Token* landing,
+                                  Token** cursor) {
+  PlanValue value;
+  bool truth = false;
+  Token* after = nullptr;
+  bool ok = RunPlanValue(context, plan, &value, &after);
+  if (ok && close) {
+    // The step over ")", as NextToken takes it.
+    after = const_cast<Token*>(expr_tokens::PeekNext(close));
+    if (landing) context->currentToken = landing;
+  }
+  *cursor = after;
+  if (!ok) {
+    RaiseConditionError(context);
+  } else if (!PlanValueTruth(context, &value, &truth)) {
+    truth = false;
+  }
+  return truth;
+}
 
 // Calls the function of [callToken] with its arguments; [produced] tells
 // whether a value was pushed onto [stack]. False after an error.

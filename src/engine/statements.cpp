@@ -317,7 +317,10 @@ ExprPlan* StatementPlan(const Walk& w, Token* t) {
   Context* context = w.context;
   *cursor = NextToken(*cursor, context);
   ExprPlan* plan = executing ? StatementPlan(w, *cursor) : nullptr;
-  if (plan) return ReturnPlanned(context, w.stack, plan, cursor);
+  if (plan) {
+    if (!CheckStack(context)) return ErrorStatus(context);
+    return ReturnPlanned(context, w.stack, plan, cursor);
+  }
   bool valued = false;
   if (!*cursor || !EvalExpr(context, w.stack, cursor, nullptr, &valued,
                             executing, true, true)) {
@@ -363,7 +366,7 @@ uint16_t ExecGoto(const Walk& w, Token** cursor, uint16_t mask,
                                                    bool executing) {
   if (executing) {
     if (ExprPlan* plan = StatementPlan(w, *cursor)) {
-      return RunExpressionPlan(w.context, plan, cursor)
+      return CheckStack(w.context) && RunExpressionPlan(w.context, plan, cursor)
                  ? SingleStatus(mask)
                  : ErrorStatus(w.context);
     }
@@ -414,9 +417,7 @@ uint16_t ReturnPlanned(Context* context, EvalStack* stack, const ExprPlan* plan,
                        Token** cursor) {
   PlanValue value;
   Number number;
-  if (!CheckStack(context) || !RunPlanValue(context, plan, &value, cursor)) {
-    return ErrorStatus(context);
-  }
+  if (!RunPlanValue(context, plan, &value, cursor)) return ErrorStatus(context);
   if (PlanValueNumber(&value, &number)) {
     // An int or float goes back as a number of its own, as a copy would.
     ReleasePlanValue(&value);

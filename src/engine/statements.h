@@ -69,6 +69,9 @@ inline bool Housekeeping(Context* context) {
 // error status.
 uint16_t ReturnValueOnStack(Context* context, EvalStack* stack);
 
+// The prepared forms below leave the stack check that evaluating the
+// expression makes to their caller.
+
 // return with a prepared value; the cursor goes past the expression.
 uint16_t ReturnPlanned(Context* context, EvalStack* stack, const ExprPlan* plan,
                        Token** cursor);
@@ -77,9 +80,7 @@ uint16_t ReturnPlanned(Context* context, EvalStack* stack, const ExprPlan* plan,
 inline bool RunExpressionPlan(Context* context, const ExprPlan* plan,
                               Token** cursor) {
   PlanValue value;
-  if (!CheckStack(context) || !RunPlanValue(context, plan, &value, cursor)) {
-    return false;
-  }
+  if (!RunPlanValue(context, plan, &value, cursor)) return false;
   ReleasePlanValue(&value);
   return true;
 }
