@@ -11,9 +11,9 @@ deps-host:
 deps-test:
 	@tools/install-deps.sh test
 
+# The programs are built with profile feedback (tools/build-profiled.sh).
 host:
-	cmake --preset host >/dev/null
-	cmake --build --preset host -j $(JOBS)
+	tools/build-profiled.sh host $(JOBS)
 
 win32:
 	cmake --preset win32 >/dev/null
