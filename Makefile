@@ -16,8 +16,7 @@ host:
 	tools/build-profiled.sh host $(JOBS)
 
 win32:
-	cmake --preset win32 >/dev/null
-	cmake --build --preset win32 -j $(JOBS)
+	tools/build-profiled.sh win32 $(JOBS)
 
 asan:
 	cmake --preset asan >/dev/null

@@ -27,7 +27,13 @@ fi
 
 cmake --preset "$preset" -DTAVRO_PROFILE=generate >/dev/null
 find "$dir" -name '*.gcda' -delete
-cmake --build "$dir" -j "$jobs" --target "$program"
+if [ "$preset" = win32 ]; then
+  # The Wine session of the training runs the program through the test
+  # launcher.
+  cmake --build "$dir" -j "$jobs" --target "$program" launcher window_probe
+else
+  cmake --build "$dir" -j "$jobs" --target "$program"
+fi
 echo "-- training $program on bench/workloads"
 case $preset in
   host)
