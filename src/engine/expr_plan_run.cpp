@@ -197,14 +197,40 @@ bool RunOperands(const PlanNode* n, Context* context, PlanValue* out,
   return var && ReadNumber(var, out);
 }
 
+// What an operator's node knows of an operand when the plan is made: an
+// int literal, a local or parameter, or anything.
+enum class Operand : uint8_t { kAny, kInt, kLocal };
+
+Operand OperandOf(const PlanNode* n) {
+  if (n->kind == PlanKind::kNumber && n->number.type == kTypeInt) {
+    return Operand::kInt;
+  }
+  return n->kind == PlanKind::kLocal ? Operand::kLocal : Operand::kAny;
+}
+
+template <Operand shape>
+[[gnu::always_inline]] inline bool ShapedNumber(const PlanNode* n,
+                                                Context* context, Number* out) {
+  if constexpr (shape == Operand::kInt) {
+    *out = IntNumber(n->number.value.i);
+    return true;
+  } else if constexpr (shape == Operand::kLocal) {
+    Var* var = MadeLocal(n, context);
+    return var && ReadNumber(var, out);
+  } else {
+    return SimpleNumber(n, context, out);
+  }
+}
+
 // Two such operands, the commonest case, are read in place: reading them
-// has no effect that could come between. Each operator has its own copy,
-// with the operation on two ints inline.
-template <NumberOp op>
+// has no effect that could come between. Each operator, and each shape of
+// operands it commonly has, has its own copy, with the operation on two
+// ints inline.
+template <NumberOp op, Operand left, Operand right>
 bool RunBinaryBy(const PlanNode* n, Context* context, PlanValue* out) {
   Number a, b;
-  if (SimpleNumber(n->left, context, &a) &&
-      SimpleNumber(n->right, context, &b)) {
+  if (ShapedNumber<left>(n->left, context, &a) &&
+      ShapedNumber<right>(n->right, context, &b)) {
     int32_t r;
     if (a.type == kTypeInt && b.type == kTypeInt) {
       if (IntOperation(op, a.value.i, b.value.i, &r)) {
@@ -217,6 +243,20 @@ bool RunBinaryBy(const PlanNode* n, Context* context, PlanValue* out) {
     }
   }
   return RunBinaryOperands(n, context, out);
+}
+
+template <NumberOp op>
+PlanRunner ShapedBinaryRunner(Operand left, Operand right) {
+  if (left == Operand::kLocal && right == Operand::kInt) {
+    return RunBinaryBy<op, Operand::kLocal, Operand::kInt>;
+  }
+  if (left == Operand::kLocal && right == Operand::kLocal) {
+    return RunBinaryBy<op, Operand::kLocal, Operand::kLocal>;
+  }
+  if (left == Operand::kInt && right == Operand::kLocal) {
+    return RunBinaryBy<op, Operand::kInt, Operand::kLocal>;
+  }
+  return RunBinaryBy<op, Operand::kAny, Operand::kAny>;
 }
 
 bool RunBinary(const PlanNode* n, Context* context, PlanValue* out) {
@@ -498,40 +538,42 @@ bool RunConstant(const PlanNode* n, Context*, PlanValue* out) {
   return true;
 }
 
-PlanRunner BinaryRunnerFor(NumberOp op) {
-  switch (op) {
+PlanRunner BinaryRunnerFor(const PlanNode* n) {
+  Operand left = OperandOf(n->left);
+  Operand right = OperandOf(n->right);
+  switch (n->op) {
     case NumberOp::kAdd:
-      return RunBinaryBy<NumberOp::kAdd>;
+      return ShapedBinaryRunner<NumberOp::kAdd>(left, right);
     case NumberOp::kSub:
-      return RunBinaryBy<NumberOp::kSub>;
+      return ShapedBinaryRunner<NumberOp::kSub>(left, right);
     case NumberOp::kMul:
-      return RunBinaryBy<NumberOp::kMul>;
+      return ShapedBinaryRunner<NumberOp::kMul>(left, right);
     case NumberOp::kDiv:
-      return RunBinaryBy<NumberOp::kDiv>;
+      return ShapedBinaryRunner<NumberOp::kDiv>(left, right);
     case NumberOp::kMod:
-      return RunBinaryBy<NumberOp::kMod>;
+      return ShapedBinaryRunner<NumberOp::kMod>(left, right);
     case NumberOp::kLt:
-      return RunBinaryBy<NumberOp::kLt>;
+      return ShapedBinaryRunner<NumberOp::kLt>(left, right);
     case NumberOp::kLe:
-      return RunBinaryBy<NumberOp::kLe>;
+      return ShapedBinaryRunner<NumberOp::kLe>(left, right);
     case NumberOp::kGt:
-      return RunBinaryBy<NumberOp::kGt>;
+      return ShapedBinaryRunner<NumberOp::kGt>(left, right);
     case NumberOp::kGe:
-      return RunBinaryBy<NumberOp::kGe>;
+      return ShapedBinaryRunner<NumberOp::kGe>(left, right);
     case NumberOp::kEq:
-      return RunBinaryBy<NumberOp::kEq>;
+      return ShapedBinaryRunner<NumberOp::kEq>(left, right);
     case NumberOp::kNe:
-      return RunBinaryBy<NumberOp::kNe>;
+      return ShapedBinaryRunner<NumberOp::kNe>(left, right);
     case NumberOp::kBitOr:
-      return RunBinaryBy<NumberOp::kBitOr>;
+      return ShapedBinaryRunner<NumberOp::kBitOr>(left, right);
     case NumberOp::kBitXor:
-      return RunBinaryBy<NumberOp::kBitXor>;
+      return ShapedBinaryRunner<NumberOp::kBitXor>(left, right);
     case NumberOp::kBitAnd:
-      return RunBinaryBy<NumberOp::kBitAnd>;
+      return ShapedBinaryRunner<NumberOp::kBitAnd>(left, right);
     case NumberOp::kShl:
-      return RunBinaryBy<NumberOp::kShl>;
+      return ShapedBinaryRunner<NumberOp::kShl>(left, right);
     case NumberOp::kShr:
-      return RunBinaryBy<NumberOp::kShr>;
+      return ShapedBinaryRunner<NumberOp::kShr>(left, right);
     case NumberOp::kNone:
       break;
   }
@@ -549,7 +591,7 @@ PlanRunner RunnerFor(const PlanNode* n) {
     case PlanKind::kLocal:
       return RunLocal;
     case PlanKind::kBinary:
-      return BinaryRunnerFor(n->op);
+      return BinaryRunnerFor(n);
     case PlanKind::kAssign:
       return RunAssign;
     case PlanKind::kLogical:
