@@ -39,15 +39,17 @@ uint16_t Runner::Sequence(const StatementNode* block, uint16_t mask) {
 
 // As EvalCondition, with the plan it would find already at hand.
 bool Runner::Condition(const StatementNode* s) {
-  context->currentToken = s->condition;
-  Token* cursor = s->condition;
-  if (!s->conditionPlan) return EvalCondition(context, stack, &cursor, true);
+  if (!s->conditionPlan) {
+    context->currentToken = s->condition;
+    Token* cursor = s->condition;
+    return EvalCondition(context, stack, &cursor, true);
+  }
   uint32_t kept = KeepAliveMark();
   // Into the parentheses, as the walker steps.
-  if (s->conditionEntry) context->currentToken = s->conditionEntry;
+  context->currentToken = s->conditionEntry ? s->conditionEntry : s->condition;
   bool truth =
       PlannedConditionTruth(context, s->conditionPlan, s->conditionClose,
-                            s->conditionLanding, &cursor);
+                            s->conditionLanding, nullptr);
   ReleaseKeptAlive(kept);
   return truth;
 }

@@ -34,8 +34,8 @@ void RaiseConditionError(Context* context);
 // EvalCondition's reading with the condition's plan at hand, after the
 // stack check: [close] is the ")" of a condition that is a parenthesized
 // expression alone, whose inside the plan is (null: the plan is the whole
-// condition), and [landing] its LandingToken. The cursor goes past the
-// condition; the truth is false after an error.
+// condition), and [landing] its LandingToken. The cursor, when wanted,
+// goes past the condition; the truth is false after an error.
 inline bool PlannedConditionTruth(Context* context, const ExprPlan* plan,
                                   Token* close, Token* landing,
                                   Token** cursor) {
@@ -45,10 +45,10 @@ inline bool PlannedConditionTruth(Context* context, const ExprPlan* plan,
   bool ok = RunPlanValue(context, plan, &value, &after);
   if (ok && close) {
     // The step over ")", as NextToken takes it.
-    after = const_cast<Token*>(expr_tokens::PeekNext(close));
+    if (cursor) after = const_cast<Token*>(expr_tokens::PeekNext(close));
     if (landing) context->currentToken = landing;
   }
-  *cursor = after;
+  if (cursor) *cursor = after;
   if (!ok) {
     RaiseConditionError(context);
   } else if (!PlanValueTruth(context, &value, &truth)) {

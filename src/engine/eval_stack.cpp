@@ -46,6 +46,9 @@ uint32_t g_keptAliveCapacity = 0;
 }  // namespace
 
 void KeepAlive(VarData* data) {
+  // Kept last already, by this statement or one around it that ends
+  // later: the storage lives long enough (a.x += a.y keeps a once).
+  if (g_keptAliveCount && g_keptAlive[g_keptAliveCount - 1] == data) return;
   if (g_keptAliveCount == g_keptAliveCapacity) {
     uint32_t capacity = g_keptAliveCapacity ? g_keptAliveCapacity * 2 : 64;
     void* kept = realloc(g_keptAlive, sizeof(VarData*) * capacity);

@@ -61,8 +61,10 @@ struct PlanNode {
                     // null: the one the evaluation started with
   Token* leftPosition;  // kLogical: where the left truth is taken;
                         // kCall: where the function is looked up
-  PlanNode* left;       // the operand, the left operand or the array
-  PlanNode* right;      // the right operand or the index
+  // kMember: where in its structure the member was found last.
+  mutable uint32_t memberPosition;
+  PlanNode* left;   // the operand, the left operand or the array
+  PlanNode* right;  // the right operand or the index
   std::vector<PlanNode*> arguments;
 };
 

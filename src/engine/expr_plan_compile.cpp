@@ -41,6 +41,7 @@ struct Reader {
     n->token = token;
     n->position = nullptr;
     n->leftPosition = nullptr;
+    n->memberPosition = 0;
     n->left = nullptr;
     n->right = nullptr;
     return n;

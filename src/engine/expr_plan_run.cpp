@@ -384,8 +384,10 @@ bool RunIndex(const PlanNode* n, Context* context, PlanValue* out) {
          MakeElement(n, context, out, index);
 }
 
-// Replaces the structure in [out] by its member [name].
-bool MemberOf(Context* context, PlanValue* out, const char* name) {
+// Replaces the structure in [out] by its member [name], looked for first
+// where [n] found it last.
+bool MemberOf(const PlanNode* n, Context* context, PlanValue* out,
+              const char* name) {
   if (!name || !*name) {
     Release(out);
     RaiseErrorIfNone(context, kMsg1602);
@@ -402,7 +404,7 @@ bool MemberOf(Context* context, PlanValue* out, const char* name) {
     RaiseErrorIfNone(context, kMsg1603);
     return false;
   }
-  Var* member = FindMember(MemberListOf(s), name, true, kTypeUnknown, 0);
+  Var* member = FindMemberNear(MemberListOf(s), name, &n->memberPosition);
   if (IsAddressable(s)) {
     // The member lives in its structure's list, which must outlive the
     // rest of the statement.
@@ -436,7 +438,7 @@ bool MemberOfElement(const PlanNode* n, Context* context, PlanValue* out,
       array->data->type != kTypeStruct) {
     if (!MakeElement(index, context, out, k)) return false;
     At(context, n->position);
-    return MemberOf(context, out, name);
+    return MemberOf(n, context, out, name);
   }
   // The element's place, as ElementOf finds it for a one-dimensional array.
   VarData* data = array->data;
@@ -444,7 +446,7 @@ bool MemberOfElement(const PlanNode* n, Context* context, PlanValue* out,
   EnsureIndex(data, place);
   MemberList* list = *static_cast<MemberList**>(ElementAddress(data, place));
   At(context, n->position);
-  Var* member = FindMember(list, name, true, kTypeUnknown, 0);
+  Var* member = FindMemberNear(list, name, &n->memberPosition);
   KeepAlive(data);
   Release(out);
   SetVar(out, member, kStackOwnedItem);
@@ -458,7 +460,7 @@ bool RunMember(const PlanNode* n, Context* context, PlanValue* out) {
   }
   if (!RunNode(n->left, context, out)) return false;
   At(context, n->position);
-  return MemberOf(context, out, name);
+  return MemberOf(n, context, out, name);
 }
 
 bool RunCall(const PlanNode* n, Context* context, PlanValue* out) {

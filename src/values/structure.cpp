@@ -114,6 +114,21 @@ Var* FindMember(MemberList* list, const char* name, bool create, uint8_t type,
                 : nullptr;
 }
 
+Var* FindMemberNear(MemberList* list, const char* name, uint32_t* position) {
+  MemberEntry* entry = list->first;
+  for (uint32_t k = 0; entry && k < *position; k++) entry = entry->next;
+  if (entry && TerminatedNamesEqual(entry->name, name)) return entry->var;
+  uint32_t k = 0;
+  for (entry = list->first; entry; entry = entry->next, k++) {
+    if (TerminatedNamesEqual(entry->name, name)) {
+      *position = k;
+      return entry->var;
+    }
+  }
+  *position = k;
+  return AppendTypedMember(list, name, std::strlen(name), kTypeUnknown, 0);
+}
+
 Var* NextMember(MemberList* list, Var* previous, const char** name) {
   MemberEntry* entry = list->first;
   if (previous) {

@@ -29,6 +29,11 @@ void FreeMemberList(MemberList* list);
 // appended as a new Var of [type] and [dims] with name count 1.
 Var* FindMember(MemberList* list, const char* name, bool create, uint8_t type,
                 uint8_t dims);
+// FindMember with [create], looking first at [*position], where the
+// caller found this name last: structures of one kind list their members
+// in the same order, and a list never holds a name twice. [*position]
+// becomes the member's place.
+Var* FindMemberNear(MemberList* list, const char* name, uint32_t* position);
 Var* FindMemberN(MemberList* list, const char* name, size_t length, bool create,
                  uint8_t type, uint8_t dims);
 
