@@ -25,6 +25,15 @@ if [ -f "$binary" ] && grep -q '^TAVRO_PROFILE:STRING=use$' "$dir/CMakeCache.txt
   exit 0
 fi
 
+# The Windows program trains under Wine with Xvfb; without them it is
+# built without feedback.
+if [ "$preset" = win32 ] && ! { command -v wine && command -v Xvfb; } >/dev/null 2>&1; then
+  echo "-- Wine or Xvfb missing: $program is built without profile feedback"
+  cmake --preset "$preset" -DTAVRO_PROFILE= >/dev/null
+  cmake --build "$dir" -j "$jobs"
+  exit 0
+fi
+
 cmake --preset "$preset" -DTAVRO_PROFILE=generate >/dev/null
 find "$dir" -name '*.gcda' -delete
 if [ "$preset" = win32 ]; then
