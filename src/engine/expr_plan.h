@@ -44,10 +44,19 @@ enum class PlanKind : uint8_t {
 struct PlanNode;
 struct PlanValue;
 
+// Plan routines are called through pointers, whose arguments the 32-bit
+// calling convention would pass on the stack; there they take them in
+// registers.
+#if defined(__i386__)
+#define PLAN_ROUTINE __attribute__((regparm(3)))
+#else
+#define PLAN_ROUTINE
+#endif
+
 // The routine that runs a node of its kind (and, for operators on numbers,
 // of its operator), picked once when the plan is made.
-using PlanRunner = bool (*)(const PlanNode* n, Context* context,
-                            PlanValue* out);
+using PlanRunner = PLAN_ROUTINE bool (*)(const PlanNode* n, Context* context,
+                                         PlanValue* out);
 
 struct PlanNode {
   PlanRunner run;

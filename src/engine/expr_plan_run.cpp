@@ -112,7 +112,8 @@ inline bool RunNode(const PlanNode* n, Context* context, PlanValue* out) {
   return Run(n, context, out);
 }
 
-bool RunLocal(const PlanNode* n, Context* context, PlanValue* out) {
+PLAN_ROUTINE bool RunLocal(const PlanNode* n, Context* context,
+                           PlanValue* out) {
   // A parameter that was not passed raises 1404 where the evaluator stands.
   if (n->slot < 0 && !MadeLocal(n, context)) At(context, n->position);
   Var* var = LocalSlot(context, n->slot);
@@ -227,7 +228,8 @@ template <Operand shape>
 // operands it commonly has, has its own copy, with the operation on two
 // ints inline.
 template <NumberOp op, Operand left, Operand right>
-bool RunBinaryBy(const PlanNode* n, Context* context, PlanValue* out) {
+PLAN_ROUTINE bool RunBinaryBy(const PlanNode* n, Context* context,
+                              PlanValue* out) {
   Number a, b;
   if (ShapedNumber<left>(n->left, context, &a) &&
       ShapedNumber<right>(n->right, context, &b)) {
@@ -259,12 +261,14 @@ PlanRunner ShapedBinaryRunner(Operand left, Operand right) {
   return RunBinaryBy<op, Operand::kAny, Operand::kAny>;
 }
 
-bool RunBinary(const PlanNode* n, Context* context, PlanValue* out) {
+PLAN_ROUTINE bool RunBinary(const PlanNode* n, Context* context,
+                            PlanValue* out) {
   return RunBinaryOperands(n, context, out);
 }
 
 // The value is the left operand itself.
-bool RunAssign(const PlanNode* n, Context* context, PlanValue* out) {
+PLAN_ROUTINE bool RunAssign(const PlanNode* n, Context* context,
+                            PlanValue* out) {
   PlanValue right;
   if (!RunOperands(n, context, out, &right)) return false;
   Number b;
@@ -276,7 +280,8 @@ bool RunAssign(const PlanNode* n, Context* context, PlanValue* out) {
 }
 
 // The value is 1 or 0; the right side runs only when it decides.
-bool RunLogical(const PlanNode* n, Context* context, PlanValue* out) {
+PLAN_ROUTINE bool RunLogical(const PlanNode* n, Context* context,
+                             PlanValue* out) {
   if (!RunNode(n->left, context, out)) return false;
   bool value = false;
   At(context, n->leftPosition);
@@ -290,7 +295,8 @@ bool RunLogical(const PlanNode* n, Context* context, PlanValue* out) {
   return true;
 }
 
-bool RunPrefix(const PlanNode* n, Context* context, PlanValue* out) {
+PLAN_ROUTINE bool RunPrefix(const PlanNode* n, Context* context,
+                            PlanValue* out) {
   if (!RunNode(n->left, context, out)) return false;
   Number a;
   if ((n->code == kTokUnaryMinus || n->code == kTokNot ||
@@ -310,7 +316,8 @@ bool RunPrefix(const PlanNode* n, Context* context, PlanValue* out) {
   return ByRoutine(n, context, out, nullptr);
 }
 
-bool RunPostfix(const PlanNode* n, Context* context, PlanValue* out) {
+PLAN_ROUTINE bool RunPostfix(const PlanNode* n, Context* context,
+                             PlanValue* out) {
   if (!RunNode(n->left, context, out)) return false;
   int32_t before;
   if (out->var &&
@@ -378,7 +385,8 @@ bool MakeElement(const PlanNode* n, Context* context, PlanValue* out,
   return true;
 }
 
-bool RunIndex(const PlanNode* n, Context* context, PlanValue* out) {
+PLAN_ROUTINE bool RunIndex(const PlanNode* n, Context* context,
+                           PlanValue* out) {
   int32_t index = 0;
   return IndexOperands(n, context, out, &index) &&
          MakeElement(n, context, out, index);
@@ -453,7 +461,8 @@ bool MemberOfElement(const PlanNode* n, Context* context, PlanValue* out,
   return true;
 }
 
-bool RunMember(const PlanNode* n, Context* context, PlanValue* out) {
+PLAN_ROUTINE bool RunMember(const PlanNode* n, Context* context,
+                            PlanValue* out) {
   const char* name = TokenString(n->token);
   if (n->left->kind == PlanKind::kIndex) {
     return MemberOfElement(n, context, out, name);
@@ -463,7 +472,7 @@ bool RunMember(const PlanNode* n, Context* context, PlanValue* out) {
   return MemberOf(n, context, out, name);
 }
 
-bool RunCall(const PlanNode* n, Context* context, PlanValue* out) {
+PLAN_ROUTINE bool RunCall(const PlanNode* n, Context* context, PlanValue* out) {
   Token* callToken = n->token;
   if (callToken->code == kTokCallOpenName) {
     At(context, n->leftPosition);
@@ -530,12 +539,12 @@ bool RunCall(const PlanNode* n, Context* context, PlanValue* out) {
   return false;
 }
 
-bool RunNumber(const PlanNode* n, Context*, PlanValue* out) {
+PLAN_ROUTINE bool RunNumber(const PlanNode* n, Context*, PlanValue* out) {
   SetNumber(out, n->number);
   return true;
 }
 
-bool RunConstant(const PlanNode* n, Context*, PlanValue* out) {
+PLAN_ROUTINE bool RunConstant(const PlanNode* n, Context*, PlanValue* out) {
   SetVar(out, TokenVar(n->token), kStackBorrowed);
   return true;
 }
