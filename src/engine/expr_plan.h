@@ -154,7 +154,7 @@ inline bool RunPlanValue(Context* context, const ExprPlan* plan, PlanValue* out,
 // The number [value] holds, when it is an int or float scalar.
 inline bool PlanValueNumber(PlanValue* value, Number* out) {
   if (!value->var) {
-    *out = value->number;
+    CopyNumber(out, value->number);
     return true;
   }
   return ReadNumber(value->var, out);

@@ -22,7 +22,7 @@ namespace {
 
 inline void SetNumber(PlanValue* v, const Number& n) {
   v->var = nullptr;
-  v->number = n;
+  CopyNumber(&v->number, n);
 }
 
 inline void SetVar(PlanValue* v, Var* var, uint8_t kind) {

@@ -32,6 +32,18 @@ inline Number FloatNumber(double f) {
   return n;
 }
 
+// Copies [from] field by field. A number just stored is copied so:
+// copying it whole would read more at once than each store wrote, which
+// the processor cannot hand over from its store buffer and waits for.
+inline void CopyNumber(Number* to, const Number& from) {
+  to->type = from.type;
+  if (from.type == kTypeFloat) {
+    to->value.f = from.value.f;
+  } else {
+    to->value.i = from.value.i;
+  }
+}
+
 // Where the value of an int or float operand lies: a plain scalar, or an
 // element already inside its one-dimensional array; null for any other.
 inline void* NumberSlot(Var* var) {
