@@ -3,6 +3,7 @@
 // windows.h maps WriteConsole to WriteConsoleA; ours is the platform's.
 #undef WriteConsole
 
+#include <atomic>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -19,6 +20,8 @@ constexpr char kSettingsKey[] = "SOFTWARE\\Brenik\\TavroW32";
 
 // Looking at the message queue is a server round trip under Wine, far
 // dearer than a statement; the queue is looked at once per tick interval.
+// Reading the clock at every statement is a call too: a ticker thread
+// marks each interval instead, and the statement reads the mark.
 constexpr DWORD kPumpIntervalMs = 5;
 
 // Stack kept back below what StackRemaining reports: the guard pages at the
@@ -27,7 +30,10 @@ constexpr DWORD kPumpIntervalMs = 5;
 constexpr size_t kStackGuardReserve = 256 * 1024;
 
 ConsoleWindow* g_console = nullptr;
-DWORD g_lastPump = 0;
+DWORD g_lastPump = 0;  // without a ticker: when the queue was found empty
+std::atomic<bool> g_pumpDue{true};
+bool g_tickerTried = false;
+bool g_ticking = false;
 bool g_environmentSaved = false;
 std::vector<std::string> g_originalEnvironment;
 
@@ -97,6 +103,27 @@ void PutEnvironment(const std::string& name, const std::string& value) {
     entry += value;
     _putenv(entry.c_str());
   }
+}
+
+DWORD WINAPI PumpTicker(LPVOID) {
+  for (;;) {
+    Sleep(kPumpIntervalMs);
+    g_pumpDue.store(true, std::memory_order_relaxed);
+  }
+}
+
+// Starts the ticker on first use; without one the clock is read instead.
+bool Ticking() {
+  if (!g_tickerTried) {
+    g_tickerTried = true;
+    HANDLE thread = CreateThread(nullptr, 64 * 1024, PumpTicker, nullptr,
+                                 STACK_SIZE_PARAM_IS_A_RESERVATION, nullptr);
+    if (thread) {
+      CloseHandle(thread);
+      g_ticking = true;
+    }
+  }
+  return g_ticking;
 }
 
 }  // namespace
@@ -215,11 +242,20 @@ size_t StackRemaining() {
 void ExitProcessNow(int code) { ExitProcess(static_cast<UINT>(code)); }
 
 bool PumpOneMessage() {
-  DWORD now = GetTickCount();
-  if (now - g_lastPump < kPumpIntervalMs) return false;
+  if (!g_pumpDue.load(std::memory_order_relaxed)) return false;
+  bool ticking = Ticking();
+  DWORD now = 0;
+  if (!ticking) {
+    now = GetTickCount();
+    if (now - g_lastPump < kPumpIntervalMs) return false;
+  }
   MSG message;
   if (!PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
-    g_lastPump = now;
+    if (ticking) {
+      g_pumpDue.store(false, std::memory_order_relaxed);
+    } else {
+      g_lastPump = now;
+    }
     return false;
   }
   // More may be waiting: look again at the next statement.
