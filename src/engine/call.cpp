@@ -171,12 +171,12 @@ uint32_t g_callDepth = 0;
 }  // namespace
 
 bool CallFunction(FunctionRecord* function, Context* context, EvalStack* args,
-                  uint32_t argc, Number* number) {
+                  uint32_t argc, Number* number, bool drop) {
   g_callDepth++;
   Context frame;
   Context* child = &frame;
   StartChildContext(child, context, function, args, argc, 0);
-  child->numberWanted = number != nullptr;
+  child->returnWanted = drop ? kWantNothing : number ? kWantNumber : kWantVar;
   AddArgumentNames(args, argc);
   if (function->kind == kScriptFunction) {
     RunScriptFunction(child, function);
@@ -222,6 +222,11 @@ Var* NewLocal(Context* context, int32_t slot) {
 
 void SetReturn(Context* context, Var* var, int mode) {
   ReleaseReturnValue(context);
+  if (context->returnWanted == kWantNothing) {
+    // The caller drops the value: no copy is made, an owned one goes now.
+    if (mode == kReturnOwned) ReleaseVar(var);
+    return;
+  }
   if (mode == kReturnCopy) {
     if (Var* number = CopyNumberTemp(var)) {
       context->returnValue = number;
@@ -240,8 +245,12 @@ void SetReturn(Context* context, Var* var, int mode) {
 }
 
 void ReturnNumber(Context* context, const Number& n) {
-  if (!context->numberWanted) {
-    SetReturn(context, NewNumberTemp(n), kReturnOwned);
+  if (context->returnWanted != kWantNumber) {
+    if (context->returnWanted == kWantNothing) {
+      ReleaseReturnValue(context);
+    } else {
+      SetReturn(context, NewNumberTemp(n), kReturnOwned);
+    }
     return;
   }
   ReleaseReturnValue(context);

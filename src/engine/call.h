@@ -24,9 +24,10 @@ Context* FunctionListOwner(Context* context);
 // deepest) in a child context of [context]. The callee's error or exit
 // becomes [context]'s. True when a value was returned: pushed onto [args],
 // or, given [number], a plain number returned by ReturnNumber in
-// [*number] (its type 0 when the value was pushed instead).
+// [*number] (its type 0 when the value was pushed instead). With [drop]
+// the caller drops the value: none is made, and the result is false.
 bool CallFunction(FunctionRecord* function, Context* context, EvalStack* args,
-                  uint32_t argc, Number* number = nullptr);
+                  uint32_t argc, Number* number = nullptr, bool drop = false);
 
 // Raises 1404 for argument [k], which was not passed; null.
 Var* MissingArgument(Context* context, uint32_t k);

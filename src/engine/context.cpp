@@ -170,7 +170,7 @@ void StartChildContext(Context* child, Context* parent,
   child->state = kStateNone;
   child->exitCode = 0;
   child->libraryData = nullptr;
-  child->numberWanted = false;
+  child->returnWanted = kWantVar;
   child->returnNumberType = 0;
   parent->child = child;
   if (owns & kOwnsDefines) child->defines = NewDefineTable(parent->defines);

@@ -36,6 +36,12 @@ enum ReturnMode : uint8_t {
   kReturnBorrowed = 2,
 };
 
+enum ReturnWanted : uint8_t {
+  kWantVar = 0,
+  kWantNumber = 1,
+  kWantNothing = 2,
+};
+
 // ORDER CONTEXT: the first ten fields are copied from the parent when a
 // child is made, so a child shares its parent's tables unless it owns them.
 struct Context {
@@ -62,10 +68,11 @@ struct Context {
   uint16_t state = kStateNone;
   int32_t exitCode = 0;
   void* libraryData = nullptr;
-  // A caller that takes a returned number as it is sets [numberWanted]; a
-  // number returned then comes in [returnNumberType] (kTypeInt or
-  // kTypeFloat, 0 for none) and the value fields, and no Var is made.
-  bool numberWanted = false;
+  // What the caller does with the value returned (ReturnWanted). One that
+  // takes a number as it is gets it in [returnNumberType] (kTypeInt or
+  // kTypeFloat, 0 for none) and the value fields, and no Var is made; one
+  // that drops the value gets none made at all.
+  uint8_t returnWanted = 0;
   uint8_t returnNumberType = 0;
   int32_t returnInt = 0;
   double returnFloat = 0;

@@ -160,6 +160,10 @@ inline bool PlanValueNumber(PlanValue* value, Number* out) {
   return ReadNumber(value->var, out);
 }
 
+// Runs [plan] as an expression statement, whose value is dropped: a call
+// at its root is told so and makes none. False after an error or exit.
+bool RunPlanDropped(Context* context, const ExprPlan* plan, Token** cursor);
+
 bool PlanValueTruthOfVar(Context* context, PlanValue* value, bool* truth);
 
 // The truth of the value as a condition takes it; false after raising an

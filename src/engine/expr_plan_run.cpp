@@ -472,7 +472,9 @@ PLAN_ROUTINE bool RunMember(const PlanNode* n, Context* context,
   return MemberOf(n, context, out, name);
 }
 
-PLAN_ROUTINE bool RunCall(const PlanNode* n, Context* context, PlanValue* out) {
+// A call; with [drop] its value is dropped by the caller and [out] holds
+// only a placeholder.
+bool Call(const PlanNode* n, Context* context, PlanValue* out, bool drop) {
   Token* callToken = n->token;
   if (callToken->code == kTokCallOpenName) {
     At(context, n->leftPosition);
@@ -510,7 +512,7 @@ PLAN_ROUTINE bool RunCall(const PlanNode* n, Context* context, PlanValue* out) {
   At(context, n->position);
   FunctionRecord* function = reinterpret_cast<FunctionRecord*>(callToken->data);
   Number number;
-  bool produced = CallFunction(function, context, &args, argc, &number);
+  bool produced = CallFunction(function, context, &args, argc, &number, drop);
   // A copy that comes back as the value itself is in use: not kept.
   const Var* returned = produced && !number.type ? StackVar(&args, 1) : nullptr;
   for (uint32_t i = 0; i < literalCount; i++) {
@@ -528,6 +530,8 @@ PLAN_ROUTINE bool RunCall(const PlanNode* n, Context* context, PlanValue* out) {
       Var* result = TakeTop(&args, &kind);
       SetVar(out, result, kind);
     }
+  } else if (drop) {
+    SetNumber(out, IntNumber(0));
   } else {
     Var* result = NewVar();
     InitVar(result, kTypeUnknown, 0);
@@ -537,6 +541,10 @@ PLAN_ROUTINE bool RunCall(const PlanNode* n, Context* context, PlanValue* out) {
   if (context->state == kStateNone) return true;
   Release(out);
   return false;
+}
+
+PLAN_ROUTINE bool RunCall(const PlanNode* n, Context* context, PlanValue* out) {
+  return Call(n, context, out, false);
 }
 
 PLAN_ROUTINE bool RunNumber(const PlanNode* n, Context*, PlanValue* out) {
@@ -622,6 +630,17 @@ PlanRunner RunnerFor(const PlanNode* n) {
 }
 
 namespace {}  // namespace
+
+bool RunPlanDropped(Context* context, const ExprPlan* plan, Token** cursor) {
+  const PlanNode* root = plan->root;
+  PlanValue value;
+  bool ok = root->kind == PlanKind::kCall ? Call(root, context, &value, true)
+                                          : root->run(root, context, &value);
+  *cursor = plan->next;
+  At(context, plan->finalToken);
+  if (ok) Release(&value);
+  return ok && context->state == kStateNone;
+}
 
 bool PlanValueTruthOfVar(Context* context, PlanValue* value, bool* truth) {
   bool ok = Boolean(value->var, context, truth);

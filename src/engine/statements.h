@@ -79,8 +79,5 @@ uint16_t ReturnPlanned(Context* context, EvalStack* stack, const ExprPlan* plan,
 // A prepared expression statement; false after an error or exit.
 inline bool RunExpressionPlan(Context* context, const ExprPlan* plan,
                               Token** cursor) {
-  PlanValue value;
-  if (!RunPlanValue(context, plan, &value, cursor)) return false;
-  ReleasePlanValue(&value);
-  return true;
+  return RunPlanDropped(context, plan, cursor);
 }

@@ -88,7 +88,10 @@ def statement(r, depth, in_loop):
         if r.random() < 0.1:
             return "return a + b;"
         return r.choice(["a = a + 1;", "b += a;", "c = c * 2 - b;", "n++;", "arr[n % 3] += 1;",
-                         "st.x -= 1;", ";", "total += n;", "total += twice(n) % 5;"])
+                         "st.x -= 1;", ";", "total += n;", "total += twice(n) % 5;",
+                         # calls whose values are dropped
+                         "bump(n);", "twice(a);", "pick(st);", "none(b);", 'strcat(w, "ab");',
+                         "strcpy(w, w);"])
     if c < 0.5:
         text = "if ( %s ) %s" % (r.choice(["a > b", "n % 2", "!c", "arr[1] < 6", "st.x == 3",
                                            "(a & 1)", "a > 1 && b < 4"]),
@@ -108,6 +111,9 @@ def statement_program(seed):
     r = random.Random(seed)
     body = "\n   ".join(statement(r, 3, False) for _ in range(5))
     return """twice(x) { return x * 2 + 1; }
+bump(v) { v++; return v; }
+pick(s) { s.x++; return s; }
+none(x) { x; }
 work(a, b)
 {
    c = 1;
@@ -115,8 +121,9 @@ work(a, b)
    total = 0;
    arr[0] = 1; arr[1] = 5; arr[2] = 2;
    st.x = 4;
+   w = "";
    %s
-   return total * 1000 + a * 100 + b * 10 + c + n + arr[0] + st.x;
+   return total * 1000 + a * 100 + b * 10 + c + n + arr[0] + st.x + strlen(w);
 }
 main()
 {
