@@ -368,3 +368,79 @@ def test_scroll_bar_moves_the_view(session):
 
 
 test_scroll_bar_moves_the_view.own_session = True
+
+
+FAST_LINES = 5000
+# The script times its own output and leaves the milliseconds in a file, so
+# that nothing touches the display while it writes (screenshots taken
+# meanwhile would hide the cost: the X server then answers faster).
+FAST_SCRIPT = ('start = clock();\n'
+               'for (i = 0; i < %d; i++) {\n'
+               '  for (j = 0; j < i %% 20; j++) printf(" ");\n'
+               '  printf("X\\n");\n'
+               '}\n'
+               'f = fopen("written.txt", "w");\n'
+               'fprintf(f, "%%d", (clock() - start) * 1000 / CLOCKS_PER_SEC);\n'
+               'fclose(f);\n'
+               'getch();\n' % FAST_LINES)
+
+
+def test_fast_output_ends_on_its_last_lines(session):
+    """Lines written as fast as a loop makes them, past the line limit: the
+    view ends on the last of them and the scroll bar shows its thumb at the
+    bottom. Redrawing the scroll bar or moving the pixels once per line took
+    about 9 ms a line under Wine: 45 s for these lines."""
+    folder = tempfile.mkdtemp(dir=session.tmp)
+    with open(os.path.join(folder, "fast.vek"), "w") as f:
+        f.write(FAST_SCRIPT)
+    program = session.start_program(EXE, "fast.vek", cwd=folder, timeout=120)
+    written = os.path.join(folder, "written.txt")
+    deadline = time.monotonic() + 100
+    while not os.path.exists(written) and time.monotonic() < deadline and program.running():
+        time.sleep(0.1)
+    time.sleep(0.2)  # the file is closed right after it appears
+    check(os.path.exists(written), "the output did not end")
+    with open(written) as f:
+        milliseconds = int(f.read() or "-1")
+    window = session.wait_for_window(
+        lambda w: w["class"].startswith("Tavro") and not w["iconic"],
+        pid=program.child_pid(), timeout=15)
+    x_window = session.find_window("^fast - Tavro$", timeout=15)
+    check(window is not None and x_window is not None, "no console window")
+    x, y, width, height = window_geometry(session, x_window)
+    rows = (height - 2 * FRAME - CAPTION) // CELL[1]
+    first = FAST_LINES + 1 - rows  # the last row is the cursor's empty line
+    bar_x = width - FRAME - SCROLL_BAR // 2
+    trough_top = CLIENT_ORIGIN[1] + SCROLL_BAR
+    trough_bottom = height - FRAME - SCROLL_BAR
+    trough = trough_bottom - trough_top
+
+    def last_lines(image):
+        return all(image.dark_cells(CLIENT_ORIGIN, CELL, row, columns=20) == [(first + row) % 20]
+                   for row in range(rows - 1))
+
+    def thumb_rows(image):
+        colour = image.pixel(bar_x, trough_top + 1)
+        return [v for v in range(trough_top, trough_bottom) if image.pixel(bar_x, v) != colour]
+
+    def at_bottom(marked):
+        return bool(marked) and min(marked) > trough_top + 3 * trough // 4
+
+    path = os.path.join(session.tmp, "fast.png")
+    try:
+        image = settled_screenshot(session, x_window, path,
+                                   lambda image: last_lines(image) and at_bottom(thumb_rows(image)))
+        keep_artifact(path)
+        shown = [image.dark_cells(CLIENT_ORIGIN, CELL, row, columns=20) for row in range(3)]
+        check(last_lines(image), "expected line %d at the top; rows 0-2 hold X at %r"
+              % (first, shown))
+        marked = thumb_rows(image)
+        check(at_bottom(marked), "the thumb is not drawn at the bottom (rows %r)" % marked[:5])
+        check(0 <= milliseconds < 10000, "the output took %d ms" % milliseconds)
+    finally:
+        close_window(session, window["hwnd"])
+    ran(program.wait(), "fast.vek")
+    return "%d lines written in %d ms" % (FAST_LINES, milliseconds)
+
+
+test_fast_output_ends_on_its_last_lines.own_session = True

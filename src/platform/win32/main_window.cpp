@@ -14,6 +14,7 @@ namespace {
 
 constexpr DWORD kConsoleStyle = WS_OVERLAPPEDWINDOW | WS_VSCROLL;
 constexpr size_t kDropNameBytes = 520;
+constexpr DWORD kThumbIntervalMs = 50;
 
 // The first two paints of the process redraw everything.
 int g_paintsSeen = 0;
@@ -108,6 +109,7 @@ void OnPaint(ConsoleWindow* console) {
   console->buffer.Paint({r.left, r.top, r.right, r.bottom}, &painter);
   SelectObject(dc, old);
   EndPaint(console->window, &paint);
+  console->Painted();
   PlaceCaret(console);
 }
 
@@ -169,14 +171,29 @@ void OnDropFiles(ConsoleWindow* console, WPARAM wParam) {
 
 void ConsoleWindow::InvalidateCells(int line, int column, int count,
                                     bool erase) {
+  if (wholeRepaintPending) return;  // the paint draws it all anyway
   RECT r = ToRect(buffer.CellRect(line, column, count));
   InvalidateRect(window, &r, erase);
 }
 
-void ConsoleWindow::InvalidateAll() { InvalidateRect(window, nullptr, TRUE); }
+void ConsoleWindow::InvalidateAll() {
+  InvalidateRect(window, nullptr, TRUE);
+  wholeRepaintPending = true;
+}
 
 void ConsoleWindow::ScrollLines(int lines) {
+  if (wholeRepaintPending) return;  // the paint draws it all anyway
+  if (scrolledSincePaint) {
+    InvalidateAll();
+    return;
+  }
+  scrolledSincePaint = true;
   ScrollWindow(window, 0, -lines * buffer.CellHeight(), nullptr, nullptr);
+}
+
+void ConsoleWindow::Painted() {
+  scrolledSincePaint = false;
+  wholeRepaintPending = false;
 }
 
 void ConsoleWindow::SetScrollBarRange(int lastTopLine) {
@@ -184,7 +201,27 @@ void ConsoleWindow::SetScrollBarRange(int lastTopLine) {
 }
 
 void ConsoleWindow::SetScrollBarThumb(int topLine, bool redraw) {
-  SetScrollPos(window, SB_VERT, topLine, redraw);
+  DWORD now = GetTickCount();
+  if (redraw && !thumbPending && now - thumbDrawnAt >= kThumbIntervalMs) {
+    SetScrollPos(window, SB_VERT, topLine, TRUE);
+    thumbDrawnAt = now;
+    return;
+  }
+  SetScrollPos(window, SB_VERT, topLine, FALSE);
+  if (!redraw || thumbPending) return;
+  if (SetTimer(window, kThumbTimer, kThumbIntervalMs, nullptr)) {
+    thumbPending = true;
+  } else {
+    SetScrollPos(window, SB_VERT, topLine, TRUE);  // no timer: drawn now
+    thumbDrawnAt = now;
+  }
+}
+
+void ConsoleWindow::DrawPendingThumb() {
+  KillTimer(window, kThumbTimer);
+  thumbPending = false;
+  thumbDrawnAt = GetTickCount();
+  SetScrollPos(window, SB_VERT, GetScrollPos(window, SB_VERT), TRUE);
 }
 
 void ConsoleWindow::MoveCaret(int line, int column) {
@@ -403,6 +440,12 @@ LRESULT CALLBACK MainWindowProcedure(HWND window, UINT message, WPARAM wParam,
     case WM_DROPFILES:
       OnDropFiles(console, wParam);
       return 0;
+    case WM_TIMER:
+      if (wParam == kThumbTimer) {
+        console->DrawPendingThumb();
+        return 0;
+      }
+      break;
   }
   return DefWindowProcA(window, message, wParam, lParam);
 }

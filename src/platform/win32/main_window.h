@@ -28,6 +28,16 @@ struct ConsoleWindow final : ConsoleView {
   // Null while the class keeps its stock white background.
   HBRUSH backgroundBrush = nullptr;
   COLORREF backgroundColour = RGB(255, 255, 255);
+  // Output moves the view and the scroll bar once per line, and under Wine
+  // each scroll and each scroll-bar redraw takes milliseconds: the thumb
+  // is redrawn at most once per thumb interval (a timer draws the last
+  // position), and after one scroll since the last paint further scrolls
+  // have the next paint redraw everything instead; until that paint no
+  // cells need invalidating one by one.
+  bool thumbPending = false;
+  DWORD thumbDrawnAt = 0;
+  bool scrolledSincePaint = false;
+  bool wholeRepaintPending = false;
   ConsoleBuffer buffer{this};
   ConsoleStreams streams{stdin, stdout, stderr};
   KeyQueue keys;
@@ -44,7 +54,16 @@ struct ConsoleWindow final : ConsoleView {
   void SetCaption(const char* text) override;
   void ResizeWindow(int clientWidth, int clientHeight) override;
   void ReleaseMouse() override;
+
+  // WM_TIMER of the thumb timer: the scroll bar drawn at its position.
+  void DrawPendingThumb();
+  // After a paint: the client area shows the buffer again.
+  void Painted();
 };
+
+// The timer that draws the scroll bar's last position (666 is suspend's,
+// 667 the mouse selection's).
+constexpr UINT_PTR kThumbTimer = 668;
 
 // The console window class: one per instance ("Tavro%08lX"), so two
 // running programs never share one.
