@@ -244,7 +244,7 @@ void SetReturn(Context* context, Var* var, int mode) {
   context->returnMode = static_cast<uint8_t>(mode);
 }
 
-void ReturnNumber(Context* context, const Number& n) {
+void ReturnNumberSlowly(Context* context, const Number& n) {
   if (context->returnWanted != kWantNumber) {
     if (context->returnWanted == kWantNothing) {
       ReleaseReturnValue(context);

@@ -53,9 +53,22 @@ inline Var* LocalSlot(Context* context, int32_t slot) {
 // the context, 2 [var] itself, borrowed.
 void SetReturn(Context* context, Var* var, int mode);
 
+void ReturnNumberSlowly(Context* context, const Number& n);
+
 // Returns the number [n]: as it is to a caller that wants numbers so,
 // else in a temporary.
-void ReturnNumber(Context* context, const Number& n);
+inline void ReturnNumber(Context* context, const Number& n) {
+  if (context->returnWanted != kWantNumber || context->returnValue) {
+    ReturnNumberSlowly(context, n);
+    return;
+  }
+  context->returnNumberType = n.type;
+  if (n.type == kTypeFloat) {
+    context->returnFloat = n.value.f;
+  } else {
+    context->returnInt = n.value.i;
+  }
+}
 
 // The state becomes exit with [code] unless an error or exit is pending.
 void RequestExit(Context* context, int32_t code);

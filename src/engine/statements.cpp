@@ -413,17 +413,9 @@ uint16_t ReturnValueOnStack(Context* context, EvalStack* stack) {
   return ST_RETURN;
 }
 
-uint16_t ReturnPlanned(Context* context, EvalStack* stack, const ExprPlan* plan,
-                       Token** cursor) {
-  PlanValue value;
-  Number number;
-  if (!RunPlanValue(context, plan, &value, cursor)) return ErrorStatus(context);
-  if (PlanValueNumber(&value, &number)) {
-    // An int or float goes back as a number of its own, as a copy would.
-    ReleasePlanValue(&value);
-    ReturnNumber(context, number);
-    return ST_RETURN;
-  }
+uint16_t ReturnPlannedVar(Context* context, EvalStack* stack,
+                          PlanValue* planned) {
+  PlanValue& value = *planned;
   if (Var* copy = CopyNumberTemp(value.var)) {
     // So is the value of a plain number variable, as a copy would be.
     ReleasePlanValue(&value);

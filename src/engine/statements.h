@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "engine/call.h"
 #include "engine/context.h"
 #include "engine/expr_plan.h"
 #include "engine/run_flags.h"
@@ -72,9 +73,23 @@ uint16_t ReturnValueOnStack(Context* context, EvalStack* stack);
 // The prepared forms below leave the stack check that evaluating the
 // expression makes to their caller.
 
+// ReturnPlanned for a value that is no number.
+uint16_t ReturnPlannedVar(Context* context, EvalStack* stack, PlanValue* value);
+
 // return with a prepared value; the cursor goes past the expression.
-uint16_t ReturnPlanned(Context* context, EvalStack* stack, const ExprPlan* plan,
-                       Token** cursor);
+inline uint16_t ReturnPlanned(Context* context, EvalStack* stack,
+                              const ExprPlan* plan, Token** cursor) {
+  PlanValue value;
+  Number number;
+  if (!RunPlanValue(context, plan, &value, cursor)) return ErrorStatus(context);
+  if (!PlanValueNumber(&value, &number)) {
+    return ReturnPlannedVar(context, stack, &value);
+  }
+  // An int or float goes back as a number of its own, as a copy would.
+  ReleasePlanValue(&value);
+  ReturnNumber(context, number);
+  return ST_RETURN;
+}
 
 // A prepared expression statement; false after an error or exit.
 inline bool RunExpressionPlan(Context* context, const ExprPlan* plan,
