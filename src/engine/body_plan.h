@@ -42,10 +42,12 @@ struct StatementNode {
   // otherwise the whole condition.
   Token* condition;
   ExprPlan* conditionPlan;
-  // A condition in parentheses alone: its ")", and the tokens stepping
-  // into the parentheses and over the ")" leave current (null: none).
-  Token* conditionClose;
+  // What is current when a prepared condition starts: the condition's
+  // first token, or for one in parentheses alone the token stepping into
+  // them leaves current. Such a condition also keeps its ")" and the token
+  // stepping over it leaves current (both null otherwise).
   Token* conditionEntry;
+  Token* conditionClose;
   Token* conditionLanding;
   ExprPlan* plan;            // an expression statement's, a return's value
                              // (null: none)

@@ -48,6 +48,7 @@ struct Builder {
   Token* Condition(StatementNode* n) {
     Token* t = n->condition;
     if (!t) return nullptr;
+    n->conditionEntry = t;
     if (t->code == kTokGroupOpen && t->link) {
       Token* after = Step(t->link);
       if (StartsStatementAfterGroup(after)) return nullptr;
@@ -57,7 +58,7 @@ struct Builder {
           n->conditionPlan = PlanFor(context, start, t->link, false, true);
         }
         n->conditionClose = t->link;
-        n->conditionEntry = LandingToken(t);
+        if (Token* entry = LandingToken(t)) n->conditionEntry = entry;
         n->conditionLanding = LandingToken(t->link);
         return after;
       }

@@ -45,8 +45,7 @@ bool Runner::Condition(const StatementNode* s) {
     return EvalCondition(context, stack, &cursor, true);
   }
   uint32_t kept = KeepAliveMark();
-  // Into the parentheses, as the walker steps.
-  context->currentToken = s->conditionEntry ? s->conditionEntry : s->condition;
+  context->currentToken = s->conditionEntry;
   bool truth =
       PlannedConditionTruth(context, s->conditionPlan, s->conditionClose,
                             s->conditionLanding, nullptr);
@@ -115,9 +114,8 @@ uint16_t Runner::Statement(const StatementNode* s, uint16_t mask) {
   uint16_t status;
   Token* cursor;
   if (s->kind == StatementKind::kExpression) {
-    status = RunExpressionPlan(context, s->plan, &cursor)
-                 ? SingleStatus(mask)
-                 : ErrorStatus(context);
+    status = RunPlanDropped(context, s->plan, &cursor) ? SingleStatus(mask)
+                                                       : ErrorStatus(context);
   } else if (s->kind == StatementKind::kReturn && s->plan) {
     context->currentToken = s->valueStart;
     status = ReturnPlanned(context, stack, s->plan, &cursor);

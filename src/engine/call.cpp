@@ -245,21 +245,12 @@ void SetReturn(Context* context, Var* var, int mode) {
 }
 
 void ReturnNumberSlowly(Context* context, const Number& n) {
-  if (context->returnWanted != kWantNumber) {
-    if (context->returnWanted == kWantNothing) {
-      ReleaseReturnValue(context);
-    } else {
-      SetReturn(context, NewNumberTemp(n), kReturnOwned);
-    }
+  if (context->returnWanted == kWantVar) {
+    SetReturn(context, NewNumberTemp(n), kReturnOwned);
     return;
   }
   ReleaseReturnValue(context);
-  context->returnNumberType = n.type;
-  if (n.type == kTypeFloat) {
-    context->returnFloat = n.value.f;
-  } else {
-    context->returnInt = n.value.i;
-  }
+  if (context->returnWanted == kWantNumber) ReturnNumber(context, n);
 }
 
 void RequestExit(Context* context, int32_t code) {

@@ -53,6 +53,8 @@ inline Var* LocalSlot(Context* context, int32_t slot) {
 // the context, 2 [var] itself, borrowed.
 void SetReturn(Context* context, Var* var, int mode);
 
+// ReturnNumber for a caller that takes no number as it is, or after an
+// earlier return value.
 void ReturnNumberSlowly(Context* context, const Number& n);
 
 // Returns the number [n]: as it is to a caller that wants numbers so,

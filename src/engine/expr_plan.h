@@ -138,14 +138,19 @@ inline void ReleasePlanValue(PlanValue* value) {
   value->var = nullptr;
 }
 
+// Moves the cursor and the current token past the expression of [plan].
+inline void LeavePlan(Context* context, const ExprPlan* plan, Token** cursor) {
+  *cursor = plan->next;
+  if (plan->finalToken) context->currentToken = plan->finalToken;
+}
+
 // Runs [plan] into [out] and moves the cursor and the current token past
 // the expression. False after an error or an exit (nothing held then).
 inline bool RunPlanValue(Context* context, const ExprPlan* plan, PlanValue* out,
                          Token** cursor) {
   const PlanNode* root = plan->root;
   bool ok = root->run(root, context, out);
-  *cursor = plan->next;
-  if (plan->finalToken) context->currentToken = plan->finalToken;
+  LeavePlan(context, plan, cursor);
   if (ok && context->state == kStateNone) return true;
   if (ok) ReleasePlanValue(out);
   return false;

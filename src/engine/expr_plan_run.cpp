@@ -30,12 +30,6 @@ inline void SetVar(PlanValue* v, Var* var, uint8_t kind) {
   v->kind = kind;
 }
 
-inline void Release(PlanValue* v) { ReleasePlanValue(v); }
-
-inline bool NumberOf(PlanValue* v, Number* out) {
-  return PlanValueNumber(v, out);
-}
-
 // The Var a general routine is given; a number becomes a temporary.
 Var* Boxed(PlanValue* v) {
   if (!v->var) {
@@ -93,16 +87,20 @@ inline Var* MadeLocal(const PlanNode* n, Context* context) {
   return k < context->argc ? StackVarFromBottom(context->args, k) : nullptr;
 }
 
+PLAN_ROUTINE bool RunNumber(const PlanNode* n, Context*, PlanValue* out) {
+  SetNumber(out, n->number);
+  return true;
+}
+
+PLAN_ROUTINE bool RunConstant(const PlanNode* n, Context*, PlanValue* out) {
+  SetVar(out, TokenVar(n->token), kStackBorrowed);
+  return true;
+}
+
 // Constants and locals already made are read here, without a call.
 inline bool RunNode(const PlanNode* n, Context* context, PlanValue* out) {
-  if (n->kind == PlanKind::kNumber) {
-    SetNumber(out, n->number);
-    return true;
-  }
-  if (n->kind == PlanKind::kConstant) {
-    SetVar(out, TokenVar(n->token), kStackBorrowed);
-    return true;
-  }
+  if (n->kind == PlanKind::kNumber) return RunNumber(n, context, out);
+  if (n->kind == PlanKind::kConstant) return RunConstant(n, context, out);
   if (n->kind == PlanKind::kLocal) {
     if (Var* var = MadeLocal(n, context)) {
       SetVar(out, var, kStackOwnedItem);
@@ -139,8 +137,8 @@ PLAN_ROUTINE bool RunLocal(const PlanNode* n, Context* context,
     ok = ApplyOperator(context, n->code, second ? operand : nullptr,
                        second ? second : operand, result);
   }
-  if (right) Release(right);
-  if (result || !ok) Release(out);
+  if (right) ReleasePlanValue(right);
+  if (result || !ok) ReleasePlanValue(out);
   if (!ok) {
     if (result) ReleaseTemp(result);
     if (n->kind == PlanKind::kPrefix) {
@@ -159,13 +157,15 @@ bool RunOperands(const PlanNode* n, Context* context, PlanValue* out,
                  PlanValue* right) {
   if (!RunNode(n->left, context, out)) return false;
   if (RunNode(n->right, context, right)) return true;
-  Release(out);
+  ReleasePlanValue(out);
   return false;
 }
 
-// Both operands evaluated, then the operator.
-[[gnu::noinline]] bool RunBinaryOperands(const PlanNode* n, Context* context,
-                                         PlanValue* out) {
+// Both operands evaluated, then the operator: the routine of an operator
+// that is none on numbers, and what the others fall back on.
+[[gnu::noinline]] PLAN_ROUTINE bool RunBinaryOperands(const PlanNode* n,
+                                                      Context* context,
+                                                      PlanValue* out) {
   PlanValue right;
   if (n->right->kind == PlanKind::kNumber) {
     // A literal on the right is taken as it is, after the left side.
@@ -175,27 +175,14 @@ bool RunOperands(const PlanNode* n, Context* context, PlanValue* out,
     return false;
   }
   Number a, b, r;
-  if (NumberOf(out, &a) && NumberOf(&right, &b) &&
+  if (PlanValueNumber(out, &a) && PlanValueNumber(&right, &b) &&
       NumberOperation(n->op, a, b, &r)) {
-    Release(out);
-    Release(&right);
+    ReleasePlanValue(out);
+    ReleasePlanValue(&right);
     SetNumber(out, r);
     return true;
   }
   return ByRoutine(n, context, out, &right);
-}
-
-// The number a literal, or a variable already made that holds one, has:
-// operands read without evaluating anything.
-[[gnu::always_inline]] inline bool SimpleNumber(const PlanNode* n,
-                                                Context* context, Number* out) {
-  if (n->kind == PlanKind::kNumber) {
-    *out = n->number;
-    return true;
-  }
-  if (n->kind != PlanKind::kLocal) return false;
-  Var* var = MadeLocal(n, context);
-  return var && ReadNumber(var, out);
 }
 
 // What an operator's node knows of an operand when the plan is made: an
@@ -209,6 +196,8 @@ Operand OperandOf(const PlanNode* n) {
   return n->kind == PlanKind::kLocal ? Operand::kLocal : Operand::kAny;
 }
 
+// The number a literal, or a variable already made that holds one, has:
+// an operand read without evaluating anything, its shape known or not.
 template <Operand shape>
 [[gnu::always_inline]] inline bool ShapedNumber(const PlanNode* n,
                                                 Context* context, Number* out) {
@@ -219,7 +208,12 @@ template <Operand shape>
     Var* var = MadeLocal(n, context);
     return var && ReadNumber(var, out);
   } else {
-    return SimpleNumber(n, context, out);
+    if (n->kind == PlanKind::kNumber) {
+      *out = n->number;
+      return true;
+    }
+    return n->kind == PlanKind::kLocal &&
+           ShapedNumber<Operand::kLocal>(n, context, out);
   }
 }
 
@@ -261,19 +255,14 @@ PlanRunner ShapedBinaryRunner(Operand left, Operand right) {
   return RunBinaryBy<op, Operand::kAny, Operand::kAny>;
 }
 
-PLAN_ROUTINE bool RunBinary(const PlanNode* n, Context* context,
-                            PlanValue* out) {
-  return RunBinaryOperands(n, context, out);
-}
-
 // The value is the left operand itself.
 PLAN_ROUTINE bool RunAssign(const PlanNode* n, Context* context,
                             PlanValue* out) {
   PlanValue right;
   if (!RunOperands(n, context, out, &right)) return false;
   Number b;
-  if (out->var && NumberOf(&right, &b) && StoreNumber(n, out->var, b)) {
-    Release(&right);
+  if (out->var && PlanValueNumber(&right, &b) && StoreNumber(n, out->var, b)) {
+    ReleasePlanValue(&right);
     return true;
   }
   return ByRoutine(n, context, out, &right);
@@ -301,7 +290,7 @@ PLAN_ROUTINE bool RunPrefix(const PlanNode* n, Context* context,
   Number a;
   if ((n->code == kTokUnaryMinus || n->code == kTokNot ||
        n->code == kTokUnaryPlus) &&
-      NumberOf(out, &a)) {
+      PlanValueNumber(out, &a)) {
     Number r = a;
     if (n->code == kTokNot) {
       r = IntNumber(NumberTruth(a) ? 0 : 1);
@@ -309,7 +298,7 @@ PLAN_ROUTINE bool RunPrefix(const PlanNode* n, Context* context,
       r = a.type == kTypeFloat ? FloatNumber(-a.value.f)
                                : IntNumber(WrapSub(0, a.value.i));
     }
-    Release(out);
+    ReleasePlanValue(out);
     SetNumber(out, r);
     return true;
   }
@@ -322,7 +311,7 @@ PLAN_ROUTINE bool RunPostfix(const PlanNode* n, Context* context,
   int32_t before;
   if (out->var &&
       IncrementPlainInt(out->var, n->code == kTokIncrement ? 1 : -1, &before)) {
-    Release(out);
+    ReleasePlanValue(out);
     SetNumber(out, IntNumber(before));
     return true;
   }
@@ -337,7 +326,7 @@ bool IndexOperands(const PlanNode* n, Context* context, PlanValue* out,
   PlanValue inner;
   if (!RunOperands(n, context, out, &inner)) return false;
   Number k;
-  bool numeric = NumberOf(&inner, &k);
+  bool numeric = PlanValueNumber(&inner, &k);
   if (numeric) {
     if (k.type == kTypeInt) {
       *index = k.value.i;
@@ -348,10 +337,10 @@ bool IndexOperands(const PlanNode* n, Context* context, PlanValue* out,
     *index = GetInt(inner.var);
     numeric = true;
   }
-  Release(&inner);
+  ReleasePlanValue(&inner);
   if (numeric) return true;
   At(context, n->position);
-  Release(out);
+  ReleasePlanValue(out);
   RaiseErrorIfNone(context, kMsg1502);
   return false;
 }
@@ -362,7 +351,7 @@ bool MakeElement(const PlanNode* n, Context* context, PlanValue* out,
   At(context, n->position);
   Var* array = Boxed(out);
   if (EffectiveDims(array) == 0 && IsDefinedQuiet(array)) {
-    Release(out);
+    ReleasePlanValue(out);
     RaiseError(context, kMsg1601);
     return false;
   }
@@ -376,11 +365,11 @@ bool MakeElement(const PlanNode* n, Context* context, PlanValue* out,
     *element = value;
     if (!assigned) {
       ReleaseVar(element);
-      Release(out);
+      ReleasePlanValue(out);
       return false;
     }
   }
-  Release(out);
+  ReleasePlanValue(out);
   SetVar(out, element, kStackOwnedVar);
   return true;
 }
@@ -397,18 +386,18 @@ PLAN_ROUTINE bool RunIndex(const PlanNode* n, Context* context,
 bool MemberOf(const PlanNode* n, Context* context, PlanValue* out,
               const char* name) {
   if (!name || !*name) {
-    Release(out);
+    ReleasePlanValue(out);
     RaiseErrorIfNone(context, kMsg1602);
     return false;
   }
   Var* s = Boxed(out);
   if (EffectiveDims(s) == 0 && !IsDefinedQuiet(s)) {
     if (!SetTypeAndDims(s, context, kTypeStruct, 0)) {
-      Release(out);
+      ReleasePlanValue(out);
       return false;
     }
   } else if (EffectiveDims(s) != 0 || TypeOf(s) != kTypeStruct) {
-    Release(out);
+    ReleasePlanValue(out);
     RaiseErrorIfNone(context, kMsg1603);
     return false;
   }
@@ -417,13 +406,13 @@ bool MemberOf(const PlanNode* n, Context* context, PlanValue* out,
     // The member lives in its structure's list, which must outlive the
     // rest of the statement.
     KeepAlive(IsElementHandle(s) ? Resolve(s).data : s->data);
-    Release(out);
+    ReleasePlanValue(out);
     SetVar(out, member, kStackOwnedItem);
     return true;
   }
   Var* copy = NewVar();
   bool ok = Assign(copy, context, member);
-  Release(out);
+  ReleasePlanValue(out);
   if (!ok) {
     ReleaseVar(copy);
     return false;
@@ -456,7 +445,7 @@ bool MemberOfElement(const PlanNode* n, Context* context, PlanValue* out,
   At(context, n->position);
   Var* member = FindMemberNear(list, name, &n->memberPosition);
   KeepAlive(data);
-  Release(out);
+  ReleasePlanValue(out);
   SetVar(out, member, kStackOwnedItem);
   return true;
 }
@@ -539,22 +528,12 @@ bool Call(const PlanNode* n, Context* context, PlanValue* out, bool drop) {
   }
   CutStack(&args, 0);
   if (context->state == kStateNone) return true;
-  Release(out);
+  ReleasePlanValue(out);
   return false;
 }
 
 PLAN_ROUTINE bool RunCall(const PlanNode* n, Context* context, PlanValue* out) {
   return Call(n, context, out, false);
-}
-
-PLAN_ROUTINE bool RunNumber(const PlanNode* n, Context*, PlanValue* out) {
-  SetNumber(out, n->number);
-  return true;
-}
-
-PLAN_ROUTINE bool RunConstant(const PlanNode* n, Context*, PlanValue* out) {
-  SetVar(out, TokenVar(n->token), kStackBorrowed);
-  return true;
 }
 
 PlanRunner BinaryRunnerFor(const PlanNode* n) {
@@ -596,7 +575,7 @@ PlanRunner BinaryRunnerFor(const PlanNode* n) {
     case NumberOp::kNone:
       break;
   }
-  return RunBinary;
+  return RunBinaryOperands;
 }
 
 }  // namespace
@@ -629,22 +608,19 @@ PlanRunner RunnerFor(const PlanNode* n) {
   return RunCall;
 }
 
-namespace {}  // namespace
-
 bool RunPlanDropped(Context* context, const ExprPlan* plan, Token** cursor) {
   const PlanNode* root = plan->root;
   PlanValue value;
   bool ok = root->kind == PlanKind::kCall ? Call(root, context, &value, true)
                                           : root->run(root, context, &value);
-  *cursor = plan->next;
-  At(context, plan->finalToken);
-  if (ok) Release(&value);
+  LeavePlan(context, plan, cursor);
+  if (ok) ReleasePlanValue(&value);
   return ok && context->state == kStateNone;
 }
 
 bool PlanValueTruthOfVar(Context* context, PlanValue* value, bool* truth) {
   bool ok = Boolean(value->var, context, truth);
-  Release(value);
+  ReleasePlanValue(value);
   return ok;
 }
 
@@ -656,8 +632,7 @@ bool RunPlan(Context* context, const ExprPlan* plan, EvalStack* stack,
              Token** cursor, bool exec) {
   if (!exec) {
     PushPlaceholder(stack);
-    *cursor = plan->next;
-    At(context, plan->finalToken);
+    LeavePlan(context, plan, cursor);
     return context->state == kStateNone;
   }
   PlanValue v;

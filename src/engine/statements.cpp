@@ -366,7 +366,7 @@ uint16_t ExecGoto(const Walk& w, Token** cursor, uint16_t mask,
                                                    bool executing) {
   if (executing) {
     if (ExprPlan* plan = StatementPlan(w, *cursor)) {
-      return CheckStack(w.context) && RunExpressionPlan(w.context, plan, cursor)
+      return CheckStack(w.context) && RunPlanDropped(w.context, plan, cursor)
                  ? SingleStatus(mask)
                  : ErrorStatus(w.context);
     }

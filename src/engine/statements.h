@@ -90,9 +90,3 @@ inline uint16_t ReturnPlanned(Context* context, EvalStack* stack,
   ReturnNumber(context, number);
   return ST_RETURN;
 }
-
-// A prepared expression statement; false after an error or exit.
-inline bool RunExpressionPlan(Context* context, const ExprPlan* plan,
-                              Token** cursor) {
-  return RunPlanDropped(context, plan, cursor);
-}
