@@ -35,11 +35,6 @@ namespace {
 // Skip mode pushes this one undefined Var everywhere; nothing changes it.
 Var* g_placeholder = nullptr;
 
-void ReleaseSlot(const StackSlot& slot) {
-  if (slot.code == kStackValueCode && slot.kind == kStackOwnedVar)
-    ReleaseTemp(reinterpret_cast<Var*>(slot.operand));
-}
-
 VarData** g_keptAlive = nullptr;
 uint32_t g_keptAliveCapacity = 0;
 

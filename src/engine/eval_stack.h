@@ -192,39 +192,36 @@ inline Var* NewNumberTemp(const Number& n) {
   return var;
 }
 
+// What removing [slot] gives back: its Var when it is a temporary.
+inline void ReleaseSlot(const StackSlot& slot) {
+  if (slot.kind == kStackOwnedVar && slot.code == kStackValueCode) {
+    ReleaseTemp(reinterpret_cast<Var*>(slot.operand));
+  }
+}
+
+// Releases every slot from [keep] up, over all stacks.
+inline void ReleaseSlotsFrom(uint32_t keep) {
+  using namespace eval_stack_detail;
+  while (g_top > keep) ReleaseSlot(g_slots[--g_top]);
+}
+
 void RemoveItemsBelowTop(EvalStack* stack, uint32_t n, uint32_t position);
 
 // Removes [n] items starting at [position]: 1 removes from the top, 2
 // removes the n items below the top and keeps the top. Owned Vars are
 // released.
 inline void RemoveItems(EvalStack* stack, uint32_t n, uint32_t position) {
-  using namespace eval_stack_detail;
   if (position != 1) {
     RemoveItemsBelowTop(stack, n, position);
     return;
   }
+  using namespace eval_stack_detail;
   stack->count -= n;
-  while (n--) {
-    const StackSlot& slot = g_slots[--g_top];
-    if (slot.kind == kStackOwnedVar && slot.code == kStackValueCode) {
-      ReleaseTemp(reinterpret_cast<Var*>(slot.operand));
-    }
-  }
+  while (n--) ReleaseSlot(g_slots[--g_top]);
 }
 
 // Removes every item of [stack].
 void ReleaseStack(EvalStack* stack);
-
-// Releases every slot from [keep] up, over all stacks.
-inline void ReleaseSlotsFrom(uint32_t keep) {
-  using namespace eval_stack_detail;
-  while (g_top > keep) {
-    const StackSlot& slot = g_slots[--g_top];
-    if (slot.kind == kStackOwnedVar && slot.code == kStackValueCode) {
-      ReleaseTemp(reinterpret_cast<Var*>(slot.operand));
-    }
-  }
-}
 
 // Cuts [stack] back to [count] items, releasing the rest and whatever a
 // failed evaluation left in stacks above it.
