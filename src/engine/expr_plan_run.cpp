@@ -161,39 +161,53 @@ bool RunOperands(const PlanNode* n, Context* context, PlanValue* out,
   return false;
 }
 
+// Both operands evaluated in order, into [out] and [right].
+inline bool EvaluateOperands(const PlanNode* n, Context* context,
+                             PlanValue* out, PlanValue* right) {
+  if (n->right->kind != PlanKind::kNumber) {
+    return RunOperands(n, context, out, right);
+  }
+  // A literal on the right is taken as it is, after the left side.
+  if (!RunNode(n->left, context, out)) return false;
+  SetNumber(right, n->right->number);
+  return true;
+}
+
+// The operator on evaluated operands: on numbers here, else by the
+// general routine.
+[[gnu::noinline]] bool ApplyBinary(const PlanNode* n, Context* context,
+                                   PlanValue* out, PlanValue* right) {
+  Number a, b, r;
+  if (PlanValueNumber(out, &a) && PlanValueNumber(right, &b) &&
+      NumberOperation(n->op, a, b, &r)) {
+    ReleasePlanValue(out);
+    ReleasePlanValue(right);
+    SetNumber(out, r);
+    return true;
+  }
+  return ByRoutine(n, context, out, right);
+}
+
 // Both operands evaluated, then the operator: the routine of an operator
 // that is none on numbers, and what the others fall back on.
 [[gnu::noinline]] PLAN_ROUTINE bool RunBinaryOperands(const PlanNode* n,
                                                       Context* context,
                                                       PlanValue* out) {
   PlanValue right;
-  if (n->right->kind == PlanKind::kNumber) {
-    // A literal on the right is taken as it is, after the left side.
-    if (!RunNode(n->left, context, out)) return false;
-    SetNumber(&right, n->right->number);
-  } else if (!RunOperands(n, context, out, &right)) {
-    return false;
-  }
-  Number a, b, r;
-  if (PlanValueNumber(out, &a) && PlanValueNumber(&right, &b) &&
-      NumberOperation(n->op, a, b, &r)) {
-    ReleasePlanValue(out);
-    ReleasePlanValue(&right);
-    SetNumber(out, r);
-    return true;
-  }
-  return ByRoutine(n, context, out, &right);
+  if (!EvaluateOperands(n, context, out, &right)) return false;
+  return ApplyBinary(n, context, out, &right);
 }
 
 // What an operator's node knows of an operand when the plan is made: an
-// int literal, a local or parameter, or anything.
-enum class Operand : uint8_t { kAny, kInt, kLocal };
+// int literal, a local or parameter, another literal, or a step of its own
+// that must be evaluated.
+enum class Operand : uint8_t { kAny, kInt, kLocal, kStep };
 
 Operand OperandOf(const PlanNode* n) {
-  if (n->kind == PlanKind::kNumber && n->number.type == kTypeInt) {
-    return Operand::kInt;
+  if (n->kind == PlanKind::kNumber) {
+    return n->number.type == kTypeInt ? Operand::kInt : Operand::kAny;
   }
-  return n->kind == PlanKind::kLocal ? Operand::kLocal : Operand::kAny;
+  return n->kind == PlanKind::kLocal ? Operand::kLocal : Operand::kStep;
 }
 
 // The number a literal, or a variable already made that holds one, has:
@@ -241,8 +255,28 @@ PLAN_ROUTINE bool RunBinaryBy(const PlanNode* n, Context* context,
   return RunBinaryOperands(n, context, out);
 }
 
+// Operands of which one at least is a step of its own: both are evaluated,
+// as RunBinaryOperands does, and two ints meet inline.
+template <NumberOp op>
+PLAN_ROUTINE bool RunBinaryOfSteps(const PlanNode* n, Context* context,
+                                   PlanValue* out) {
+  PlanValue right;
+  if (!EvaluateOperands(n, context, out, &right)) return false;
+  int32_t r;
+  if (!out->var && !right.var && out->number.type == kTypeInt &&
+      right.number.type == kTypeInt &&
+      IntOperation(op, out->number.value.i, right.number.value.i, &r)) {
+    SetNumber(out, IntNumber(r));
+    return true;
+  }
+  return ApplyBinary(n, context, out, &right);
+}
+
 template <NumberOp op>
 PlanRunner ShapedBinaryRunner(Operand left, Operand right) {
+  if (left == Operand::kStep || right == Operand::kStep) {
+    return RunBinaryOfSteps<op>;
+  }
   if (left == Operand::kLocal && right == Operand::kInt) {
     return RunBinaryBy<op, Operand::kLocal, Operand::kInt>;
   }
