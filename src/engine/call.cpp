@@ -26,9 +26,10 @@ bool IsGlobalCode(const FunctionRecord* function) {
 }
 
 // Each argument carries one more name during the call, so that it is
-// addressable inside. A count already at its limit (a variable passed on
-// through very deep recursion) is left alone rather than overflow into
-// the element bit; the mark says which ones to give back.
+// addressable inside (a caller that names them itself pushes int
+// arguments without a Var; these two never see them). A count already at its
+// limit (a variable passed on through very deep recursion) is left alone rather
+// than overflow into the element bit; the mark says which ones to give back.
 void AddArgumentNames(EvalStack* args, uint32_t argc) {
   for (uint32_t k = 0; k < argc; k++) {
     StackSlot* slot = StackItemFromBottom(args, k);
@@ -121,8 +122,11 @@ bool FrameVariableName(Var* var, Context* context, char* buffer, size_t size) {
     if (static_cast<int32_t>(frame->argc) < passed) passed = frame->argc;
     for (int32_t p = passed - 1; p >= 0; p--) {
       const char* name = function->names[function->parameterCount - 1 - p];
-      Var* holder = StackVarFromBottom(frame->args, p);
-      if (NameUnderHolder(var, name, holder, buffer, size)) return true;
+      // An int argument without a Var holds nothing that could be [var].
+      Var* holder = MadeArgumentVar(frame->args, p);
+      if (holder && NameUnderHolder(var, name, holder, buffer, size)) {
+        return true;
+      }
     }
     if (!frame->locals) continue;
     for (int32_t i = function->parameterCount; i < function->namesCount; i++) {
@@ -171,13 +175,13 @@ uint32_t g_callDepth = 0;
 }  // namespace
 
 bool CallFunction(FunctionRecord* function, Context* context, EvalStack* args,
-                  uint32_t argc, Number* number, bool drop) {
+                  uint32_t argc, Number* number, bool drop, bool named) {
   g_callDepth++;
   Context frame;
   Context* child = &frame;
   StartChildContext(child, context, function, args, argc, 0);
   child->returnWanted = drop ? kWantNothing : number ? kWantNumber : kWantVar;
-  AddArgumentNames(args, argc);
+  if (!named) AddArgumentNames(args, argc);
   if (function->kind == kScriptFunction) {
     RunScriptFunction(child, function);
   } else {
@@ -186,7 +190,7 @@ bool CallFunction(FunctionRecord* function, Context* context, EvalStack* args,
   uint16_t state = child->state & 3;
   if (state == kStateExit) RequestExit(context, child->exitCode);
   context->state = state;
-  RemoveArgumentNames(args, argc);
+  if (!named) RemoveArgumentNames(args, argc);
   bool produced = false;
   if (child->returnNumberType) {
     *number = child->returnNumberType == kTypeFloat
@@ -266,7 +270,7 @@ Var* VariablesOf(FunctionRecord* function, Context* context, uint32_t i,
   if (i < passed) {
     uint32_t p = passed - 1 - i;  // from the last passed back to the first
     *name = function->names[parameters - 1 - p];
-    return StackVarFromBottom(context->args, p);
+    return ArgumentVar(context->args, p);
   }
   uint32_t local = i - passed;
   if (static_cast<int32_t>(parameters + local) >= function->namesCount) {

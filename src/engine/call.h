@@ -26,15 +26,18 @@ Context* FunctionListOwner(Context* context);
 // or, given [number], a plain number returned by ReturnNumber in
 // [*number] (its type 0 when the value was pushed instead). With [drop]
 // the caller drops the value: none is made, and the result is false.
+// [named]: the caller gives each argument its name for the call, and
+// takes it back as soon as the call returns.
 bool CallFunction(FunctionRecord* function, Context* context, EvalStack* args,
-                  uint32_t argc, Number* number = nullptr, bool drop = false);
+                  uint32_t argc, Number* number = nullptr, bool drop = false,
+                  bool named = false);
 
 // Raises 1404 for argument [k], which was not passed; null.
 Var* MissingArgument(Context* context, uint32_t k);
 
 // Argument [k] (0 is the first); null after raising 1404.
 inline Var* Argument(Context* context, uint32_t k) {
-  return k < context->argc ? StackVarFromBottom(context->args, k)
+  return k < context->argc ? ArgumentVar(context->args, k)
                            : MissingArgument(context, k);
 }
 

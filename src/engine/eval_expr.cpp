@@ -587,10 +587,7 @@ bool ResolveCallToken(Context* context, Token* t) {
 bool PrepareArgument(Context* context, EvalStack* args, bool forced,
                      Var** literal) {
   Var* arg = StackVar(args, 1);
-  bool owned = StackItem(args, 1)->kind == kStackOwnedVar;
-  bool copy = forced ? IsAddressable(arg) || !owned || arg->isLiteral
-                     : !IsAddressable(arg) && (!owned || arg->isLiteral);
-  if (!copy) return true;
+  if (!ArgumentNeedsCopy(arg, StackItem(args, 1)->kind, forced)) return true;
   Var* duplicate = CopyNumberTemp(arg);
   if (!duplicate && arg->isLiteral) {
     duplicate = LiteralCopy(context, arg);

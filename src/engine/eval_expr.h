@@ -75,6 +75,13 @@ bool ResolveCallToken(Context* context, Token* callToken);
 bool PrepareArgument(Context* context, EvalStack* args, bool forced,
                      Var** literal = nullptr);
 
+// Whether PrepareArgument copies the argument [arg] held as [kind].
+inline bool ArgumentNeedsCopy(const Var* arg, uint8_t kind, bool forced) {
+  bool owned = kind == kStackOwnedVar;
+  return forced ? IsAddressable(arg) || !owned || arg->isLiteral
+                : !IsAddressable(arg) && (!owned || arg->isLiteral);
+}
+
 // Replaces the array on top of [stack] by its element at the index between
 // [bracketToken] and its "]".
 bool EvalIndex(Context* context, EvalStack* stack, Token* bracketToken);

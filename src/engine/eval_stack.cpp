@@ -97,6 +97,14 @@ Var* PushIntTemp(EvalStack* stack, int32_t n) {
   return var;
 }
 
+Var* MakeIntArgument(StackSlot* slot) {
+  Var* var = NewNumberTemp(IntNumber(IntArgumentValue(slot)));
+  var->flags = 1;  // its name for the call
+  slot->kind = kStackOwnedVar;
+  slot->operand = reinterpret_cast<intptr_t>(var);
+  return var;
+}
+
 Var* PushUndefinedTemp(EvalStack* stack) {
   Var* var = PushTemp(stack);
   InitVar(var, kTypeUnknown, 0);

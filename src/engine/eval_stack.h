@@ -20,6 +20,9 @@ enum StackKind : uint8_t {
   kStackBorrowed = 0,   // the code or a table owns the Var: nothing freed
   kStackOwnedItem = 1,  // a named variable, parameter or member: Var kept
   kStackOwnedVar = 2,   // a temporary: the Var is released with the item
+  // An int argument of a call that nobody has asked for as a Var yet: the
+  // operand is the value itself (ArgumentVar makes the Var).
+  kStackIntArgument = 3,
 };
 
 // Set in an argument item's kind while the call has given its Var a name
@@ -105,6 +108,33 @@ inline void PushSlot(EvalStack* stack, uint16_t code, StackKind kind,
 
 inline void PushVar(EvalStack* stack, Var* var, StackKind kind) {
   PushSlot(stack, kStackValueCode, kind, reinterpret_cast<intptr_t>(var));
+}
+
+// An int argument, named for the call, without a Var until one is needed.
+inline void PushIntArgument(EvalStack* stack, int32_t n) {
+  PushSlot(stack, kStackValueCode, kStackIntArgument, n);
+}
+
+inline int32_t IntArgumentValue(const StackSlot* slot) {
+  return static_cast<int32_t>(slot->operand);
+}
+
+// Makes the int argument in [slot] a temporary named for the call, which
+// the slot then holds.
+Var* MakeIntArgument(StackSlot* slot);
+
+// The Var of argument [k] (0 is the first) of a call's argument stack.
+inline Var* ArgumentVar(const EvalStack* args, uint32_t k) {
+  StackSlot* slot = StackItemFromBottom(args, k);
+  if (slot->kind == kStackIntArgument) return MakeIntArgument(slot);
+  return reinterpret_cast<Var*>(slot->operand);
+}
+
+// The same, but null for an int argument that has no Var yet.
+inline Var* MadeArgumentVar(const EvalStack* args, uint32_t k) {
+  const StackSlot* slot = StackItemFromBottom(args, k);
+  if (slot->kind == kStackIntArgument) return nullptr;
+  return reinterpret_cast<Var*>(slot->operand);
 }
 
 // An operator item; [token] may be null for an operator made by code.

@@ -165,6 +165,24 @@ inline bool PlanValueNumber(PlanValue* value, Number* out) {
   return ReadNumber(value->var, out);
 }
 
+// The number of the local or parameter [n] names, when it is made and is
+// an int or float scalar; an int argument is read where it lies.
+inline bool LocalNumber(const PlanNode* n, Context* context, Number* out) {
+  int32_t slot = n->slot;
+  if (slot >= 0) {
+    Var* var = context->locals[slot];
+    return var && ReadNumber(var, out);
+  }
+  uint32_t k = static_cast<uint32_t>(-1 - slot);
+  if (k >= context->argc) return false;
+  const StackSlot* item = StackItemFromBottom(context->args, k);
+  if (item->kind == kStackIntArgument) {
+    *out = IntNumber(IntArgumentValue(item));
+    return true;
+  }
+  return ReadNumber(reinterpret_cast<Var*>(item->operand), out);
+}
+
 // Runs [plan] as an expression statement, whose value is dropped: a call
 // at its root is told so and makes none. False after an error or exit.
 bool RunPlanDropped(Context* context, const ExprPlan* plan, Token** cursor);

@@ -84,7 +84,7 @@ inline Var* MadeLocal(const PlanNode* n, Context* context) {
   int32_t slot = n->slot;
   if (slot >= 0) return context->locals[slot];
   uint32_t k = static_cast<uint32_t>(-1 - slot);
-  return k < context->argc ? StackVarFromBottom(context->args, k) : nullptr;
+  return k < context->argc ? ArgumentVar(context->args, k) : nullptr;
 }
 
 PLAN_ROUTINE bool RunNumber(const PlanNode* n, Context*, PlanValue* out) {
@@ -219,8 +219,7 @@ template <Operand shape>
     *out = IntNumber(n->number.value.i);
     return true;
   } else if constexpr (shape == Operand::kLocal) {
-    Var* var = MadeLocal(n, context);
-    return var && ReadNumber(var, out);
+    return LocalNumber(n, context, out);
   } else {
     if (n->kind == PlanKind::kNumber) {
       *out = n->number;
@@ -495,6 +494,16 @@ PLAN_ROUTINE bool RunMember(const PlanNode* n, Context* context,
   return MemberOf(n, context, out, name);
 }
 
+// Arguments a call can name itself, one bit each.
+constexpr size_t kNamedBits = 32;
+
+// Takes back the name Call gave each argument whose bit is set in [named].
+inline void GiveNamesBack(const EvalStack* args, uint32_t named) {
+  for (uint32_t k = 0; named; k++, named >>= 1) {
+    if (named & 1) StackVarFromBottom(args, k)->flags--;
+  }
+}
+
 // A call; with [drop] its value is dropped by the caller and [out] holds
 // only a placeholder.
 bool Call(const PlanNode* n, Context* context, PlanValue* out, bool drop) {
@@ -506,6 +515,14 @@ bool Call(const PlanNode* n, Context* context, PlanValue* out, bool drop) {
   EvalStack args;
   OpenStack(&args);
   uint32_t argc = 0;
+  // The arguments get their names for the call here, as they are pushed,
+  // while there are few enough to remember which Vars were named (a count
+  // at its limit is left alone).
+  const bool naming = n->arguments.size() <= kNamedBits;
+  FunctionRecord* function = reinterpret_cast<FunctionRecord*>(callToken->data);
+  // A library function asks for every argument's Var.
+  const bool intItems = naming && function->kind == kScriptFunction;
+  uint32_t named = 0;
   // String literals passed, whose copies may serve their next call.
   constexpr uint32_t kLiterals = 8;
   Var* literals[kLiterals];
@@ -514,15 +531,32 @@ bool Call(const PlanNode* n, Context* context, PlanValue* out, bool drop) {
   for (const PlanNode* argument : n->arguments) {
     PlanValue v;
     if (!RunNode(argument, context, &v)) {
+      GiveNamesBack(&args, named);
       CutStack(&args, 0);
       RaiseErrorIfNone(context, kMsg1501, static_cast<int>(argc + 1));
       return false;
     }
-    // A number becomes a temporary of the callee's own: nothing to prepare.
-    bool number = !v.var;
-    PushValue(&args, &v);
+    if (!v.var) {
+      // A number becomes a temporary of the callee's own: nothing to
+      // prepare, and its name goes when the temporary does. An int for a
+      // script function waits until its Var is asked for, which reading
+      // it does not.
+      if (intItems && v.number.type == kTypeInt) {
+        PushIntArgument(&args, v.number.value.i);
+        argc++;
+        continue;
+      }
+      Var* temp = NewNumberTemp(v.number);
+      temp->flags = naming ? 1 : 0;
+      PushVar(&args, temp, kStackOwnedVar);
+      argc++;
+      continue;
+    }
+    PushVar(&args, v.var, static_cast<StackKind>(v.kind));
     Var* literal = nullptr;
-    if (!number && !PrepareArgument(context, &args, false, &literal)) {
+    if (ArgumentNeedsCopy(v.var, v.kind, false) &&
+        !PrepareArgument(context, &args, false, &literal)) {
+      GiveNamesBack(&args, named);
       CutStack(&args, 0);
       return false;
     }
@@ -530,12 +564,18 @@ bool Call(const PlanNode* n, Context* context, PlanValue* out, bool drop) {
       literals[literalCount] = literal;
       literalArgument[literalCount++] = argc;
     }
+    Var* passed = StackVar(&args, 1);
+    if (naming && (passed->flags & kVarNameCount) != kVarNameCount) {
+      passed->flags++;
+      named |= 1u << argc;
+    }
     argc++;
   }
   At(context, n->position);
-  FunctionRecord* function = reinterpret_cast<FunctionRecord*>(callToken->data);
   Number number;
-  bool produced = CallFunction(function, context, &args, argc, &number, drop);
+  bool produced =
+      CallFunction(function, context, &args, argc, &number, drop, naming);
+  GiveNamesBack(&args, named);
   // A copy that comes back as the value itself is in use: not kept.
   const Var* returned = produced && !number.type ? StackVar(&args, 1) : nullptr;
   for (uint32_t i = 0; i < literalCount; i++) {

@@ -81,6 +81,13 @@ inline uint16_t ReturnPlanned(Context* context, EvalStack* stack,
                               const ExprPlan* plan, Token** cursor) {
   PlanValue value;
   Number number;
+  if (plan->root->kind == PlanKind::kLocal &&
+      LocalNumber(plan->root, context, &number)) {
+    // A variable's number, read as evaluating it would read it.
+    LeavePlan(context, plan, cursor);
+    ReturnNumber(context, number);
+    return ST_RETURN;
+  }
   if (!RunPlanValue(context, plan, &value, cursor)) return ErrorStatus(context);
   if (!PlanValueNumber(&value, &number)) {
     return ReturnPlannedVar(context, stack, &value);
