@@ -72,9 +72,18 @@ struct PlanNode {
                         // kCall: where the function is looked up
   // kMember: where in its structure the member was found last.
   mutable uint32_t memberPosition;
+  // kConstant of a string literal passed to a function: the copy back from
+  // its last call, untouched, kept for the next one (released with the
+  // node).
+  mutable Var* literalCopy = nullptr;
   PlanNode* left;   // the operand, the left operand or the array
   PlanNode* right;  // the right operand or the index
   std::vector<PlanNode*> arguments;
+
+  PlanNode() = default;
+  PlanNode(const PlanNode&) = delete;
+  PlanNode& operator=(const PlanNode&) = delete;
+  ~PlanNode();
 };
 
 struct ExprPlan {

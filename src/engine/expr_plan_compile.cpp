@@ -19,6 +19,14 @@ ExprPlan g_unplanned;
 // Deeper nesting is left to the evaluator, whose stack check then decides.
 constexpr int kMaxDepth = 64;
 
+}  // namespace
+
+PlanNode::~PlanNode() {
+  if (literalCopy) ReleaseVar(literalCopy);
+}
+
+namespace {
+
 void FreePlan(ExprPlan* plan) {
   if (plan != &g_unplanned) delete plan;
 }

@@ -494,6 +494,29 @@ PLAN_ROUTINE bool RunMember(const PlanNode* n, Context* context,
   return MemberOf(n, context, out, name);
 }
 
+// Replaces the string literal [node] put on top of [args] by a copy: the
+// one the node kept from its last call, or a new one. False after an error.
+bool PassLiteralCopy(Context* context, EvalStack* args, const PlanNode* node) {
+  Var* copy = node->literalCopy;
+  node->literalCopy = nullptr;
+  if (!copy && !(copy = LiteralCopy(context, StackVar(args, 1)))) return false;
+  StackSlot* top = StackItem(args, 1);  // the literal, borrowed
+  top->operand = reinterpret_cast<intptr_t>(copy);
+  top->kind = kStackOwnedVar;
+  return true;
+}
+
+// Keeps [copy] of the literal [node] for its next call when the node has
+// none and the copy is still what a new one would be; false when it was
+// not kept (the caller releases it).
+bool KeepCopyAt(const PlanNode* node, Var* copy) {
+  if (node->literalCopy || !IsUntouchedCopy(TokenVar(node->token), copy)) {
+    return false;
+  }
+  node->literalCopy = copy;
+  return true;
+}
+
 // Arguments a call can name itself, one bit each.
 constexpr size_t kNamedBits = 32;
 
@@ -523,9 +546,10 @@ bool Call(const PlanNode* n, Context* context, PlanValue* out, bool drop) {
   // A library function asks for every argument's Var.
   const bool intItems = naming && function->kind == kScriptFunction;
   uint32_t named = 0;
-  // String literals passed, whose copies may serve their next call.
+  // String literals passed, whose nodes may keep their copies for the
+  // next call.
   constexpr uint32_t kLiterals = 8;
-  Var* literals[kLiterals];
+  const PlanNode* literals[kLiterals];
   uint32_t literalArgument[kLiterals];
   uint32_t literalCount = 0;
   for (const PlanNode* argument : n->arguments) {
@@ -553,16 +577,19 @@ bool Call(const PlanNode* n, Context* context, PlanValue* out, bool drop) {
       continue;
     }
     PushVar(&args, v.var, static_cast<StackKind>(v.kind));
-    Var* literal = nullptr;
-    if (ArgumentNeedsCopy(v.var, v.kind, false) &&
-        !PrepareArgument(context, &args, false, &literal)) {
+    bool prepared = true;
+    if (argument->kind == PlanKind::kConstant && v.var->isLiteral &&
+        literalCount < kLiterals) {
+      prepared = PassLiteralCopy(context, &args, argument);
+      literals[literalCount] = argument;
+      literalArgument[literalCount++] = argc;
+    } else if (ArgumentNeedsCopy(v.var, v.kind, false)) {
+      prepared = PrepareArgument(context, &args, false);
+    }
+    if (!prepared) {
       GiveNamesBack(&args, named);
       CutStack(&args, 0);
       return false;
-    }
-    if (literal && literalCount < kLiterals) {
-      literals[literalCount] = literal;
-      literalArgument[literalCount++] = argc;
     }
     Var* passed = StackVar(&args, 1);
     if (naming && (passed->flags & kVarNameCount) != kVarNameCount) {
@@ -581,7 +608,7 @@ bool Call(const PlanNode* n, Context* context, PlanValue* out, bool drop) {
   for (uint32_t i = 0; i < literalCount; i++) {
     StackSlot* slot = StackItemFromBottom(&args, literalArgument[i]);
     Var* copy = reinterpret_cast<Var*>(slot->operand);
-    if (copy != returned && KeepLiteralCopy(literals[i], copy)) {
+    if (copy != returned && KeepCopyAt(literals[i], copy)) {
       slot->kind = kStackBorrowed;  // kept: not released with the arguments
     }
   }

@@ -31,6 +31,17 @@ bool Exclusive(const Var* copy) {
 // The copy holds exactly what a new copy of [literal] would.
 bool HoldsText(Var* literal, const Var* copy) {
   const VarData* data = copy->data;
+  const VarData* text = literal->data;
+  if (!IsElementHandle(literal) && text->dims == 1 &&
+      literal->index == text->minIndex && text->count == data->count &&
+      text->value.buffer && text->count &&
+      static_cast<const uint8_t*>(text->value.buffer)[text->count - 1] == 0 &&
+      !std::memchr(text->value.buffer, 0, text->count - 1)) {
+    // A literal that is its text and terminator and nothing more, the
+    // usual kind: compared whole.
+    return std::memcmp(data->value.buffer, text->value.buffer, data->count) ==
+           0;
+  }
   uint32_t length = 0;
   const uint8_t* bytes = StringBytes(Resolve(literal), &length);
   if (!bytes) {
@@ -70,6 +81,10 @@ bool KeepLiteralCopy(Var* literal, Var* copy) {
   if (slot.copy) ReleaseVar(slot.copy);
   slot = KeptCopy{literal, copy};
   return true;
+}
+
+bool IsUntouchedCopy(Var* literal, const Var* copy) {
+  return Exclusive(copy) && HoldsText(literal, copy);
 }
 
 void FlushLiteralCopies() {

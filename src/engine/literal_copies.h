@@ -16,5 +16,10 @@ Var* LiteralCopy(Context* context, Var* literal);
 // taken again); false when it was not kept (the caller releases it).
 bool KeepLiteralCopy(Var* literal, Var* copy);
 
+// True when [copy], back from a call, still is what LiteralCopy would make
+// of [literal], and nothing else refers to its storage: it can serve the
+// literal's next call as it is.
+bool IsUntouchedCopy(Var* literal, const Var* copy);
+
 // Releases the copies kept, when no evaluation runs any more.
 void FlushLiteralCopies();
