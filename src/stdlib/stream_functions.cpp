@@ -100,12 +100,13 @@ bool IsByteCount(Var* description) {
 void ReadByteCount(Context* vekcontext, Var* destination, uint32_t count,
                    std::FILE* stream) {
   Var* bytes = VekCreateVar(kTypeByte, 1);
-  char piece[kInputPiece];
+  // Off the stack: no routine's frame reaches a page (see CMakeLists.txt).
+  std::string piece(kInputPiece, '\0');
   uint32_t n = 0;
   while (n < count) {
     const size_t want = count - n < kInputPiece ? count - n : kInputPiece;
-    const size_t got = ConsoleRead(vekcontext, piece, 1, want, stream);
-    VekPutBytes(bytes, piece, static_cast<int32_t>(n),
+    const size_t got = ConsoleRead(vekcontext, piece.data(), 1, want, stream);
+    VekPutBytes(bytes, piece.data(), static_cast<int32_t>(n),
                 static_cast<uint32_t>(got));
     n += static_cast<uint32_t>(got);
     if (got < want) break;
