@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "platform/platform.h"
@@ -85,6 +86,8 @@ char* StackReservationBase() {
   if (VirtualQuery(&here, &info, sizeof info) == 0) return nullptr;
   return static_cast<char*>(info.AllocationBase);
 }
+
+char FoldCase(char c) { return c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c; }
 
 size_t NameLength(const std::string& entry) {
   // A leading '=' belongs to the name ("=C:=C:\\dir").
@@ -288,21 +291,26 @@ void InstallEnvironment(char** strings) {
   auto visible = [](const std::string& entry) {
     return !entry.empty() && entry[0] != '=';
   };
-  for (const std::string& entry : EnvironmentStrings()) {
-    if (!visible(entry)) continue;
-    size_t n = NameLength(entry);
-    bool kept = false;
-    for (const std::string& w : wanted)
-      kept = kept || (NameLength(w) == n &&
-                      _strnicmp(w.c_str(), entry.c_str(), n) == 0);
-    if (!kept) {
-      std::string name = entry.substr(0, n);
-      _putenv((name + "=").c_str());
-      SetEnvironmentVariableA(name.c_str(), nullptr);
-    }
+  // Names compare without regard to case.
+  auto name = [](const std::string& entry) {
+    std::string folded = entry.substr(0, NameLength(entry));
+    for (char& c : folded) c = FoldCase(c);
+    return folded;
+  };
+  std::unordered_set<std::string> wantedNames;
+  for (const std::string& w : wanted) wantedNames.insert(name(w));
+  const std::vector<std::string> current = EnvironmentStrings();
+  for (const std::string& entry : current) {
+    if (!visible(entry) || wantedNames.count(name(entry))) continue;
+    std::string removed = entry.substr(0, NameLength(entry));
+    _putenv((removed + "=").c_str());
+    SetEnvironmentVariableA(removed.c_str(), nullptr);
   }
+  // An entry already there as it is wanted needs nothing: each one put is
+  // a round trip to the system, and installing a table again is common.
+  const std::unordered_set<std::string> present(current.begin(), current.end());
   for (const std::string& w : wanted) {
-    if (!visible(w)) continue;
+    if (!visible(w) || present.count(w)) continue;
     size_t n = NameLength(w);
     PutEnvironment(w.substr(0, n), n < w.size() ? w.substr(n + 1) : "");
   }
