@@ -81,6 +81,18 @@ void CopyBytes(Var* dest, int32_t destOffset, Var* src, int32_t srcOffset,
   if (to.data->isString) KeepTerminated(to.data);
 }
 
+void CopyTerminated(Var* dest, int32_t destOffset, Var* src, int32_t count) {
+  // The zero byte goes first: it grows dest to its full length, so the
+  // copy after it reads the source where it now lies.
+  const ArrayPlace to = GrowTo(dest, destOffset, count + 1);
+  BytesAt(to)[count] = 0;
+  if (to.data->isString) KeepTerminated(to.data);
+  if (count == 0) return;
+  const ArrayPlace from = Resolve(src);
+  std::memmove(BytesAt(to), BytesAt(from), static_cast<size_t>(count));
+  if (to.data->isString) KeepTerminated(to.data);
+}
+
 void FillBytes(Var* dest, int32_t offset, uint8_t value, int32_t count) {
   if (count <= 0) return;
   const ArrayPlace to = GrowTo(dest, offset, count);

@@ -38,6 +38,11 @@ inline uint8_t* MutableBytes(std::string_view text) {
 void CopyBytes(Var* dest, int32_t destOffset, Var* src, int32_t srcOffset,
                int32_t count);
 
+// [count] (at least 0) bytes of [src]'s view and a zero byte after them
+// at [dest]'s view + [destOffset], growing dest once, as FillBytes of the
+// zero byte and then CopyBytes would.
+void CopyTerminated(Var* dest, int32_t destOffset, Var* src, int32_t count);
+
 // Sets [count] bytes from [dest]'s view + [offset] to [value], growing it.
 void FillBytes(Var* dest, int32_t offset, uint8_t value, int32_t count);
 

@@ -293,10 +293,7 @@ void Lib_strcpy(Context* vekcontext) {
 void AppendText(Var* dest, int32_t* pos, Var* src, int32_t limit) {
   const int32_t length = static_cast<int32_t>(TextOf(src).size());
   const int32_t count = std::min(length, limit);
-  // The zero byte goes first: it grows dest to its full length, so the
-  // copy after it reads the source where it now lies.
-  FillBytes(dest, *pos + count, 0, 1);
-  CopyBytes(dest, *pos, src, 0, count);
+  CopyTerminated(dest, *pos, src, count);
   *pos += count;
 }
 
