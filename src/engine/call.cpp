@@ -26,10 +26,10 @@ bool IsGlobalCode(const FunctionRecord* function) {
 }
 
 // Each argument carries one more name during the call, so that it is
-// addressable inside (a caller that names them itself pushes int
-// arguments without a Var; these two never see them). A count already at its
-// limit (a variable passed on through very deep recursion) is left alone rather
-// than overflow into the element bit; the mark says which ones to give back.
+// addressable inside. A count already at its limit (a variable passed on
+// through very deep recursion) is left alone rather than overflow into
+// the element bit; the mark says which ones to give back. Not used when the
+// caller names the arguments itself (and may push ints without a Var).
 void AddArgumentNames(EvalStack* args, uint32_t argc) {
   for (uint32_t k = 0; k < argc; k++) {
     StackSlot* slot = StackItemFromBottom(args, k);

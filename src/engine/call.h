@@ -27,7 +27,8 @@ Context* FunctionListOwner(Context* context);
 // [*number] (its type 0 when the value was pushed instead). With [drop]
 // the caller drops the value: none is made, and the result is false.
 // [named]: the caller gives each argument its name for the call, and
-// takes it back as soon as the call returns.
+// takes it back as soon as the call returns; [args] may then hold int
+// items without a Var (ArgumentVar).
 bool CallFunction(FunctionRecord* function, Context* context, EvalStack* args,
                   uint32_t argc, Number* number = nullptr, bool drop = false,
                   bool named = false);
