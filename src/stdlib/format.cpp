@@ -162,8 +162,25 @@ void AskPortably(Conversion* c, unsigned n) {
 
 // The check a letter's value passes, or 0 for a letter that is none.
 int CheckFor(char letter) {
-  if (letter == 's') return VekCheckString;
-  return letter && strchr("diouxXceEfgG", letter) ? VekCheckNumeric : 0;
+  switch (letter) {
+    case 's':
+      return VekCheckString;
+    case 'd':
+    case 'i':
+    case 'o':
+    case 'u':
+    case 'x':
+    case 'X':
+    case 'c':
+    case 'e':
+    case 'E':
+    case 'f':
+    case 'g':
+    case 'G':
+      return VekCheckNumeric;
+    default:
+      return 0;
+  }
 }
 
 FormatResult FormatOne(Conversion* c, ValueSource* source, std::string* out) {
