@@ -584,15 +584,12 @@ bool ResolveCallToken(Context* context, Token* t) {
   return true;
 }
 
-bool PrepareArgument(Context* context, EvalStack* args, bool forced,
-                     Var** literal) {
+bool CopyArgument(Context* context, EvalStack* args) {
   Var* arg = StackVar(args, 1);
-  if (!ArgumentNeedsCopy(arg, StackItem(args, 1)->kind, forced)) return true;
   Var* duplicate = CopyNumberTemp(arg);
   if (!duplicate && arg->isLiteral) {
     duplicate = LiteralCopy(context, arg);
     if (!duplicate) return false;
-    if (literal) *literal = arg;
   } else if (!duplicate) {
     duplicate = NewVar();
     InitVar(duplicate, kTypeUnknown, 0);

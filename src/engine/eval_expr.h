@@ -66,20 +66,26 @@ bool EvalCall(Context* context, EvalStack* stack, Token* callToken,
 // function record, so that later calls skip the lookup; false after 1403.
 bool ResolveCallToken(Context* context, Token* callToken);
 
-// Makes the argument on top of [args] what the callee receives: a named
+// Whether the argument [arg], held as [kind], is passed as a copy: a named
 // variable, parameter, member or element is passed itself, a temporary
 // nobody else sees is handed over, the rest is copied ([forced]: "=" before
-// the argument turns this around). A string literal's copy comes from
-// LiteralCopy, and [*literal] (when given) receives the literal. False
-// after an error.
-bool PrepareArgument(Context* context, EvalStack* args, bool forced,
-                     Var** literal = nullptr);
-
-// Whether PrepareArgument copies the argument [arg] held as [kind].
+// the argument turns this around).
 inline bool ArgumentNeedsCopy(const Var* arg, uint8_t kind, bool forced) {
   bool owned = kind == kStackOwnedVar;
   return forced ? IsAddressable(arg) || !owned || arg->isLiteral
                 : !IsAddressable(arg) && (!owned || arg->isLiteral);
+}
+
+// Replaces the argument on top of [args] by its copy; a string literal's
+// comes from LiteralCopy. False after an error.
+bool CopyArgument(Context* context, EvalStack* args);
+
+// Makes the argument on top of [args] what the callee receives (see
+// ArgumentNeedsCopy). False after an error.
+inline bool PrepareArgument(Context* context, EvalStack* args, bool forced) {
+  return !ArgumentNeedsCopy(StackVar(args, 1), StackItem(args, 1)->kind,
+                            forced) ||
+         CopyArgument(context, args);
 }
 
 // Replaces the array on top of [stack] by its element at the index between

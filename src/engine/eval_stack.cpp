@@ -98,8 +98,7 @@ Var* PushIntTemp(EvalStack* stack, int32_t n) {
 }
 
 Var* MakeIntArgument(StackSlot* slot) {
-  Var* var = NewNumberTemp(IntNumber(IntArgumentValue(slot)));
-  var->flags = 1;  // its name for the call
+  Var* var = NewArgumentTemp(IntNumber(IntArgumentValue(slot)));
   slot->kind = kStackOwnedVar;
   slot->operand = reinterpret_cast<intptr_t>(var);
   return var;

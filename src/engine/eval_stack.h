@@ -119,8 +119,8 @@ inline int32_t IntArgumentValue(const StackSlot* slot) {
   return static_cast<int32_t>(slot->operand);
 }
 
-// Makes the int argument in [slot] a temporary named for the call, which
-// the slot then holds.
+// Makes the int argument in [slot] a temporary named for the call (see
+// NewArgumentTemp), which the slot then holds.
 Var* MakeIntArgument(StackSlot* slot);
 
 // The Var of argument [k] (0 is the first) of a call's argument stack.
@@ -219,6 +219,14 @@ inline Var* NewNumberTemp(const Number& n) {
     data->value.f = 0;
     data->value.i = n.value.i;
   }
+  return var;
+}
+
+// A temporary holding the number [n] for an argument its caller names:
+// the name goes when the temporary does (ReleaseTemp).
+inline Var* NewArgumentTemp(const Number& n) {
+  Var* var = NewNumberTemp(n);
+  var->flags = 1;
   return var;
 }
 

@@ -570,9 +570,9 @@ bool Call(const PlanNode* n, Context* context, PlanValue* out, bool drop) {
         argc++;
         continue;
       }
-      Var* temp = NewNumberTemp(v.number);
-      temp->flags = naming ? 1 : 0;
-      PushVar(&args, temp, kStackOwnedVar);
+      PushVar(&args,
+              naming ? NewArgumentTemp(v.number) : NewNumberTemp(v.number),
+              kStackOwnedVar);
       argc++;
       continue;
     }
@@ -584,7 +584,7 @@ bool Call(const PlanNode* n, Context* context, PlanValue* out, bool drop) {
       literals[literalCount] = argument;
       literalArgument[literalCount++] = argc;
     } else if (ArgumentNeedsCopy(v.var, v.kind, false)) {
-      prepared = PrepareArgument(context, &args, false);
+      prepared = CopyArgument(context, &args);
     }
     if (!prepared) {
       GiveNamesBack(&args, named);

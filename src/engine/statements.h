@@ -79,21 +79,22 @@ uint16_t ReturnPlannedVar(Context* context, EvalStack* stack, PlanValue* value);
 // return with a prepared value; the cursor goes past the expression.
 inline uint16_t ReturnPlanned(Context* context, EvalStack* stack,
                               const ExprPlan* plan, Token** cursor) {
-  PlanValue value;
   Number number;
   if (plan->root->kind == PlanKind::kLocal &&
       LocalNumber(plan->root, context, &number)) {
     // A variable's number, read as evaluating it would read it.
     LeavePlan(context, plan, cursor);
-    ReturnNumber(context, number);
-    return ST_RETURN;
-  }
-  if (!RunPlanValue(context, plan, &value, cursor)) return ErrorStatus(context);
-  if (!PlanValueNumber(&value, &number)) {
-    return ReturnPlannedVar(context, stack, &value);
+  } else {
+    PlanValue value;
+    if (!RunPlanValue(context, plan, &value, cursor)) {
+      return ErrorStatus(context);
+    }
+    if (!PlanValueNumber(&value, &number)) {
+      return ReturnPlannedVar(context, stack, &value);
+    }
+    ReleasePlanValue(&value);
   }
   // An int or float goes back as a number of its own, as a copy would.
-  ReleasePlanValue(&value);
   ReturnNumber(context, number);
   return ST_RETURN;
 }
