@@ -62,14 +62,22 @@ bool StoreNumber(const PlanNode* n, Var* dst, const Number& from) {
     EnsureIndex(data, dst->index);
     slot = ElementAddress(data, dst->index);
   }
-  Number value = from;
-  if (n->code != kTokAssign) {
+  // [from] was just written field by field: reading it whole would wait
+  // for those writes to reach memory, so it is read by its fields.
+  if (n->code == kTokAssign) {
+    if (from.type == kTypeInt && data->type == kTypeInt) {
+      *static_cast<int32_t*>(slot) = from.value.i;
+    } else {
+      ConvertScalar(from.type, &from.value, data->type, slot);
+    }
+  } else {
     if (data->type == kTypeByte) return false;
+    Number value;
     if (!NumberOperation(n->op, NumberAt(data->type, slot), from, &value)) {
       return false;
     }
+    ConvertScalar(value.type, &value.value, data->type, slot);
   }
-  ConvertScalar(value.type, &value.value, data->type, slot);
   if (IsElementHandle(dst) && data->isString) KeepTerminated(data);
   return true;
 }
