@@ -5,6 +5,7 @@
 #include "engine/eval_expr.h"
 #include "engine/eval_stack.h"
 #include "engine/expr_plan.h"
+#include "engine/register_args.h"
 #include "engine/statements.h"
 #include "frontend/token.h"
 
@@ -14,16 +15,16 @@ struct Runner {
   Context* context;
   EvalStack* stack;
 
-  uint16_t Statement(const StatementNode* s, uint16_t mask);
-  uint16_t Compound(const StatementNode* s, uint16_t mask);
+  REGISTER_ARGS uint16_t Statement(const StatementNode* s, uint16_t mask);
+  REGISTER_ARGS uint16_t Compound(const StatementNode* s, uint16_t mask);
   uint16_t One(const StatementNode* s, uint16_t mask) {
     return Statement(s, static_cast<uint16_t>(mask | kMaskSingle));
   }
-  uint16_t Sequence(const StatementNode* block, uint16_t mask);
-  bool Condition(const StatementNode* s);
-  uint16_t If(const StatementNode* s, uint16_t mask);
-  uint16_t While(const StatementNode* s, uint16_t mask);
-  uint16_t For(const StatementNode* s, uint16_t mask);
+  REGISTER_ARGS uint16_t Sequence(const StatementNode* block, uint16_t mask);
+  REGISTER_ARGS bool Condition(const StatementNode* s);
+  REGISTER_ARGS uint16_t If(const StatementNode* s, uint16_t mask);
+  REGISTER_ARGS uint16_t While(const StatementNode* s, uint16_t mask);
+  REGISTER_ARGS uint16_t For(const StatementNode* s, uint16_t mask);
 };
 
 // The statements of a block, up to the "}" (housekept like a statement).

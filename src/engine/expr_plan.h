@@ -18,6 +18,7 @@
 
 #include "engine/context.h"
 #include "engine/eval_stack.h"
+#include "engine/register_args.h"
 #include "values/number.h"
 #include "values/var.h"
 
@@ -44,14 +45,8 @@ enum class PlanKind : uint8_t {
 struct PlanNode;
 struct PlanValue;
 
-// Plan routines are called through pointers, whose arguments the 32-bit
-// calling convention would pass on the stack; there they take them in
-// registers.
-#if defined(__i386__)
-#define PLAN_ROUTINE __attribute__((regparm(3)))
-#else
-#define PLAN_ROUTINE
-#endif
+// Plan routines are called through pointers.
+#define PLAN_ROUTINE REGISTER_ARGS
 
 // The routine that runs a node of its kind (and, for operators on numbers,
 // of its operator), picked once when the plan is made.
@@ -194,7 +189,8 @@ inline bool LocalNumber(const PlanNode* n, Context* context, Number* out) {
 
 // Runs [plan] as an expression statement, whose value is dropped: a call
 // at its root is told so and makes none. False after an error or exit.
-bool RunPlanDropped(Context* context, const ExprPlan* plan, Token** cursor);
+REGISTER_ARGS bool RunPlanDropped(Context* context, const ExprPlan* plan,
+                                  Token** cursor);
 
 bool PlanValueTruthOfVar(Context* context, PlanValue* value, bool* truth);
 
