@@ -181,7 +181,7 @@ inline bool LocalNumber(const PlanNode* n, Context* context, Number* out) {
   if (k >= context->argc) return false;
   const StackSlot* item = StackItemFromBottom(context->args, k);
   if (item->kind == kStackIntArgument) {
-    *out = IntNumber(IntArgumentValue(item));
+    SetIntNumber(out, IntArgumentValue(item));
     return true;
   }
   return ReadNumber(reinterpret_cast<Var*>(item->operand), out);

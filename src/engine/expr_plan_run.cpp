@@ -224,7 +224,7 @@ template <Operand shape>
 [[gnu::always_inline]] inline bool ShapedNumber(const PlanNode* n,
                                                 Context* context, Number* out) {
   if constexpr (shape == Operand::kInt) {
-    *out = IntNumber(n->number.value.i);
+    SetIntNumber(out, n->number.value.i);
     return true;
   } else if constexpr (shape == Operand::kLocal) {
     return LocalNumber(n, context, out);

@@ -32,9 +32,20 @@ inline Number FloatNumber(double f) {
   return n;
 }
 
-// Copies [from] field by field. A number just stored is copied so:
-// copying it whole would read more at once than each store wrote, which
-// the processor cannot hand over from its store buffer and waits for.
+// Numbers are written where they are wanted, field by field: one built
+// aside and copied whole is read at once, more than each of its stores
+// wrote, which the processor cannot hand over from its store buffer and
+// waits for.
+inline void SetIntNumber(Number* to, int32_t i) {
+  to->type = kTypeInt;
+  to->value.i = i;
+}
+
+inline void SetFloatNumber(Number* to, double f) {
+  to->type = kTypeFloat;
+  to->value.f = f;
+}
+
 inline void CopyNumber(Number* to, const Number& from) {
   to->type = from.type;
   if (from.type == kTypeFloat) {
@@ -58,14 +69,18 @@ inline void* NumberSlot(Var* var) {
   return ElementAddress(data, var->index);
 }
 
+inline void LoadNumber(Number* to, uint8_t type, const void* slot) {
+  to->type = type;
+  if (type == kTypeFloat) {
+    std::memcpy(&to->value.f, slot, sizeof to->value.f);
+  } else {
+    std::memcpy(&to->value.i, slot, sizeof to->value.i);
+  }
+}
+
 inline Number NumberAt(uint8_t type, const void* slot) {
   Number n;
-  n.type = type;
-  if (type == kTypeFloat) {
-    std::memcpy(&n.value.f, slot, sizeof n.value.f);
-  } else {
-    std::memcpy(&n.value.i, slot, sizeof n.value.i);
-  }
+  LoadNumber(&n, type, slot);
   return n;
 }
 
@@ -75,18 +90,18 @@ inline Number NumberAt(uint8_t type, const void* slot) {
   const VarData* data = var->data;
   if (data && (var->flags & kVarElement) == 0 && data->dims == 0) {
     if (data->type == kTypeInt) {
-      *out = IntNumber(data->value.i);
+      SetIntNumber(out, data->value.i);
       return true;
     }
     if (data->type == kTypeFloat) {
-      *out = FloatNumber(data->value.f);
+      SetFloatNumber(out, data->value.f);
       return true;
     }
     return false;
   }
   const void* slot = NumberSlot(var);
   if (!slot) return false;
-  *out = NumberAt(var->data->type, slot);
+  LoadNumber(out, var->data->type, slot);
   return true;
 }
 
@@ -267,24 +282,24 @@ inline bool NumberOperation(NumberOp op, const Number& a, const Number& b,
   if (a.type == kTypeInt && b.type == kTypeInt) {
     int32_t r;
     if (!IntOperation(op, a.value.i, b.value.i, &r)) return false;
-    *result = IntNumber(r);
+    SetIntNumber(result, r);
     return true;
   }
   const double x = AsDouble(a);
   const double y = AsDouble(b);
   switch (op) {
     case NumberOp::kAdd:
-      *result = FloatNumber(x + y);
+      SetFloatNumber(result, x + y);
       return true;
     case NumberOp::kSub:
-      *result = FloatNumber(x - y);
+      SetFloatNumber(result, x - y);
       return true;
     case NumberOp::kMul:
-      *result = FloatNumber(x * y);
+      SetFloatNumber(result, x * y);
       return true;
     case NumberOp::kDiv:
       if (y == 0.0) return false;
-      *result = FloatNumber(x / y);
+      SetFloatNumber(result, x / y);
       return true;
     case NumberOp::kLt:
     case NumberOp::kLe:
@@ -293,7 +308,7 @@ inline bool NumberOperation(NumberOp op, const Number& a, const Number& b,
     case NumberOp::kEq:
     case NumberOp::kNe:
       // NaN compares as equal, as Compare has it.
-      *result = IntNumber(CompareBy(op, x < y ? -1 : (x > y ? 1 : 0)) ? 1 : 0);
+      SetIntNumber(result, CompareBy(op, x < y ? -1 : (x > y ? 1 : 0)) ? 1 : 0);
       return true;
     default:
       return false;
