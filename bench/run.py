@@ -2,7 +2,8 @@
 """Times every workload in bench/workloads with tavro and its peers (Python,
 Lua, Tcl where a version exists), alternating the interpreters in each round
 so that machine drift cancels, and prints medians, ratios and peak memory.
-With --wine it also times the loop and fib workloads with TavroW32.exe."""
+With --wine it also times the loop and fib workloads and an empty script
+(the start-up) with TavroW32.exe under Wine, checking their output."""
 import argparse
 import math
 import os
@@ -62,6 +63,7 @@ def main():
     names = a.workloads or WORKLOADS
     interpreters = peers()
     results = {}
+    references = {}
     ok = True
     for w in names:
         runs = {}
@@ -75,6 +77,7 @@ def main():
                 sec, rss, out, code = run_with_rusage(cmd + [os.path.basename(script)], WORK)
                 runs.setdefault(name, []).append((sec, rss, out.strip(), code))
         reference = runs["python3"][0][2]
+        references[w] = reference
         for name, rs in runs.items():
             for sec, rss, out, code in rs:
                 if out != reference or code != 0:
@@ -105,20 +108,40 @@ def main():
 
     print("geometric mean: %.2f x python3, %.2f x lua5.4" % (geomean(ratios_py), geomean(ratios_lua)))
     if a.wine:
-        sys.path.insert(0, os.path.join(ROOT, "tests", "win32"))
-        from wine_session import WineSession
-        exe = os.path.join(ROOT, "build", "win32", "TavroW32.exe")
-        with WineSession() as session:
-            for w in ("loop", "fib"):
-                times = []
-                for _ in range(a.rounds):
-                    start = time.perf_counter()
-                    r = session.run(exe, w + ".vek", cwd=WORK, timeout=300)
-                    times.append(time.perf_counter() - start)
-                host = results.get(w, {}).get("tavro", (float("nan"),))[0]
-                med = statistics.median(times)
-                print("wine %-6s %8.3fs  (%.2f x host)" % (w, med, med / host))
+        ok = time_under_wine(a.rounds, results, references) and ok
     return 0 if ok else 1
+
+
+def time_under_wine(rounds, results, references):
+    """Times loop and fib with TavroW32.exe under Wine against the host
+    build, and an empty script on both: the start-up, which Wine's window
+    costs make most of a short run there. False when an output is wrong."""
+    sys.path.insert(0, os.path.join(ROOT, "tests", "win32"))
+    from wine_session import WineSession
+    exe = os.path.join(ROOT, "build", "win32", "TavroW32.exe")
+    host_exe = os.path.join(ROOT, "build", "host", "tavro")
+    ok = True
+    with tempfile.TemporaryDirectory(prefix="bench-") as empty_dir, WineSession() as session:
+        with open(os.path.join(empty_dir, "empty.vek"), "w") as f:
+            f.write("main()\n{\n}\n")
+        host_start = statistics.median(
+            run_with_rusage([host_exe, "empty.vek"], empty_dir)[0] for _ in range(rounds))
+        jobs = [("start", "empty.vek", empty_dir, host_start, "")]
+        jobs += [(w, w + ".vek", WORK, results.get(w, {}).get("tavro", (float("nan"),))[0],
+                  references.get(w, "")) for w in ("loop", "fib")]
+        for name, script, cwd, host, expected in jobs:
+            times = []
+            for _ in range(rounds):
+                start = time.perf_counter()
+                r = session.run(exe, script, cwd=cwd, timeout=300)
+                times.append(time.perf_counter() - start)
+                if r.exit_code != 0 or r.transcript.strip() != expected:
+                    print("wine %s: transcript %r (exit %r), expected %r"
+                          % (name, r.transcript, r.exit_code, expected))
+                    ok = False
+            med = statistics.median(times)
+            print("wine %-6s %8.3fs  (%.2f x host, %.3fs)" % (name, med, med / host, host))
+    return ok
 
 
 if __name__ == "__main__":
