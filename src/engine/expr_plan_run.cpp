@@ -2,6 +2,8 @@
 // the ownership a stack item would give it; numbers become temporaries
 // only where a Var is needed (a general operator routine, an argument, the
 // result left on the stack).
+#include <cstring>
+
 #include "driver/errors.h"
 #include "driver/messages.h"
 #include "engine/call.h"
@@ -66,7 +68,7 @@ bool StoreNumber(const PlanNode* n, Var* dst, const Number& from) {
   // for those writes to reach memory, so it is read by its fields.
   if (n->code == kTokAssign) {
     if (from.type == kTypeInt && data->type == kTypeInt) {
-      *static_cast<int32_t*>(slot) = from.value.i;
+      std::memcpy(slot, &from.value.i, sizeof from.value.i);
     } else {
       ConvertScalar(from.type, &from.value, data->type, slot);
     }
