@@ -29,19 +29,21 @@ struct Token;
 #include "frontend/token.h"
 
 enum class PlanKind : uint8_t {
-  kNumber,    // an int or float literal: its value
-  kConstant,  // another constant, or a global: the token's Var
-  kLocal,     // a parameter or local slot
-  kBinary,    // an arithmetic, bitwise or comparison operator
-  kAssign,    // = and op=
-  kLogical,   // && and ||
-  kPrefix,    // ! ~ unary + and - and prefix ++ and --
-  kPostfix,   // postfix ++ and --
-  kIndex,     // left [ right ]
-  kMember,    // left . name
-  kCall,      // a function call with its arguments
+  kNumber,       // an int or float literal: its value
+  kConstant,     // another constant, or a global: the token's Var
+  kLocal,        // a parameter or local slot
+  kBinary,       // an arithmetic, bitwise or comparison operator
+  kAssign,       // = and op=
+  kLogical,      // && and ||
+  kPrefix,       // ! ~ unary + and - and prefix ++ and --
+  kPostfix,      // postfix ++ and --
+  kIndex,        // left [ right ]
+  kMember,       // left . name
+  kCall,         // a function call with its arguments
+  kConditional,  // left ? : with the plans of its two branches
 };
 
+struct ExprPlan;
 struct PlanNode;
 struct PlanValue;
 
@@ -74,6 +76,9 @@ struct PlanNode {
   PlanNode* left;   // the operand, the left operand or the array
   PlanNode* right;  // the right operand or the index
   std::vector<PlanNode*> arguments;
+  // kConditional: each branch is an evaluation of its own, with the plan
+  // its first token keeps.
+  const ExprPlan* branches[2];
 
   PlanNode() = default;
   PlanNode(const PlanNode&) = delete;

@@ -19,6 +19,9 @@ ExprPlan g_unplanned;
 // Deeper nesting is left to the evaluator, whose stack check then decides.
 constexpr int kMaxDepth = 64;
 
+// Branches of conditionals being read, each read by a reader of its own.
+int g_branchNesting = 0;
+
 }  // namespace
 
 PlanNode::~PlanNode() {
@@ -52,7 +55,19 @@ struct Reader {
     n->memberPosition = 0;
     n->left = nullptr;
     n->right = nullptr;
+    n->branches[0] = nullptr;
+    n->branches[1] = nullptr;
     return n;
+  }
+
+  // A branch of a conditional at [start], as EvalConditional evaluates it:
+  // an evaluation of its own, whose plan is the one the evaluator finds.
+  const ExprPlan* Branch(Token* start) {
+    if (!start || g_branchNesting >= kMaxDepth) return nullptr;
+    g_branchNesting++;
+    const ExprPlan* branch = PlanFor(context, start, nullptr, false, true);
+    g_branchNesting--;
+    return branch;
   }
 
   // A constant or variable operand at [t]; the cursor is not moved.
@@ -222,8 +237,25 @@ PlanNode* Reader::Bind(PlanNode* n, Token** cursor, Token* end, int waiting,
         t = Next(t);
         break;
       }
-      case kTokQuestion:
-        return nullptr;
+      case kTokQuestion: {
+        // As EvalConditional; the second branch takes the rest, so the
+        // loop ends after it.
+        PlanNode* conditional = Node(PlanKind::kConditional, code, t);
+        conditional->left = n;
+        conditional->leftPosition = Position();
+        const ExprPlan* first = Branch(Next(t));
+        if (!first || !first->next || first->next->code != kTokCondColon) {
+          return nullptr;
+        }
+        const ExprPlan* second = Branch(Next(first->next));
+        if (!second) return nullptr;
+        if (second->finalToken) context->currentToken = second->finalToken;
+        conditional->branches[0] = first;
+        conditional->branches[1] = second;
+        t = second->next;
+        n = conditional;
+        break;
+      }
       default:
         if (Level(code) == kLevelUnary) {
           *cursor = t;

@@ -327,6 +327,29 @@ PLAN_ROUTINE bool RunLogical(const PlanNode* n, Context* context,
   return true;
 }
 
+// As EvalConditional: the condition's truth picks the branch that runs;
+// both are stepped onto, the other only walked over.
+PLAN_ROUTINE bool RunConditional(const PlanNode* n, Context* context,
+                                 PlanValue* out) {
+  if (!RunNode(n->left, context, out)) return false;
+  At(context, n->leftPosition);
+  bool condition = false;
+  if (!PlanValueTruth(context, out, &condition)) return false;
+  const ExprPlan* first = n->branches[0];
+  const ExprPlan* second = n->branches[1];
+  Token* cursor;
+  NextToken(n->token, context);
+  if (condition) {
+    if (!RunPlanValue(context, first, out, &cursor)) return false;
+  } else {
+    LeavePlan(context, first, &cursor);
+  }
+  NextToken(first->next, context);
+  if (!condition) return RunPlanValue(context, second, out, &cursor);
+  LeavePlan(context, second, &cursor);
+  return true;
+}
+
 PLAN_ROUTINE bool RunPrefix(const PlanNode* n, Context* context,
                             PlanValue* out) {
   if (!RunNode(n->left, context, out)) return false;
@@ -713,6 +736,8 @@ PlanRunner RunnerFor(const PlanNode* n) {
       return RunIndex;
     case PlanKind::kMember:
       return RunMember;
+    case PlanKind::kConditional:
+      return RunConditional;
     case PlanKind::kCall:
       break;
   }

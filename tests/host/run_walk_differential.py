@@ -55,8 +55,9 @@ def expression(r, depth):
         return "(%s %s %s)" % (r.choice(TARGETS), r.choice(ASSIGN), expression(r, depth - 1))
     if c < 0.92:
         return "minus(%s, %s)" % (expression(r, depth - 1), expression(r, depth - 1))
-    return "(%s ? %s : %s)" % (expression(r, depth - 1), expression(r, depth - 1),
-                               expression(r, depth - 1))
+    # A conditional without brackets: its second branch takes the rest.
+    form = "(%s ? %s : %s)" if r.random() < 0.5 else "%s ? %s : %s"
+    return form % (expression(r, depth - 1), expression(r, depth - 1), expression(r, depth - 1))
 
 
 def expression_program(seed):
@@ -91,10 +92,11 @@ def statement(r, depth, in_loop):
                          "st.x -= 1;", ";", "total += n;", "total += twice(n) % 5;",
                          # calls whose values are dropped
                          "bump(n);", "twice(a);", "pick(st);", "none(b);", 'strcat(w, "ab");',
-                         "strcpy(w, w);"])
+                         "strcpy(w, w);", "total += n % 2 ? n : a;",
+                         "c = a > b ? c + 1 : n > 2 ? b : 7;"])
     if c < 0.5:
         text = "if ( %s ) %s" % (r.choice(["a > b", "n % 2", "!c", "arr[1] < 6", "st.x == 3",
-                                           "(a & 1)", "a > 1 && b < 4"]),
+                                           "(a & 1)", "a > 1 && b < 4", "n ? a < b : c"]),
                                  statement(r, depth - 1, in_loop))
         if r.random() < 0.4:
             text += " else " + statement(r, depth - 1, in_loop)
