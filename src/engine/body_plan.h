@@ -1,11 +1,12 @@
 // Prepared function bodies. A body made only of blocks, expression
-// statements, if/else, while, for, return, break and continue is read once
+// statements, if/else, while, do/while, for, return, break and continue is
+// read once
 // into a tree of statements on its first call; later calls run the tree
 // instead of walking the tokens. The tree does what the statement walker
 // does in execute mode, status for status, including the per-statement
 // housekeeping; what it leaves out is the walk over branches not taken,
 // which in code of these forms has no effect. A body with any other form
-// (goto, labels, switch, do) is walked as before.
+// (goto, labels, switch) is walked as before.
 #pragma once
 
 #include <cstdint>
@@ -26,6 +27,7 @@ enum class StatementKind : uint8_t {
   kEmpty,
   kIf,
   kWhile,
+  kDo,
   kFor,
   kReturn,
   kBreak,
@@ -36,7 +38,7 @@ struct StatementNode {
   StatementKind kind;
   Token* token;  // the first token: current during housekeeping
   Token* close;  // kBlock: its "}"
-  // if, while, for: where the condition starts (for: null when there is
+  // if, while, do, for: where the condition starts (for: null when there is
   // none), and its prepared expression (null: EvalCondition reads it): the
   // expression inside the parentheses when the condition is they alone,
   // otherwise the whole condition.

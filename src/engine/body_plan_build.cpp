@@ -71,6 +71,7 @@ struct Builder {
   StatementNode* Block(Token* open);
   StatementNode* If(Token* t, Token** cursor);
   StatementNode* While(Token* t, Token** cursor);
+  StatementNode* Do(Token* t, Token** cursor);
   StatementNode* For(Token* t, Token** cursor);
 };
 
@@ -111,6 +112,22 @@ StatementNode* Builder::While(Token* t, Token** cursor) {
   loops--;
   *cursor = next;
   return n->body ? n : nullptr;
+}
+
+// do body while condition, and the ";" after it when there is one.
+StatementNode* Builder::Do(Token* t, Token** cursor) {
+  StatementNode* n = Node(StatementKind::kDo, t);
+  Token* next = Step(t);
+  loops++;
+  n->body = next ? Statement(&next) : nullptr;
+  loops--;
+  if (!n->body || !next || next->code != kTokWhile) return nullptr;
+  n->condition = Step(next);
+  next = Condition(n);
+  if (!next) return nullptr;
+  if (next->code == kTokSemicolon) next = Step(next);
+  *cursor = next;
+  return n;
 }
 
 // for ( init ; test ; increment ) body, with the init a statement of its
@@ -171,6 +188,8 @@ StatementNode* Builder::Statement(Token** cursor) {
       return If(t, cursor);
     case kTokWhile:
       return While(t, cursor);
+    case kTokDo:
+      return Do(t, cursor);
     case kTokFor:
       return For(t, cursor);
     case kTokReturn: {
@@ -205,7 +224,6 @@ StatementNode* Builder::Statement(Token** cursor) {
     case kTokSwitch:
     case kTokCase:
     case kTokDefault:
-    case kTokDo:
       return nullptr;
     default: {
       StatementNode* n = Node(StatementKind::kExpression, t);

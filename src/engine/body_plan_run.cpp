@@ -24,6 +24,7 @@ struct Runner {
   REGISTER_ARGS bool Condition(const StatementNode* s);
   REGISTER_ARGS uint16_t If(const StatementNode* s, uint16_t mask);
   REGISTER_ARGS uint16_t While(const StatementNode* s, uint16_t mask);
+  REGISTER_ARGS uint16_t Do(const StatementNode* s, uint16_t mask);
   REGISTER_ARGS uint16_t For(const StatementNode* s, uint16_t mask);
 };
 
@@ -75,6 +76,24 @@ uint16_t Runner::While(const StatementNode* s, uint16_t mask) {
     if (status == ST_BREAK) return ST_DONE & mask;
     if (status == ST_CONTINUE) status = ST_DONE;
     if (status != ST_DONE && status != ST_NEXT) return status & mask;
+  }
+}
+
+// As ExecDo: after a break the walker only walks over the rest of the
+// body and the condition.
+uint16_t Runner::Do(const StatementNode* s, uint16_t mask) {
+  uint16_t bodyMask = static_cast<uint16_t>(mask | kMaskBreak | kMaskContinue);
+  for (;;) {
+    uint16_t status = One(s->body, bodyMask);
+    if (status == ST_BREAK) return ST_DONE & mask;
+    if (status == ST_CONTINUE) status = ST_DONE;
+    if (status != ST_DONE) {
+      if (context->state) return ErrorStatus(context);
+      return status & mask;
+    }
+    bool condition = Condition(s);
+    if (context->state) return ErrorStatus(context);
+    if (!condition) return ST_DONE & mask;
   }
 }
 
@@ -141,6 +160,8 @@ uint16_t Runner::Compound(const StatementNode* s, uint16_t mask) {
       return If(s, mask);
     case StatementKind::kWhile:
       return While(s, mask);
+    case StatementKind::kDo:
+      return Do(s, mask);
     case StatementKind::kFor:
       return For(s, mask);
     case StatementKind::kReturn:  // without a value

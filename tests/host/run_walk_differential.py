@@ -105,7 +105,11 @@ def statement(r, depth, in_loop):
         return "for ( q%d = 0; q%d < %d; q%d++ ) %s" % (depth, depth, r.randint(0, 4), depth,
                                                        statement(r, depth - 1, True))
     if c < 0.75:
-        return "while ( n < %d ) { n++; %s }" % (r.randint(0, 8), statement(r, depth - 1, True))
+        if r.random() < 0.5:
+            return "while ( n < %d ) { n++; %s }" % (r.randint(0, 8), statement(r, depth - 1, True))
+        # do ... while, with or without its ";"
+        return "do { n++; %s } while ( n < %d )%s" % (statement(r, depth - 1, True),
+                                                     r.randint(0, 8), r.choice([";", ""]))
     return "{ " + " ".join(statement(r, depth - 1, in_loop) for _ in range(r.randint(1, 3))) + " }"
 
 
