@@ -1,12 +1,12 @@
 // Prepared function bodies. A body made only of blocks, expression
-// statements, if/else, while, do/while, for, return, break and continue is
-// read once
+// statements, if/else, while, do/while, for, switch, return, break and
+// continue is read once
 // into a tree of statements on its first call; later calls run the tree
 // instead of walking the tokens. The tree does what the statement walker
 // does in execute mode, status for status, including the per-statement
 // housekeeping; what it leaves out is the walk over branches not taken,
 // which in code of these forms has no effect. A body with any other form
-// (goto, labels, switch) is walked as before.
+// (goto, labels) is walked as before.
 #pragma once
 
 #include <cstdint>
@@ -29,6 +29,9 @@ enum class StatementKind : uint8_t {
   kWhile,
   kDo,
   kFor,
+  kSwitch,   // list: its cases, defaults and statements in order
+  kCase,     // in a switch: the value compared
+  kDefault,  // in a switch
   kReturn,
   kBreak,
   kContinue,
@@ -37,7 +40,7 @@ enum class StatementKind : uint8_t {
 struct StatementNode {
   StatementKind kind;
   Token* token;  // the first token: current during housekeeping
-  Token* close;  // kBlock: its "}"
+  Token* close;  // kBlock, kSwitch: its "}"; kCase: its ":"
   // if, while, do, for: where the condition starts (for: null when there is
   // none), and its prepared expression (null: EvalCondition reads it): the
   // expression inside the parentheses when the condition is they alone,
@@ -51,14 +54,14 @@ struct StatementNode {
   Token* conditionEntry;
   Token* conditionClose;
   Token* conditionLanding;
-  ExprPlan* plan;            // an expression statement's, a return's value
-                             // (null: none)
-  Token* valueStart;         // kReturn: the token after "return"
-  StatementNode* body;       // if: the branch taken; loops: the body
-  StatementNode* otherwise;  // if: the else branch, or null
-  StatementNode* init;       // for
-  StatementNode* increment;  // for, or null
-  std::vector<StatementNode*> list;  // kBlock
+  ExprPlan* plan;       // an expression statement's, a return's, a switch's
+                        // or a case's value (null: none)
+  Token* valueStart;    // kReturn, kSwitch, kCase: the token after the keyword
+  StatementNode* body;  // if: the branch taken; loops: the body
+  StatementNode* otherwise;          // if: the else branch, or null
+  StatementNode* init;               // for
+  StatementNode* increment;          // for, or null
+  std::vector<StatementNode*> list;  // kBlock, kSwitch
 };
 
 struct BodyPlan {

@@ -23,7 +23,8 @@ Token* Step(Token* t) { return const_cast<Token*>(PeekNext(t)); }
 struct Builder {
   Context* context;
   BodyPlan* plan;
-  int loops;  // loops around the statement: break and continue allowed
+  int loops;     // loops around the statement: break and continue allowed
+  int switches;  // switches around it: break allowed
 
   StatementNode* Node(StatementKind kind, Token* token) {
     plan->nodes.push_back(std::make_unique<StatementNode>());
@@ -72,6 +73,8 @@ struct Builder {
   StatementNode* If(Token* t, Token** cursor);
   StatementNode* While(Token* t, Token** cursor);
   StatementNode* Do(Token* t, Token** cursor);
+  StatementNode* Switch(Token* t, Token** cursor);
+  StatementNode* SwitchItem(Token** cursor);
   StatementNode* For(Token* t, Token** cursor);
 };
 
@@ -127,6 +130,52 @@ StatementNode* Builder::Do(Token* t, Token** cursor) {
   if (!next) return nullptr;
   if (next->code == kTokSemicolon) next = Step(next);
   *cursor = next;
+  return n;
+}
+
+// switch value { ... }: its cases, defaults and statements in order, read
+// as ExecSwitch steps over them.
+StatementNode* Builder::Switch(Token* t, Token** cursor) {
+  StatementNode* n = Node(StatementKind::kSwitch, t);
+  n->valueStart = Step(t);
+  if (!n->valueStart) return nullptr;
+  n->plan = PlanFor(context, n->valueStart, nullptr, false, true);
+  Token* open = n->plan ? n->plan->next : nullptr;
+  if (!open || open->code != kTokBlockOpen || !open->link) return nullptr;
+  n->close = open->link;
+  Token* next = Step(open);
+  switches++;
+  while (next && next != n->close) {
+    StatementNode* item = SwitchItem(&next);
+    if (!item) break;
+    n->list.push_back(item);
+  }
+  switches--;
+  if (next != n->close) return nullptr;
+  *cursor = Step(n->close);
+  return n;
+}
+
+StatementNode* Builder::SwitchItem(Token** cursor) {
+  Token* t = *cursor;
+  if (t->code == kTokDefault) {
+    StatementNode* n = Node(StatementKind::kDefault, t);
+    Token* next = Step(t);
+    if (next && next->code == kTokCaseColon) next = Step(next);
+    *cursor = next;
+    return n;
+  }
+  if (t->code != kTokCase) return Statement(cursor);
+  StatementNode* n = Node(StatementKind::kCase, t);
+  n->valueStart = Step(t);
+  n->plan = n->valueStart
+                ? PlanFor(context, n->valueStart, nullptr, false, true)
+                : nullptr;
+  if (!n->plan || !n->plan->next || n->plan->next->code != kTokCaseColon) {
+    return nullptr;
+  }
+  n->close = n->plan->next;
+  *cursor = Step(n->close);
   return n;
 }
 
@@ -190,6 +239,8 @@ StatementNode* Builder::Statement(Token** cursor) {
       return While(t, cursor);
     case kTokDo:
       return Do(t, cursor);
+    case kTokSwitch:
+      return Switch(t, cursor);
     case kTokFor:
       return For(t, cursor);
     case kTokReturn: {
@@ -205,7 +256,10 @@ StatementNode* Builder::Statement(Token** cursor) {
     }
     case kTokBreak:
     case kTokContinue: {
-      if (loops == 0) return nullptr;  // the walker raises 0002 here
+      // The walker raises 0002 where they are not allowed.
+      if (loops == 0 && (t->code == kTokContinue || switches == 0)) {
+        return nullptr;
+      }
       StatementNode* n = Node(t->code == kTokBreak ? StatementKind::kBreak
                                                    : StatementKind::kContinue,
                               t);
@@ -221,7 +275,6 @@ StatementNode* Builder::Statement(Token** cursor) {
     case kTokElse:
     case kTokLabel:
     case kTokGoto:
-    case kTokSwitch:
     case kTokCase:
     case kTokDefault:
       return nullptr;
@@ -237,7 +290,7 @@ BodyPlan* Build(Context* context, FunctionRecord* function) {
   Token* open = function->code;
   if (!open || open->code != kTokBlockOpen) return nullptr;
   auto plan = std::make_unique<BodyPlan>();
-  Builder builder{context, plan.get(), 0};
+  Builder builder{context, plan.get(), 0, 0};
   plan->body = builder.Block(open);
   return plan->body ? plan.release() : nullptr;
 }

@@ -1,5 +1,7 @@
 // Running prepared bodies: ExecStatements and its statement routines in
 // execute mode, step for step, over the statement tree.
+#include "driver/errors.h"
+#include "driver/messages.h"
 #include "engine/body_plan.h"
 #include "engine/context.h"
 #include "engine/eval_expr.h"
@@ -8,6 +10,8 @@
 #include "engine/register_args.h"
 #include "engine/statements.h"
 #include "frontend/token.h"
+#include "values/operators.h"
+#include "values/var.h"
 
 namespace {
 
@@ -25,6 +29,7 @@ struct Runner {
   REGISTER_ARGS uint16_t If(const StatementNode* s, uint16_t mask);
   REGISTER_ARGS uint16_t While(const StatementNode* s, uint16_t mask);
   REGISTER_ARGS uint16_t Do(const StatementNode* s, uint16_t mask);
+  REGISTER_ARGS uint16_t Switch(const StatementNode* s, uint16_t mask);
   REGISTER_ARGS uint16_t For(const StatementNode* s, uint16_t mask);
 };
 
@@ -97,6 +102,72 @@ uint16_t Runner::Do(const StatementNode* s, uint16_t mask) {
   }
 }
 
+// As ExecSwitch: the cases are compared in order until one matches; from
+// there the statements run, up to a break. Without a match the statements
+// after the last default run. The body runs on a stack above the value.
+uint16_t Runner::Switch(const StatementNode* s, uint16_t mask) {
+  EvalStack valueStack;
+  OpenStack(&valueStack);
+  Token* cursor;
+  context->currentToken = s->valueStart;
+  if (!RunPlan(context, s->plan, &valueStack, &cursor, true)) {
+    CutStack(&valueStack, 0);
+    RaiseErrorIfNone(context, kMsg1206);
+    return ErrorStatus(context);
+  }
+  Var* value = StackVar(&valueStack, 1);
+  if (!IsDefined(value, context)) {
+    CutStack(&valueStack, 0);
+    return ST_ERROR;
+  }
+  EvalStack bodyStack;
+  OpenStack(&bodyStack);
+  Runner body{context, &bodyStack};
+  uint16_t bodyMask = static_cast<uint16_t>(mask | kMaskBreak | kMaskSingle);
+  const std::vector<StatementNode*>& items = s->list;
+  size_t defaultAt = items.size() + 1;  // none seen
+  bool matched = false;
+  uint16_t status = ST_DONE;
+  for (size_t i = 0;; i++) {
+    if (i == items.size()) {
+      if (matched || defaultAt > items.size()) break;
+      matched = true;
+      i = defaultAt - 1;
+      continue;
+    }
+    const StatementNode* item = items[i];
+    if (item->kind == StatementKind::kDefault) {
+      defaultAt = i + 1;
+    } else if (item->kind == StatementKind::kCase) {
+      if (matched) continue;
+      context->currentToken = item->valueStart;
+      if (!RunPlan(context, item->plan, &bodyStack, &cursor, true)) {
+        CutStack(&valueStack, 0);
+        RaiseErrorIfNone(context, kMsg1208);
+        return ErrorStatus(context);
+      }
+      NextToken(item->close, context);
+      Var* caseValue = StackVar(&bodyStack, 1);
+      if (!IsDefined(caseValue, context)) {
+        CutStack(&valueStack, 0);
+        return ST_ERROR;
+      }
+      matched = Compare(value, caseValue) == 0;
+      CutStack(&bodyStack, 0);
+    } else if (matched) {
+      status = body.Statement(item, bodyMask);
+      if (status == ST_BREAK) {
+        status = ST_DONE;
+        break;
+      }
+      if (status != ST_DONE) break;
+    }
+  }
+  NextToken(s->close, context);
+  CutStack(&valueStack, 0);
+  return status & mask;
+}
+
 uint16_t Runner::For(const StatementNode* s, uint16_t mask) {
   uint16_t bodyMask = static_cast<uint16_t>(mask | kMaskBreak | kMaskContinue);
   uint16_t status = One(s->init, mask);
@@ -155,6 +226,8 @@ uint16_t Runner::Compound(const StatementNode* s, uint16_t mask) {
     }
     case StatementKind::kEmpty:
     case StatementKind::kExpression:
+    case StatementKind::kCase:  // run by their switch
+    case StatementKind::kDefault:
       return SingleStatus(mask);
     case StatementKind::kIf:
       return If(s, mask);
@@ -162,6 +235,8 @@ uint16_t Runner::Compound(const StatementNode* s, uint16_t mask) {
       return While(s, mask);
     case StatementKind::kDo:
       return Do(s, mask);
+    case StatementKind::kSwitch:
+      return Switch(s, mask);
     case StatementKind::kFor:
       return For(s, mask);
     case StatementKind::kReturn:  // without a value

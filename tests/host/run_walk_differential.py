@@ -104,6 +104,18 @@ def statement(r, depth, in_loop):
     if c < 0.65:
         return "for ( q%d = 0; q%d < %d; q%d++ ) %s" % (depth, depth, r.randint(0, 4), depth,
                                                        statement(r, depth - 1, True))
+    if c < 0.7 and r.random() < 0.5:
+        # a switch: cases that fall through or break, a default anywhere
+        # or none, case values that are expressions
+        parts = []
+        for value in r.sample(["0", "1", "2", "a - 1", "b % 4", "'x'"], r.randint(1, 3)):
+            parts.append("case %s: %s%s" % (value, statement(r, depth - 1, in_loop),
+                                           r.choice([" break;", ""])))
+        if r.random() < 0.6:
+            parts.insert(r.randint(0, len(parts)),
+                         "default: %s" % statement(r, depth - 1, in_loop))
+        return "switch ( %s ) { %s }" % (r.choice(["n % 3", "a", "c + n", "arr[1] - 3"]),
+                                         " ".join(parts))
     if c < 0.75:
         if r.random() < 0.5:
             return "while ( n < %d ) { n++; %s }" % (r.randint(0, 8), statement(r, depth - 1, True))
