@@ -10,7 +10,6 @@
 #include "engine/register_args.h"
 #include "engine/statements.h"
 #include "frontend/token.h"
-#include "values/operators.h"
 #include "values/var.h"
 
 namespace {
@@ -147,12 +146,10 @@ uint16_t Runner::Switch(const StatementNode* s, uint16_t mask) {
         return ErrorStatus(context);
       }
       NextToken(item->close, context);
-      Var* caseValue = StackVar(&bodyStack, 1);
-      if (!IsDefined(caseValue, context)) {
+      if (!CaseMatches(context, value, &bodyStack, &matched)) {
         CutStack(&valueStack, 0);
         return ST_ERROR;
       }
-      matched = Compare(value, caseValue) == 0;
       CutStack(&bodyStack, 0);
     } else if (matched) {
       status = body.Statement(item, bodyMask);

@@ -276,13 +276,9 @@ Token* StepOverSemicolon(Token* t, Context* context) {
         return ErrorStatus(context);
       }
       if (t && t->code == kTokCaseColon) t = NextToken(t, context);
-      if (compare) {
-        Var* caseValue = StackVar(&bodyStack, 1);
-        if (!IsDefined(caseValue, context)) {
-          CutStack(&valueStack, 0);
-          return ST_ERROR;
-        }
-        matched = Compare(value, caseValue) == 0;
+      if (compare && !CaseMatches(context, value, &bodyStack, &matched)) {
+        CutStack(&valueStack, 0);
+        return ST_ERROR;
       }
       CutStack(&bodyStack, 0);
       continue;
@@ -411,6 +407,14 @@ uint16_t ReturnValueOnStack(Context* context, EvalStack* stack) {
     SetReturn(context, value, kReturnCopy);
   }
   return ST_RETURN;
+}
+
+bool CaseMatches(Context* context, Var* value, EvalStack* caseStack,
+                 bool* matched) {
+  Var* caseValue = StackVar(caseStack, 1);
+  if (!IsDefined(caseValue, context)) return false;
+  *matched = Compare(value, caseValue) == 0;
+  return true;
 }
 
 uint16_t ReturnPlannedVar(Context* context, EvalStack* stack,

@@ -73,6 +73,12 @@ uint16_t ReturnValueOnStack(Context* context, EvalStack* stack);
 // The prepared forms below leave the stack check that evaluating the
 // expression makes to their caller.
 
+// Compares the case value on top of [caseStack] with the switch's
+// [value] into [matched]; false after raising the error an undefined case
+// value gives.
+bool CaseMatches(Context* context, Var* value, EvalStack* caseStack,
+                 bool* matched);
+
 // ReturnPlanned for a value that is no number.
 uint16_t ReturnPlannedVar(Context* context, EvalStack* stack, PlanValue* value);
 
