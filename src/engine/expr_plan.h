@@ -41,6 +41,7 @@ enum class PlanKind : uint8_t {
   kMember,       // left . name
   kCall,         // a function call with its arguments
   kConditional,  // left ? : with the plans of its two branches
+  kComma,        // left , with the plan of the rest
 };
 
 struct ExprPlan;
@@ -77,7 +78,7 @@ struct PlanNode {
   PlanNode* right;  // the right operand or the index
   std::vector<PlanNode*> arguments;
   // kConditional: each branch is an evaluation of its own, with the plan
-  // its first token keeps.
+  // its first token keeps; kComma: so is the rest after the ",".
   const ExprPlan* branches[2];
 
   PlanNode() = default;

@@ -19,7 +19,8 @@ ExprPlan g_unplanned;
 // Deeper nesting is left to the evaluator, whose stack check then decides.
 constexpr int kMaxDepth = 64;
 
-// Branches of conditionals being read, each read by a reader of its own.
+// Branches of conditionals and rests after commas being read, each read by
+// a reader of its own.
 int g_branchNesting = 0;
 
 }  // namespace
@@ -60,12 +61,13 @@ struct Reader {
     return n;
   }
 
-  // A branch of a conditional at [start], as EvalConditional evaluates it:
-  // an evaluation of its own, whose plan is the one the evaluator finds.
-  const ExprPlan* Branch(Token* start) {
+  // A branch of a conditional at [start], as EvalConditional evaluates it,
+  // or the rest after a comma up to [end]: an evaluation of its own, whose
+  // plan is the one the evaluator finds.
+  const ExprPlan* Branch(Token* start, Token* end = nullptr) {
     if (!start || g_branchNesting >= kMaxDepth) return nullptr;
     g_branchNesting++;
-    const ExprPlan* branch = PlanFor(context, start, nullptr, false, true);
+    const ExprPlan* branch = PlanFor(context, start, end, false, true);
     g_branchNesting--;
     return branch;
   }
@@ -307,7 +309,18 @@ ExprPlan* Compile(Context* context, Token* start, Token* end, bool eatSemicolon,
   Token* t = start;
   plan->root = reader.Expression(&t, end, 0, false);
   if (!plan->root) return nullptr;
-  if (t && t->code == kTokComma && allowComma) return nullptr;
+  if (t && t->code == kTokComma && allowComma) {
+    // As EvalExpr: the value so far is dropped, and the rest is an
+    // evaluation of its own.
+    PlanNode* comma = reader.Node(PlanKind::kComma, kTokComma, t);
+    comma->left = plan->root;
+    const ExprPlan* rest = reader.Branch(reader.Next(t), end);
+    if (!rest) return nullptr;
+    if (rest->finalToken) context->currentToken = rest->finalToken;
+    comma->branches[0] = rest;
+    plan->root = comma;
+    t = rest->next;
+  }
   if (eatSemicolon && t && t->code == kTokSemicolon) t = reader.Next(t);
   plan->next = t;
   plan->finalToken = context->currentToken;

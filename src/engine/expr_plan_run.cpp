@@ -350,6 +350,16 @@ PLAN_ROUTINE bool RunConditional(const PlanNode* n, Context* context,
   return true;
 }
 
+// As EvalExpr at a comma: the value so far is dropped, the rest's kept.
+PLAN_ROUTINE bool RunComma(const PlanNode* n, Context* context,
+                           PlanValue* out) {
+  if (!RunNode(n->left, context, out)) return false;
+  ReleasePlanValue(out);
+  NextToken(n->token, context);
+  Token* cursor;
+  return RunPlanValue(context, n->branches[0], out, &cursor);
+}
+
 PLAN_ROUTINE bool RunPrefix(const PlanNode* n, Context* context,
                             PlanValue* out) {
   if (!RunNode(n->left, context, out)) return false;
@@ -738,6 +748,8 @@ PlanRunner RunnerFor(const PlanNode* n) {
       return RunMember;
     case PlanKind::kConditional:
       return RunConditional;
+    case PlanKind::kComma:
+      return RunComma;
     case PlanKind::kCall:
       break;
   }

@@ -87,12 +87,13 @@ def statement(r, depth, in_loop):
         if in_loop and r.random() < 0.3:
             return r.choice(["break;", "continue;"])
         if r.random() < 0.1:
-            return "return a + b;"
+            return r.choice(["return a + b;", "return a++, b + n;"])
         return r.choice(["a = a + 1;", "b += a;", "c = c * 2 - b;", "n++;", "arr[n % 3] += 1;",
                          "st.x -= 1;", ";", "total += n;", "total += twice(n) % 5;",
                          # calls whose values are dropped
                          "bump(n);", "twice(a);", "pick(st);", "none(b);", 'strcat(w, "ab");',
-                         "strcpy(w, w);", "total += n % 2 ? n : a;",
+                         "strcpy(w, w);", "total += n % 2 ? n : a;", "a++, total += a;",
+                         "total += n % 2 ? a++, b : c;",
                          "c = a > b ? c + 1 : n > 2 ? b : 7;"])
     if c < 0.5:
         text = "if ( %s ) %s" % (r.choice(["a > b", "n % 2", "!c", "arr[1] < 6", "st.x == 3",
@@ -102,6 +103,10 @@ def statement(r, depth, in_loop):
             text += " else " + statement(r, depth - 1, in_loop)
         return text
     if c < 0.65:
+        if r.random() < 0.3:
+            # commas in the first and last parts
+            return "for ( q%d = 0, z = 1; q%d < %d; q%d++, z += 2 ) { total += z; %s }" % (
+                depth, depth, r.randint(0, 4), depth, statement(r, depth - 1, True))
         return "for ( q%d = 0; q%d < %d; q%d++ ) %s" % (depth, depth, r.randint(0, 4), depth,
                                                        statement(r, depth - 1, True))
     if c < 0.7 and r.random() < 0.5:
