@@ -29,6 +29,8 @@ struct Runner {
   REGISTER_ARGS uint16_t While(const StatementNode* s, uint16_t mask);
   REGISTER_ARGS uint16_t Do(const StatementNode* s, uint16_t mask);
   REGISTER_ARGS uint16_t Switch(const StatementNode* s, uint16_t mask);
+  bool RunCase(const StatementNode* item, Var* value, EvalStack* caseStack,
+               bool* matched, uint16_t* status);
   REGISTER_ARGS uint16_t For(const StatementNode* s, uint16_t mask);
 };
 
@@ -101,6 +103,33 @@ uint16_t Runner::Do(const StatementNode* s, uint16_t mask) {
   }
 }
 
+// The value of the case [item], compared with the switch's [value] into
+// [matched] as ExecSwitch compares them: two ints without a temporary.
+// False after an error, with [status] what the switch returns.
+bool Runner::RunCase(const StatementNode* item, Var* value,
+                     EvalStack* caseStack, bool* matched, uint16_t* status) {
+  context->currentToken = item->valueStart;
+  PlanValue caseValue;
+  Token* cursor;
+  if (!RunPlanValue(context, item->plan, &caseValue, &cursor)) {
+    RaiseErrorIfNone(context, kMsg1208);
+    *status = ErrorStatus(context);
+    return false;
+  }
+  NextToken(item->close, context);
+  Number number;
+  if (!caseValue.var && caseValue.number.type == kTypeInt &&
+      ReadNumber(value, &number) && number.type == kTypeInt) {
+    *matched = number.value.i == caseValue.number.value.i;
+    return true;
+  }
+  PushPlanValue(caseStack, &caseValue);
+  bool ok = CaseMatches(context, value, caseStack, matched);
+  CutStack(caseStack, 0);
+  if (!ok) *status = ST_ERROR;
+  return ok;
+}
+
 // As ExecSwitch: the cases are compared in order until one matches; from
 // there the statements run, up to a break. Without a match the statements
 // after the last default run. The body runs on a stack above the value.
@@ -138,19 +167,10 @@ uint16_t Runner::Switch(const StatementNode* s, uint16_t mask) {
     if (item->kind == StatementKind::kDefault) {
       defaultAt = i + 1;
     } else if (item->kind == StatementKind::kCase) {
-      if (matched) continue;
-      context->currentToken = item->valueStart;
-      if (!RunPlan(context, item->plan, &bodyStack, &cursor, true)) {
+      if (!matched && !RunCase(item, value, &bodyStack, &matched, &status)) {
         CutStack(&valueStack, 0);
-        RaiseErrorIfNone(context, kMsg1208);
-        return ErrorStatus(context);
+        return status;
       }
-      NextToken(item->close, context);
-      if (!CaseMatches(context, value, &bodyStack, &matched)) {
-        CutStack(&valueStack, 0);
-        return ST_ERROR;
-      }
-      CutStack(&bodyStack, 0);
     } else if (matched) {
       status = body.Statement(item, bodyMask);
       if (status == ST_BREAK) {
