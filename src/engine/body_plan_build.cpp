@@ -145,13 +145,14 @@ StatementNode* Builder::Switch(Token* t, Token** cursor) {
   n->close = open->link;
   Token* next = Step(open);
   switches++;
-  while (next && next != n->close) {
+  bool read = true;
+  while (read && next && next != n->close) {
     StatementNode* item = SwitchItem(&next);
-    if (!item) break;
-    n->list.push_back(item);
+    read = item != nullptr;
+    if (read) n->list.push_back(item);
   }
   switches--;
-  if (next != n->close) return nullptr;
+  if (!read || next != n->close) return nullptr;
   *cursor = Step(n->close);
   return n;
 }

@@ -63,12 +63,15 @@ struct Reader {
 
   // A branch of a conditional at [start], as EvalConditional evaluates it,
   // or the rest after a comma up to [end]: an evaluation of its own, whose
-  // plan is the one the evaluator finds.
+  // plan is the one the evaluator finds. The current token is left as
+  // running it leaves it.
   const ExprPlan* Branch(Token* start, Token* end = nullptr) {
     if (!start || g_branchNesting >= kMaxDepth) return nullptr;
     g_branchNesting++;
     const ExprPlan* branch = PlanFor(context, start, end, false, true);
     g_branchNesting--;
+    if (branch && branch->finalToken)
+      context->currentToken = branch->finalToken;
     return branch;
   }
 
@@ -251,7 +254,6 @@ PlanNode* Reader::Bind(PlanNode* n, Token** cursor, Token* end, int waiting,
         }
         const ExprPlan* second = Branch(Next(first->next));
         if (!second) return nullptr;
-        if (second->finalToken) context->currentToken = second->finalToken;
         conditional->branches[0] = first;
         conditional->branches[1] = second;
         t = second->next;
@@ -316,7 +318,6 @@ ExprPlan* Compile(Context* context, Token* start, Token* end, bool eatSemicolon,
     comma->left = plan->root;
     const ExprPlan* rest = reader.Branch(reader.Next(t), end);
     if (!rest) return nullptr;
-    if (rest->finalToken) context->currentToken = rest->finalToken;
     comma->branches[0] = rest;
     plan->root = comma;
     t = rest->next;

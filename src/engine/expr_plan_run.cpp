@@ -327,8 +327,10 @@ PLAN_ROUTINE bool RunLogical(const PlanNode* n, Context* context,
   return true;
 }
 
-// As EvalConditional: the condition's truth picks the branch that runs;
-// both are stepped onto, the other only walked over.
+// As EvalConditional: the condition's truth picks the branch that runs,
+// stepped onto as the walker steps; the current token is left where the
+// walker's walk over the second branch leaves it. Walking over the first
+// leaves nothing the step past its ":" does not set again.
 PLAN_ROUTINE bool RunConditional(const PlanNode* n, Context* context,
                                  PlanValue* out) {
   if (!RunNode(n->left, context, out)) return false;
@@ -338,11 +340,9 @@ PLAN_ROUTINE bool RunConditional(const PlanNode* n, Context* context,
   const ExprPlan* first = n->branches[0];
   const ExprPlan* second = n->branches[1];
   Token* cursor;
-  NextToken(n->token, context);
   if (condition) {
+    NextToken(n->token, context);
     if (!RunPlanValue(context, first, out, &cursor)) return false;
-  } else {
-    LeavePlan(context, first, &cursor);
   }
   NextToken(first->next, context);
   if (!condition) return RunPlanValue(context, second, out, &cursor);
