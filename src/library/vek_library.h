@@ -1,0 +1,18 @@
+// The one header a library includes: the library interface (Vek...), the
+// type codes, the message table, the argument readers and the text helpers
+// of byte arrays. A library needs nothing else of the interpreter.
+#pragma once
+
+#include "driver/messages.h"         // MessageIndex, MessageText
+#include "library/library_interface.h"
+#include "stdlib/numeric_arguments.h"  // NumericArgument
+#include "stdlib/string_text.h"        // TextOf, NewString, ReturnNewString
+
+// Type codes as VekDataType gives them and VekCreateVar takes them.
+enum VekType : int8_t {
+  VekTypeUnknown = 0,
+  VekTypeStruct = 1,
+  VekTypeByte = 2,
+  VekTypeInt = 3,
+  VekTypeFloat = 4,
+};
