@@ -2,7 +2,7 @@
 // temporaries, element access and array growth.
 #include <benchmark/benchmark.h>
 
-#include "engine/context.h"
+#include "base/context.h"
 #include "frontend/token.h"
 #include "values/array_span.h"
 #include "values/operators.h"

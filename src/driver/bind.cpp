@@ -8,10 +8,11 @@
 #include <cstring>
 #include <string>
 
-#include "driver/errors.h"
-#include "driver/messages.h"
+#include "base/context.h"
+#include "base/errors.h"
+#include "base/messages.h"
 #include "driver/startup.h"
-#include "engine/context.h"
+#include "engine/program_run.h"
 #include "frontend/code_stream.h"
 #include "frontend/function_record.h"
 #include "platform/executable_file.h"
@@ -212,4 +213,21 @@ bool LoadBoundCode(Context* context, std::string* programPath) {
   if (!globalCode) FailLoad(kMsg0103, path);
   *programPath = path;
   return true;
+}
+
+bool RunBoundProgram(Context* top, const std::string& commandLine,
+                     int* result) {
+  ProgramHooks hooks;
+  hooks.load = LoadBoundCode;
+  hooks.boundCode = true;
+  return RunProgram(top, PrepareSource(commandLine.c_str(), kRunFile, true),
+                    true, kRunFile, nullptr, hooks, result);
+}
+
+bool BindProgram(Context* top, const std::string& commandLine, int mode,
+                 int* result) {
+  ProgramHooks hooks;
+  hooks.takeCode = WriteBoundExecutable;
+  return RunProgram(top, PrepareSource(commandLine.c_str(), mode, false), true,
+                    mode, nullptr, hooks, result);
 }

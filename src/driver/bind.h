@@ -6,8 +6,18 @@
 
 struct Context;
 
-// True when this executable carries bound code.
+// True when this executable carries bound code (read once at start into
+// the start-up facts).
 bool IsBound();
+
+// Runs the code bound into this executable with [commandLine]'s words after
+// the program's own path.
+bool RunBoundProgram(Context* top, const std::string& commandLine, int* result);
+
+// Loads [commandLine] (by [mode]) as a run would and writes the bind
+// target instead of running it.
+bool BindProgram(Context* top, const std::string& commandLine, int mode,
+                 int* result);
 
 // Writes the bind target: a copy of this program's file followed by the
 // code of every script function in [context]'s list, the record in the

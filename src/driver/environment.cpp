@@ -6,9 +6,9 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "base/errors.h"
+#include "base/messages.h"
 #include "driver/command_line.h"
-#include "driver/errors.h"
-#include "driver/messages.h"
 #include "platform/platform.h"
 #include "values/array_span.h"
 #include "values/names.h"
@@ -42,7 +42,7 @@ void AppendString(EnvironmentTable* table, const std::string& text) {
 bool StartsWithName(const char* text, const char* name, size_t length) {
   for (size_t i = 0; i < length; i++) {
     if (text[i] == '\0') return false;
-    if (values::FoldAscii(text[i]) != values::FoldAscii(name[i])) return false;
+    if (FoldLetter(text[i]) != FoldLetter(name[i])) return false;
   }
   char c = text[length];
   return c == '=' || c == '.' || c == '[';

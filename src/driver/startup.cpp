@@ -1,19 +1,19 @@
 // Start-up state, the command-line driver and the banner.
 #include "driver/startup.h"
 
+#include "base/context.h"
+#include "base/errors.h"
+#include "base/messages.h"
+#include "base/standard_streams.h"
+#include "base/text.h"
 #include "driver/bind.h"
 #include "driver/command_line.h"
-#include "driver/errors.h"
-#include "driver/messages.h"
+#include "driver/program_context.h"
 #include "driver/shell.h"
-#include "driver/standard_streams.h"
-#include "engine/context.h"
 #include "engine/program_run.h"
 #include "platform/platform.h"
 
 namespace {
-
-StartupState g_startup;
 
 void WriteMessage(Context* context, int index) {
   WriteStandardOutput(context, MessageText(index));
@@ -21,19 +21,15 @@ void WriteMessage(Context* context, int index) {
 
 }  // namespace
 
-StartupState& Startup() { return g_startup; }
-
 void InitStartupState() {
+  StartupState& g_startup = Startup();
   g_startup.isWindowsNT = platform::IsWindowsNT();
   std::string module = platform::ModulePath();
   PathParts p = SplitPath(module);
   g_startup.programDirectory = module.substr(0, p.dirLength);
   g_startup.programFileName = module.substr(p.nameStart);
   g_startup.windowsDirectory = platform::WindowsDirectory();
-}
-
-std::string ProgramPath() {
-  return g_startup.programDirectory + g_startup.programFileName;
+  g_startup.bound = IsBound();
 }
 
 void PrintBanner(Context* context) {
@@ -59,20 +55,24 @@ void PrintBanner(Context* context) {
 
 int RunCommandLine(std::string commandLine, ConsoleWindow* console) {
   TrimWhitespace(commandLine);
-  Context* top = NewTopContext(console);
+  Context* top = NewProgramContext(console);
   int result = 255;
-  if (IsBound()) {
-    RunCode(top, commandLine.c_str(), true, kRunFile, nullptr, &result);
+  if (Startup().bound) {
+    RunBoundProgram(top, commandLine, &result);
   } else if (commandLine.empty()) {
     result = RunShell(top);
   } else {
-    g_startup.bindTarget = TakeBindOption(commandLine);
+    Startup().bindTarget = TakeBindOption(commandLine);
     int mode = StripEnclosingQuotes(commandLine) ? kRunText : kRunDecide;
-    RunCode(top, commandLine.c_str(), true, mode, nullptr, &result);
+    if (!Startup().bindTarget.empty()) {
+      BindProgram(top, commandLine, mode, &result);
+    } else {
+      RunCode(top, commandLine.c_str(), true, mode, nullptr, &result);
+    }
   }
   // Closing the console during the run leaves an exit request of 255 in the
   // top context, which outweighs the program's own result.
   if (top->state == kStateExit) result = top->exitCode;
-  DestroyContext(top);
+  DestroyProgramContext(top);
   return result;
 }

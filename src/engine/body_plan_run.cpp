@@ -1,9 +1,9 @@
 // Running prepared bodies: ExecStatements and its statement routines in
 // execute mode, step for step, over the statement tree.
-#include "driver/errors.h"
-#include "driver/messages.h"
+#include "base/context.h"
+#include "base/errors.h"
+#include "base/messages.h"
 #include "engine/body_plan.h"
-#include "engine/context.h"
 #include "engine/eval_expr.h"
 #include "engine/eval_stack.h"
 #include "engine/expr_plan.h"

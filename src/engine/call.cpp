@@ -4,10 +4,10 @@
 
 #include <cstring>
 
-#include "driver/errors.h"
-#include "driver/messages.h"
+#include "base/context.h"
+#include "base/errors.h"
+#include "base/messages.h"
 #include "engine/body_plan.h"
-#include "engine/context.h"
 #include "engine/context_pool.h"
 #include "engine/eval_stack.h"
 #include "engine/program_run.h"
@@ -147,10 +147,7 @@ void InstallFrameVariableNameHook() {
 }
 
 Context* FunctionListOwner(Context* context) {
-  while (!(context->owns & kOwnsFunctions) && context->parent) {
-    context = context->parent;
-  }
-  return context;
+  return ListOwner(context, kOwnsFunctions);
 }
 
 FunctionRecord* FindFunction(Context* context, const char* name,

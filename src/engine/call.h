@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "engine/context.h"
+#include "base/context.h"
 #include "engine/eval_stack.h"
 #include "values/number.h"
 

@@ -1,20 +1,18 @@
 // Contexts: the top one, the children of calls and interpretations, their
 // pool, and what destroying one ends.
-#include "engine/context.h"
+#include "base/context.h"
 
 #include <cstdlib>
 #include <cstring>
 
-#include "driver/environment.h"
-#include "driver/errors.h"
-#include "driver/messages.h"
-#include "driver/startup.h"
+#include "base/errors.h"
+#include "base/messages.h"
 #include "engine/context_pool.h"
+#include "engine/library_records.h"
 #include "engine/program_run.h"
 #include "frontend/define_table.h"
 #include "frontend/function_record.h"
 #include "frontend/name_resolution.h"
-#include "library/library_interface.h"
 #include "values/var.h"
 #include "values/variable_name.h"
 
@@ -75,11 +73,6 @@ LocalsChunk* NewLocalsChunk(LocalsChunk* below, uint32_t capacity) {
   return chunk;
 }
 
-Var* EnvironmentHook(Context* context, const char* name) {
-  return EnvironmentVariable(
-      static_cast<EnvironmentTable*>(context->environment), context, name);
-}
-
 void DestroyOwnedTables(Context* context) {
   // Callbacks and library terms run with a clean state, so that they can
   // still call functions after an error.
@@ -129,17 +122,13 @@ void ReleaseLocals(Context* context, uint32_t count) {
 }
 
 Context* NewTopContext(ConsoleWindow* window) {
-  SetEnvironmentVariableHook(EnvironmentHook);
   InstallFrameVariableNameHook();
   Context* context = AllocateContext();
   *context = Context{};
   context->owns = kOwnsAll;
   context->window = window;
-  context->environment = NewEnvironmentTable();
   context->defines = NewDefineTable(nullptr);
   context->globals = NewVarTable(nullptr);
-  DefinePredefinedNames(context->defines, Startup().isWindowsNT);
-  RegisterBuiltinLibraries(context);
   return context;
 }
 
@@ -205,6 +194,12 @@ void EndChildContext(Context* context) {
   if (parent->child == context) parent->child = nullptr;
 }
 
+void DestroyContextTables(Context* top) {
+  if (top->owns) DestroyOwnedTables(top);
+  top->owns = 0;
+  ReleaseReturnValue(top);
+}
+
 void DestroyContext(Context* context) {
   if (!context) return;
   if (context->parent) {
@@ -212,18 +207,6 @@ void DestroyContext(Context* context) {
     FreeContext(context);
     return;
   }
-  if (context->owns) DestroyOwnedTables(context);
-  ReleaseReturnValue(context);
-  EnvironmentTable* environment =
-      static_cast<EnvironmentTable*>(context->environment);
-  if (environment) {
-    UpdateEnvironmentStrings(environment);
-    const char* file = EnvironmentString(environment, "TAVRO_ESET");
-    if (file && *file) {
-      std::string name = file;  // the update rewrites the strings
-      WriteEnvironmentUpdate(environment, context, name.c_str());
-    }
-    DestroyEnvironmentTable(environment);
-  }
+  DestroyContextTables(context);
   FreeContext(context);
 }

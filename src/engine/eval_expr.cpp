@@ -4,10 +4,10 @@
 // left and "=" after "=" to the right.
 #include "engine/eval_expr.h"
 
-#include "driver/errors.h"
-#include "driver/messages.h"
+#include "base/context.h"
+#include "base/errors.h"
+#include "base/messages.h"
 #include "engine/call.h"
-#include "engine/context.h"
 #include "engine/eval_stack.h"
 #include "engine/expr_plan.h"
 #include "engine/expr_tokens.h"

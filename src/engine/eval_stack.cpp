@@ -4,8 +4,8 @@
 #include <cassert>
 #include <cstdlib>
 
-#include "driver/errors.h"
-#include "driver/messages.h"
+#include "base/errors.h"
+#include "base/messages.h"
 #include "engine/literal_copies.h"
 #include "values/var.h"
 

@@ -16,7 +16,7 @@
 #include <memory>
 #include <vector>
 
-#include "engine/context.h"
+#include "base/context.h"
 #include "engine/eval_stack.h"
 #include "engine/register_args.h"
 #include "values/number.h"

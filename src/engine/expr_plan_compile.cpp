@@ -3,7 +3,7 @@
 // and the same current token at every step.
 #include <cstdlib>
 
-#include "engine/context.h"
+#include "base/context.h"
 #include "engine/expr_plan.h"
 #include "engine/expr_tokens.h"
 #include "frontend/token.h"

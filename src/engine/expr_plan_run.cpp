@@ -4,10 +4,10 @@
 // result left on the stack).
 #include <cstring>
 
-#include "driver/errors.h"
-#include "driver/messages.h"
+#include "base/context.h"
+#include "base/errors.h"
+#include "base/messages.h"
 #include "engine/call.h"
-#include "engine/context.h"
 #include "engine/eval_expr.h"
 #include "engine/eval_stack.h"
 #include "engine/expr_plan.h"

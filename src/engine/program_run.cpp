@@ -7,53 +7,22 @@
 #include <string>
 #include <vector>
 
-#include "driver/bind.h"
-#include "driver/command_line.h"
-#include "driver/errors.h"
-#include "driver/messages.h"
-#include "driver/startup.h"
+#include "base/context.h"
+#include "base/errors.h"
+#include "base/messages.h"
+#include "base/run_flags.h"
+#include "base/startup_facts.h"
+#include "base/text.h"
+#include "console/console.h"
 #include "engine/call.h"
-#include "engine/context.h"
 #include "engine/eval_stack.h"
+#include "engine/program_source.h"
 #include "frontend/function_record.h"
 #include "frontend/tokenizer.h"
 #include "values/array_span.h"
 #include "values/var.h"
-#include "windows/console.h"
-#include "windows/key_queue.h"
 
 namespace {
-
-struct Source {
-  bool isFile = false;
-  std::string text;                    // program text, or the file name
-  std::vector<std::string> arguments;  // _argv[0] onwards
-};
-
-// The text and the arguments, with the file-or-code decision made.
-// [boundRun]: the bound program's own run, whose path comes first.
-Source PrepareSource(const char* sourceText, int mode, bool boundRun) {
-  Source source;
-  std::string text = sourceText ? sourceText : "";
-  TrimWhitespace(text);
-  int kind = mode & kRunDecide;
-  if (kind != kRunText) {
-    std::string programPath = ProgramPath();
-    source.arguments = SplitArguments(text, boundRun ? &programPath : nullptr);
-    if (kind == kRunDecide) {
-      kind = LooksLikeFileName(source.arguments) ? kRunFile : kRunText;
-    }
-  }
-  source.isFile = kind == kRunFile;
-  if (source.isFile) {
-    AddDefaultExtension(source.arguments[0]);
-    source.text = source.arguments[0];
-  } else {
-    source.text = text;
-    source.arguments.assign(1, ProgramPath());
-  }
-  return source;
-}
 
 // Puts the visible names of the caller's function in front of the child's
 // globals, so that the code reads and writes them as if they were globals.
@@ -99,8 +68,8 @@ void MakeProgramArguments(Context* child, const std::vector<std::string>& args,
     *argc = FindVar(child->globals, "_argc");
     *argv = FindVar(child->globals, "_argv");
   }
-  // Bind: bound code refers to the variables its loading made, so those
-  // are filled rather than replaced.
+  // Bound code refers to the variables its loading made, so those are
+  // filled rather than replaced.
   if (!*argc) *argc = CreateVar(child->globals, "_argc");
   NewIntVar(*argc, static_cast<int32_t>(args.size()));
   (*argc)->flags = 1;
@@ -152,12 +121,9 @@ void EndLoad(Context* child, Context* listOwner, FunctionListEntry* earlier) {
 
 }  // namespace
 
-bool RunCode(Context* context, const char* sourceText, bool callMain, int mode,
-             Context* callerContext, int* result) {
-  // Bind: only the bound program's own run takes its code and arguments
-  // from the executable; code it interprets is read as usual.
-  bool boundRun = IsBound() && !context->parent;
-  Source source = PrepareSource(sourceText, mode, boundRun);
+bool RunProgram(Context* context, ProgramSource source, bool callMain, int mode,
+                Context* callerContext, const ProgramHooks& hooks,
+                int* result) {
   *result = 0;
   VarTable* ownGlobals = nullptr;
   if (mode & kRunFreshGlobals) {
@@ -184,10 +150,9 @@ bool RunCode(Context* context, const char* sourceText, bool callMain, int mode,
   bool ok = true;
   std::string opened;
   if (titled) ConsoleBeginTitle(context->window, source.text.c_str());
-  // Bind: the bound program's own run reads the code from its file.
-  bool loaded =
-      boundRun ? LoadBoundCode(child, &opened)
-               : LoadSource(child, source.text.c_str(), source.isFile, &opened);
+  bool loaded = hooks.load ? hooks.load(child, &opened)
+                           : LoadSource(child, source.text.c_str(),
+                                        source.isFile, &opened);
   if (!loaded) {
     *result = 255;
     ok = false;
@@ -197,9 +162,8 @@ bool RunCode(Context* context, const char* sourceText, bool callMain, int mode,
   EndLoad(child, listOwner, earlier);
   FunctionRecord* global = FindListedFunction(listOwner, kGlobalCodeName);
   if (global == previousGlobal) global = nullptr;
-  if (ok && !Startup().bindTarget.empty()) {
-    // Bind: the loaded code is written out instead of run.
-    ok = WriteBoundExecutable(child);
+  if (ok && hooks.takeCode) {
+    ok = hooks.takeCode(child);
     *result = ok ? 0 : 255;
   } else if (ok && global) {
     EvalStack stack;
@@ -207,7 +171,8 @@ bool RunCode(Context* context, const char* sourceText, bool callMain, int mode,
     Var* argc = nullptr;
     Var* argv = nullptr;
     if (callMain)
-      MakeProgramArguments(child, source.arguments, boundRun, &argc, &argv);
+      MakeProgramArguments(child, source.arguments, hooks.boundCode, &argc,
+                           &argv);
     bool produced = CallFunction(global, child, &stack, 0);
     ok = TakeOutcome(child, &stack, produced, result);
     if (ok && callMain && child->state == kStateNone) {
@@ -231,4 +196,10 @@ bool RunCode(Context* context, const char* sourceText, bool callMain, int mode,
   }
   if (g_quitFlag.load(std::memory_order_relaxed)) RequestExit(context, 255);
   return ok;
+}
+
+bool RunCode(Context* context, const char* sourceText, bool callMain, int mode,
+             Context* callerContext, int* result) {
+  return RunProgram(context, PrepareSource(sourceText, mode, false), callMain,
+                    mode, callerContext, ProgramHooks{}, result);
 }

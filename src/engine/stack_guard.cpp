@@ -3,7 +3,7 @@
 
 #include <cstddef>
 
-#include "driver/errors.h"
+#include "base/errors.h"
 #include "platform/platform.h"
 
 namespace stack_guard_detail {

@@ -4,24 +4,22 @@
 // search mode until its label turns up.
 #include "engine/statements.h"
 
-#include "driver/errors.h"
-#include "driver/messages.h"
-#include "driver/standard_streams.h"
+#include "base/context.h"
+#include "base/errors.h"
+#include "base/messages.h"
+#include "base/run_flags.h"
+#include "base/standard_streams.h"
+#include "console/key_queue.h"
 #include "engine/call.h"
-#include "engine/context.h"
 #include "engine/eval_expr.h"
 #include "engine/eval_stack.h"
 #include "engine/expr_plan.h"
-#include "engine/run_flags.h"
 #include "engine/stack_guard.h"
 #include "frontend/token.h"
 #include "platform/platform.h"
 #include "values/names.h"
 #include "values/operators.h"
 #include "values/var.h"
-#include "windows/key_queue.h"
-
-int g_windowProcedureNesting = 0;
 
 namespace {
 
@@ -38,11 +36,6 @@ uint16_t RunOne(const Walk& w, Token** cursor, uint16_t mask, bool exec) {
   return ExecStatements(w.context, cursor, w.stack,
                         static_cast<uint16_t>(mask | kMaskSingle), exec,
                         w.gotoSlot);
-}
-
-bool LabelsEqual(const char* a, const char* b) {
-  while (*a && values::FoldAscii(*a) == values::FoldAscii(*b)) a++, b++;
-  return values::FoldAscii(*a) == values::FoldAscii(*b);
 }
 
 Token* StepOverSemicolon(Token* t, Context* context) {
@@ -457,7 +450,7 @@ uint16_t ExecStatements(Context* context, Token** cursor, EvalStack* stack,
       case kTokBlockClose:
         return ST_BLOCKEND;
       case kTokLabel:
-        if (*gotoSlot && LabelsEqual(*gotoSlot, TokenString(t))) {
+        if (*gotoSlot && EqualsIgnoreCase(*gotoSlot, TokenString(t))) {
           *gotoSlot = nullptr;
         }
         *cursor = NextToken(t, context);

@@ -4,13 +4,13 @@
 
 #include <cstdint>
 
+#include "base/context.h"
+#include "base/run_flags.h"
+#include "console/key_queue.h"
 #include "engine/call.h"
-#include "engine/context.h"
 #include "engine/expr_plan.h"
-#include "engine/run_flags.h"
 #include "engine/stack_guard.h"
 #include "platform/platform.h"
-#include "windows/key_queue.h"
 
 struct EvalStack;
 struct ExprPlan;

@@ -6,9 +6,9 @@
 #include <unordered_map>
 #include <vector>
 
-#include "driver/errors.h"
-#include "driver/messages.h"
-#include "engine/context.h"
+#include "base/context.h"
+#include "base/errors.h"
+#include "base/messages.h"
 #include "frontend/function_record.h"
 #include "frontend/name_resolution.h"
 #include "frontend/token.h"

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "frontend/char_class.h"
+#include "base/char_class.h"
 #include "frontend/token.h"
 
 namespace {

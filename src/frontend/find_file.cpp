@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "driver/command_line.h"
+#include "base/text.h"
 #include "platform/platform.h"
 
 namespace {

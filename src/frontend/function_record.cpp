@@ -3,9 +3,9 @@
 
 #include <cstring>
 
-#include "driver/command_line.h"
-#include "engine/context.h"
-#include "frontend/char_class.h"
+#include "base/char_class.h"
+#include "base/context.h"
+#include "base/text.h"
 #include "frontend/token.h"
 
 namespace {

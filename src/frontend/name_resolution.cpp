@@ -6,8 +6,8 @@
 #include <cstring>
 #include <vector>
 
-#include "driver/command_line.h"
-#include "engine/context.h"
+#include "base/context.h"
+#include "base/text.h"
 #include "frontend/function_record.h"
 #include "frontend/token.h"
 #include "values/environment_object.h"

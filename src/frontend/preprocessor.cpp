@@ -4,12 +4,12 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "driver/command_line.h"
-#include "driver/errors.h"
-#include "driver/messages.h"
-#include "driver/startup.h"
-#include "engine/context.h"
-#include "frontend/char_class.h"
+#include "base/char_class.h"
+#include "base/context.h"
+#include "base/errors.h"
+#include "base/messages.h"
+#include "base/startup_facts.h"
+#include "base/text.h"
 #include "frontend/define_table.h"
 #include "frontend/find_file.h"
 #include "frontend/source_reader.h"

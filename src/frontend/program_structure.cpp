@@ -4,9 +4,9 @@
 
 #include <cstring>
 
-#include "driver/errors.h"
-#include "driver/messages.h"
-#include "engine/context.h"
+#include "base/context.h"
+#include "base/errors.h"
+#include "base/messages.h"
 #include "frontend/function_record.h"
 #include "frontend/source_reader.h"
 #include "frontend/token.h"

@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "frontend/char_class.h"
+#include "base/char_class.h"
 
 namespace {
 

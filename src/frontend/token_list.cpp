@@ -1,7 +1,7 @@
 // Making, freeing and stepping through token lists.
 #include <cstring>
 
-#include "engine/context.h"
+#include "base/context.h"
 #include "frontend/token.h"
 #include "values/var.h"
 

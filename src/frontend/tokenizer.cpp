@@ -4,10 +4,10 @@
 
 #include <cstring>
 
-#include "driver/errors.h"
-#include "driver/messages.h"
-#include "engine/context.h"
-#include "frontend/char_class.h"
+#include "base/char_class.h"
+#include "base/context.h"
+#include "base/errors.h"
+#include "base/messages.h"
 #include "frontend/define_table.h"
 #include "frontend/preprocessor.h"
 #include "frontend/program_structure.h"

@@ -4,11 +4,11 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "driver/messages.h"
+#include "base/messages.h"
 #include "library/core_functions.h"
 #include "library/data_description.h"
 #include "library/library_interface.h"
-#include "stdlib/numeric_arguments.h"
+#include "library/numeric_arguments.h"
 #include "values/pool.h"
 #include "values/var.h"
 

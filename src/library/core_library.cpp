@@ -5,13 +5,13 @@
 
 #include <cstring>
 
-#include "driver/bind.h"
-#include "driver/messages.h"
+#include "base/messages.h"
+#include "base/startup_facts.h"
 #include "library/core_functions.h"
 #include "library/library_interface.h"
-#include "stdlib/numeric_arguments.h"
+#include "library/numeric_arguments.h"
+#include "library/screen_functions.h"
 #include "values/var.h"
-#include "windows/console_functions.h"
 
 namespace {
 
@@ -173,7 +173,7 @@ void Lib_function(Context* vekcontext) {
 
 // Bound()
 void Lib_Bound(Context* vekcontext) {
-  VekReturnLong(vekcontext, IsBound() ? 1 : 0);
+  VekReturnLong(vekcontext, Startup().bound ? 1 : 0);
 }
 
 // ORDER CORE: the rows of the other core functions join in their places.

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "driver/messages.h"
+#include "base/messages.h"
 #include "library/library_interface.h"
 #include "values/var.h"
 

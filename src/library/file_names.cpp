@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "driver/command_line.h"
+#include "base/text.h"
 #include "library/core_functions.h"
 #include "library/library_interface.h"
+#include "library/string_text.h"
 #include "platform/platform.h"
-#include "stdlib/string_text.h"
 #include "values/var.h"
 
 namespace {

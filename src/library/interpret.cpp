@@ -2,7 +2,7 @@
 // into the running one.
 #include <cstdint>
 
-#include "driver/command_line.h"
+#include "base/text.h"
 #include "engine/program_run.h"
 #include "library/core_functions.h"
 #include "library/library_interface.h"

@@ -6,12 +6,14 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "base/context.h"
+#include "base/errors.h"
+#include "base/messages.h"
+#include "base/text.h"
 #include "driver/environment.h"
-#include "driver/errors.h"
-#include "driver/messages.h"
 #include "engine/call.h"
-#include "engine/context.h"
 #include "engine/eval_stack.h"
+#include "engine/library_records.h"
 #include "engine/program_run.h"
 #include "frontend/define_table.h"
 #include "frontend/function_record.h"
@@ -23,98 +25,16 @@
 #include "values/var.h"
 #include "values/variable_name.h"
 
-namespace {
-
-values::Pool<LibraryRecord> g_libraryRecords;
-values::Pool<CallbackEntry> g_callbackEntries;
-
-// A child shares its ancestors' lists by copying their head pointers, so a
-// record added through a call's context must go to the context that owns
-// the list, or it would vanish with the call.
-Context* ListOwner(Context* context, uint8_t ownsBit) {
-  Context* owner = context;
-  while (!(owner->owns & ownsBit) && owner->parent) owner = owner->parent;
-  return owner;
-}
-
-void LinkLibrary(Context* context, const LibraryFunction* functions,
-                 VekLibInit init, VekLibTerm term, void* parentData) {
-  LibraryRecord* record = g_libraryRecords.Allocate();
-  record->functions = functions;
-  record->LibInit = init;
-  record->LibTerm = term;
-  record->data = init ? init(context, parentData) : nullptr;
-  record->next = context->libraries;
-  context->libraries = record;
-}
-
-bool NameMatches(const char* a, const char* b) {
-  for (; *a && *b; ++a, ++b) {
-    if (*a != *b && values::FoldAscii(*a) != values::FoldAscii(*b)) {
-      return false;
-    }
-  }
-  return *a == *b;
-}
-
-}  // namespace
-
 void VekAddLibrary(Context* vekcontext, const LibraryFunction* LFunctionList,
                    VekLibInit LibInit, VekLibTerm LibTerm) {
-  LinkLibrary(ListOwner(vekcontext, kOwnsLibraries), LFunctionList, LibInit,
-              LibTerm, nullptr);
+  AddLibraryRecord(vekcontext, LFunctionList, LibInit, LibTerm);
 }
 
 void* VekLibData(Context* vekcontext) { return vekcontext->libraryData; }
 
-void ReregisterLibraries(Context* child, Context* parent) {
-  child->libraries = nullptr;
-  for (LibraryRecord* r = parent->libraries; r; r = r->next) {
-    LinkLibrary(child, r->functions, r->LibInit, r->LibTerm, r->data);
-  }
-}
-
-void TerminateLibraries(Context* context) {
-  LibraryRecord* record = context->libraries;
-  context->libraries = nullptr;
-  while (record) {
-    LibraryRecord* next = record->next;
-    if (record->LibTerm) record->LibTerm(context, record->data);
-    g_libraryRecords.Free(record);
-    record = next;
-  }
-}
-
-const LibraryFunction* FindLibraryFunction(Context* context, const char* name,
-                                           void** data) {
-  for (LibraryRecord* r = context->libraries; r; r = r->next) {
-    for (const LibraryFunction* row = r->functions; row->name; ++row) {
-      if (NameMatches(row->name, name)) {
-        if (data) *data = r->data;
-        return row;
-      }
-    }
-  }
-  return nullptr;
-}
-
 void VekAddTermination(Context* vekcontext, VekTerminationRoutine routine,
                        void* data) {
-  Context* owner = ListOwner(vekcontext, kOwnsCallbacks);
-  CallbackEntry* entry = g_callbackEntries.Allocate();
-  entry->routine = routine;
-  entry->data = data;
-  entry->next = owner->callbacks;
-  owner->callbacks = entry;
-}
-
-void RunTerminationCallbacks(Context* context) {
-  // One at a time, so that a routine that adds another still has it run.
-  while (CallbackEntry* entry = context->callbacks) {
-    context->callbacks = entry->next;
-    entry->routine(context, entry->data);
-    g_callbackEntries.Free(entry);
-  }
+  AddTerminationCallback(vekcontext, routine, data);
 }
 
 // -- Arguments ------------------------------------------------------------

@@ -3,11 +3,11 @@
 
 #include <cstdint>
 
-#include "driver/messages.h"
+#include "base/messages.h"
 #include "library/core_functions.h"
 #include "library/data_description.h"
 #include "library/library_interface.h"
-#include "stdlib/numeric_arguments.h"
+#include "library/numeric_arguments.h"
 #include "values/var.h"
 
 namespace {

@@ -2,13 +2,14 @@
 // working.
 #include <cstdint>
 
-#include "driver/messages.h"
-#include "engine/context.h"
+#include "base/context.h"
+#include "base/messages.h"
+#include "base/run_flags.h"
+#include "console/key_queue.h"
 #include "library/core_functions.h"
 #include "library/library_interface.h"
+#include "library/numeric_arguments.h"
 #include "platform/platform.h"
-#include "stdlib/numeric_arguments.h"
-#include "windows/key_queue.h"
 
 namespace {
 

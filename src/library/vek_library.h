@@ -3,10 +3,10 @@
 // of byte arrays. A library needs nothing else of the interpreter.
 #pragma once
 
-#include "driver/messages.h"         // MessageIndex, MessageText
+#include "base/messages.h"  // MessageIndex, MessageText
 #include "library/library_interface.h"
-#include "stdlib/numeric_arguments.h"  // NumericArgument
-#include "stdlib/string_text.h"        // TextOf, NewString, ReturnNewString
+#include "library/numeric_arguments.h"  // NumericArgument
+#include "library/string_text.h"        // TextOf, NewString, ReturnNewString
 
 // Type codes as VekDataType gives them and VekCreateVar takes them.
 enum VekType : int8_t {

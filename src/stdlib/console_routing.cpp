@@ -5,12 +5,13 @@
 #include <cstdarg>
 #include <cstring>
 
-#include "driver/errors.h"
-#include "engine/context.h"
+#include "base/context.h"
+#include "base/errors.h"
+#include "base/run_flags.h"
+#include "console/console.h"
+#include "console/console_streams.h"
+#include "console/key_queue.h"
 #include "platform/platform.h"
-#include "windows/console.h"
-#include "windows/console_streams.h"
-#include "windows/key_queue.h"
 
 namespace {
 

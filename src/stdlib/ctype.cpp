@@ -4,7 +4,7 @@
 #include <array>
 
 #include "library/library_interface.h"
-#include "stdlib/numeric_arguments.h"
+#include "library/numeric_arguments.h"
 #include "stdlib/standard_libraries.h"
 
 namespace {

@@ -2,7 +2,7 @@
 // read through the errno define.
 #include <cerrno>
 
-#include "driver/messages.h"
+#include "base/messages.h"
 #include "library/library_interface.h"
 #include "stdlib/standard_libraries.h"
 

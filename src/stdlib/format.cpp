@@ -9,10 +9,10 @@
 #include <cstdio>
 #include <cstring>
 
-#include "driver/errors.h"
-#include "driver/messages.h"
+#include "base/errors.h"
+#include "base/messages.h"
 #include "library/library_interface.h"
-#include "stdlib/string_text.h"
+#include "library/string_text.h"
 #include "stdlib/value_source.h"
 
 namespace {

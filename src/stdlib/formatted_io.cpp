@@ -2,12 +2,12 @@
 #include <cstdio>
 
 #include "library/library_interface.h"
+#include "library/string_text.h"
 #include "stdlib/console_routing.h"
 #include "stdlib/format.h"
 #include "stdlib/scan.h"
 #include "stdlib/stdio_library.h"
 #include "stdlib/streams.h"
-#include "stdlib/string_text.h"
 #include "stdlib/value_source.h"
 #include "values/var.h"
 

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "library/library_interface.h"
-#include "stdlib/numeric_arguments.h"
+#include "library/numeric_arguments.h"
 #include "stdlib/standard_libraries.h"
 #include "values/var.h"
 

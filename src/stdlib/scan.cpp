@@ -7,7 +7,7 @@
 #include <climits>
 #include <cstring>
 
-#include "driver/messages.h"
+#include "base/messages.h"
 #include "library/library_interface.h"
 #include "stdlib/console_routing.h"
 #include "stdlib/value_source.h"

@@ -5,8 +5,8 @@
 
 #include <cstring>
 
-#include "driver/standard_streams.h"
-#include "engine/context.h"
+#include "base/context.h"
+#include "base/standard_streams.h"
 #include "library/library_interface.h"
 #include "stdlib/console_routing.h"
 #include "stdlib/streams.h"

@@ -6,14 +6,14 @@
 #include <cstring>
 #include <string>
 
-#include "driver/messages.h"
+#include "base/messages.h"
 #include "library/data_description.h"
 #include "library/library_interface.h"
+#include "library/string_text.h"
 #include "platform/stream_files.h"
 #include "stdlib/console_routing.h"
 #include "stdlib/stdio_library.h"
 #include "stdlib/streams.h"
-#include "stdlib/string_text.h"
 #include "stdlib/value_source.h"
 #include "values/var.h"
 

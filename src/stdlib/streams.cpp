@@ -4,14 +4,14 @@
 
 #include <cstring>
 
-#include "driver/messages.h"
-#include "engine/context.h"
+#include "base/context.h"
+#include "base/messages.h"
+#include "console/console.h"
+#include "console/console_streams.h"
 #include "library/library_interface.h"
 #include "platform/stream_files.h"
 #include "stdlib/stdio_library.h"
 #include "values/var.h"
-#include "windows/console.h"
-#include "windows/console_streams.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 #include <string_view>
 
 #include "library/library_interface.h"
-#include "stdlib/numeric_arguments.h"
+#include "library/numeric_arguments.h"
+#include "library/string_text.h"
 #include "stdlib/standard_libraries.h"
-#include "stdlib/string_text.h"
 #include "values/var.h"
 
 namespace {

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "library/library_interface.h"
+#include "library/string_text.h"
 #include "stdlib/standard_libraries.h"
-#include "stdlib/string_text.h"
 #include "values/var.h"
 
 namespace {

@@ -10,17 +10,18 @@
 #include <string>
 #include <vector>
 
-#include "driver/messages.h"
+#include "base/messages.h"
+#include "base/run_flags.h"
+#include "console/key_queue.h"
 #include "engine/call.h"
 #include "library/library_interface.h"
+#include "library/numeric_arguments.h"
+#include "library/string_text.h"
 #include "platform/platform.h"
 #include "stdlib/format.h"
-#include "stdlib/numeric_arguments.h"
 #include "stdlib/standard_libraries.h"
-#include "stdlib/string_text.h"
 #include "stdlib/value_source.h"
 #include "values/var.h"
-#include "windows/key_queue.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 
 #include <cstring>
 
-#include "driver/messages.h"
-#include "engine/context.h"
+#include "base/context.h"
+#include "base/messages.h"
 #include "library/library_interface.h"
 #include "values/var.h"
 

@@ -1,8 +1,8 @@
 // Taking the values of a format one by one.
 #include "stdlib/value_source.h"
 
-#include "driver/errors.h"
-#include "driver/messages.h"
+#include "base/errors.h"
+#include "base/messages.h"
 #include "library/library_interface.h"
 
 ValueSource ArgumentValues(Context* vekcontext, uint32_t first) {

@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "driver/errors.h"
-#include "driver/messages.h"
+#include "base/errors.h"
+#include "base/messages.h"
 #include "values/pool.h"
 #include "values/structure.h"
 #include "values/value_pools.h"

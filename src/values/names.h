@@ -5,18 +5,16 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace values {
+#include "base/text.h"
 
-inline char FoldAscii(char c) {
-  return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + ('a' - 'A')) : c;
-}
+namespace values {
 
 // [a] (zero-terminated, [aLength] bytes) against [length] bytes of [b].
 inline bool NamesEqual(const char* a, size_t aLength, const char* b,
                        size_t length) {
   if (aLength != length) return false;
   for (size_t i = 0; i < length; ++i) {
-    if (a[i] != b[i] && FoldAscii(a[i]) != FoldAscii(b[i])) return false;
+    if (a[i] != b[i] && FoldLetter(a[i]) != FoldLetter(b[i])) return false;
   }
   return true;
 }
@@ -25,7 +23,7 @@ inline bool NamesEqual(const char* a, size_t aLength, const char* b,
 inline bool TerminatedNamesEqual(const char* a, const char* b) {
   for (;; ++a, ++b) {
     if (*a != *b) {
-      if (FoldAscii(*a) != FoldAscii(*b)) return false;
+      if (FoldLetter(*a) != FoldLetter(*b)) return false;
     } else if (*a == '\0') {
       return true;
     }

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "frontend/token.h"
+#include "base/token.h"
 #include "values/array_span.h"
 #include "values/var.h"
 

@@ -7,9 +7,9 @@
 #include <cstring>
 #include <functional>
 
-#include "driver/errors.h"
-#include "driver/messages.h"
-#include "frontend/token.h"
+#include "base/errors.h"
+#include "base/messages.h"
+#include "base/token.h"
 #include "platform/platform.h"
 #include "values/array_span.h"
 #include "values/number.h"

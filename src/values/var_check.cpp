@@ -6,7 +6,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "driver/errors.h"
+#include "base/errors.h"
 #include "values/array_span.h"
 #include "values/structure.h"
 #include "values/var.h"

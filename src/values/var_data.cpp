@@ -3,8 +3,8 @@
 #include <cmath>
 #include <cstring>
 
-#include "driver/errors.h"
-#include "driver/messages.h"
+#include "base/errors.h"
+#include "base/messages.h"
 #include "platform/platform.h"
 #include "values/array_span.h"
 #include "values/pool.h"

@@ -2,7 +2,7 @@
 // aliases, lookup without case, and the choice of table by name.
 #include <cstring>
 
-#include "engine/context.h"
+#include "base/context.h"
 #include "values/environment_object.h"
 #include "values/names.h"
 #include "values/pool.h"

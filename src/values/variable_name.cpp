@@ -4,8 +4,8 @@
 
 #include <cstring>
 
-#include "driver/errors.h"
-#include "engine/context.h"
+#include "base/context.h"
+#include "base/errors.h"
 #include "platform/platform.h"
 #include "values/environment_object.h"
 #include "values/structure.h"

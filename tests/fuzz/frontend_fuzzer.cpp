@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "driver/standard_streams.h"
-#include "engine/context.h"
+#include "base/context.h"
+#include "base/standard_streams.h"
 #include "frontend/code_stream.h"
 #include "frontend/define_table.h"
 #include "frontend/function_record.h"

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include "base/text.h"
+#include "engine/program_source.h"
+
 namespace {
 
 using Words = std::vector<std::string>;

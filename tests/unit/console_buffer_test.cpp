@@ -1,5 +1,5 @@
 // The console buffer against a view that records what it is asked to do.
-#include "windows/console_buffer.h"
+#include "console/console_buffer.h"
 
 #include <gtest/gtest.h>
 

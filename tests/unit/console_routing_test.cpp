@@ -10,9 +10,10 @@
 #include <sstream>
 #include <string>
 
-#include "driver/standard_streams.h"
+#include "base/run_flags.h"
+#include "base/standard_streams.h"
+#include "console/key_queue.h"
 #include "host_console_fixture.h"
-#include "windows/key_queue.h"
 
 namespace {
 

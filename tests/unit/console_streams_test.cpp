@@ -1,5 +1,5 @@
 // The console's attached streams and the names of the standard streams.
-#include "windows/console_streams.h"
+#include "console/console_streams.h"
 
 #include <gtest/gtest.h>
 

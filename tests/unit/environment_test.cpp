@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "driver/messages.h"
-#include "driver/standard_streams.h"
-#include "engine/context.h"
+#include "base/context.h"
+#include "base/messages.h"
+#include "base/standard_streams.h"
 #include "values/array_span.h"
 #include "values/structure.h"
 #include "values/value_pools.h"

@@ -1,15 +1,15 @@
 // Raising errors into a context: first error wins, the conditional raise,
 // library errors and the position line.
-#include "driver/errors.h"
+#include "base/errors.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "driver/messages.h"
-#include "driver/standard_streams.h"
-#include "engine/context.h"
+#include "base/context.h"
+#include "base/messages.h"
+#include "base/standard_streams.h"
 #include "frontend/token.h"
 
 namespace {

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "library/string_text.h"
 #include "library_test_support.h"
-#include "stdlib/string_text.h"
 #include "stdlib/value_source.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "driver/standard_streams.h"
+#include "base/standard_streams.h"
 #include "frontend/tokenizer.h"
 #include "values/value_pools.h"
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/context.h"
+#include "base/context.h"
 #include "frontend/define_table.h"
 #include "frontend/function_record.h"
 #include "frontend/token.h"

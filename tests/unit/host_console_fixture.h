@@ -7,10 +7,10 @@
 
 #include <cstring>
 
+#include "console/console.h"
 #include "library_test_support.h"
 #include "platform/posix/console_posix.h"
 #include "platform/posix/terminal_console.h"
-#include "windows/console.h"
 
 class HostConsoleTest : public LibraryTest {
  protected:

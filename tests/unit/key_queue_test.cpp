@@ -1,9 +1,11 @@
 // The key queue, key messages as key codes, and the break and quit flags.
-#include "windows/key_queue.h"
+#include "console/key_queue.h"
 
 #include <gtest/gtest.h>
 
 #include <vector>
+
+#include "base/run_flags.h"
 
 namespace {
 

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "library/string_text.h"
 #include "library_test_support.h"
 #include "platform/platform.h"
-#include "stdlib/string_text.h"
 
 namespace {
 

@@ -4,8 +4,9 @@
 #include <chrono>
 #include <thread>
 
+#include "base/run_flags.h"
+#include "console/key_queue.h"
 #include "library_test_support.h"
-#include "windows/key_queue.h"
 
 namespace {
 

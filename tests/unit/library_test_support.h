@@ -10,8 +10,9 @@
 #include <initializer_list>
 #include <string>
 
-#include "driver/standard_streams.h"
-#include "engine/context.h"
+#include "base/context.h"
+#include "base/standard_streams.h"
+#include "driver/program_context.h"
 #include "engine/eval_stack.h"
 #include "frontend/define_table.h"
 #include "frontend/function_record.h"

@@ -6,8 +6,8 @@
 
 #include <cstdlib>
 
-#include "driver/messages.h"
-#include "driver/startup.h"
+#include "base/messages.h"
+#include "base/startup_facts.h"
 #include "frontend/find_file.h"
 #include "frontend/tokenizer.h"
 #include "frontend_fixture.h"

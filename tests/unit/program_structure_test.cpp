@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "driver/messages.h"
+#include "base/messages.h"
 #include "frontend/name_resolution.h"
 #include "frontend_fixture.h"
 

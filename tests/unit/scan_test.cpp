@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "library/string_text.h"
 #include "library_test_support.h"
 #include "stdlib/streams.h"
-#include "stdlib/string_text.h"
 #include "stdlib/value_source.h"
 
 namespace {

@@ -10,8 +10,8 @@
 #include <sstream>
 #include <string>
 
+#include "library/string_text.h"
 #include "library_test_support.h"
-#include "stdlib/string_text.h"
 
 namespace {
 

@@ -16,7 +16,8 @@
 #include <thread>
 #include <vector>
 
-#include "windows/key_queue.h"
+#include "base/run_flags.h"
+#include "console/key_queue.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string>
 
-#include "engine/context.h"
+#include "base/context.h"
 #include "frontend/token.h"
 
 namespace {

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "driver/messages.h"
+#include "base/messages.h"
 #include "frontend/source_reader.h"
 #include "frontend_fixture.h"
 

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "driver/standard_streams.h"
-#include "engine/context.h"
+#include "base/context.h"
+#include "base/standard_streams.h"
 #include "values/array_span.h"
 #include "values/structure.h"
 #include "values/value_pools.h"

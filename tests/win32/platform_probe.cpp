@@ -19,12 +19,13 @@
 #include <string>
 #include <vector>
 
-#include "driver/errors.h"
-#include "driver/messages.h"
+#include "base/errors.h"
+#include "base/messages.h"
+#include "base/run_flags.h"
+#include "console/key_queue.h"
 #include "platform/platform.h"
 #include "platform/win32/main_window.h"
 #include "platform/win32/win32_platform.h"
-#include "windows/key_queue.h"
 
 namespace {
 

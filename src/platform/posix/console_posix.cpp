@@ -8,10 +8,10 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "console/console.h"
+#include "console/console_streams.h"
+#include "console/key_queue.h"
 #include "platform/posix/terminal_console.h"
-#include "windows/console.h"
-#include "windows/console_streams.h"
-#include "windows/key_queue.h"
 
 struct ConsoleWindow {
   ConsoleStreams streams{stdin, stdout, stderr};

@@ -7,8 +7,8 @@
 #include <new>
 #include <string>
 
-#include "driver/errors.h"
-#include "driver/messages.h"
+#include "base/errors.h"
+#include "base/messages.h"
 #include "driver/startup.h"
 #include "platform/posix/console_posix.h"
 #include "platform/posix/posix_stack.h"

@@ -15,8 +15,9 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "windows/console.h"
-#include "windows/key_queue.h"
+#include "base/run_flags.h"
+#include "console/console.h"
+#include "console/key_queue.h"
 
 namespace posix {
 namespace {

@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "base/run_flags.h"
 #include "platform/win32/console_settings.h"
 #include "platform/win32/win32_platform.h"
 

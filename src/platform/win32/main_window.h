@@ -8,10 +8,10 @@
 #include <cstdio>
 #include <string>
 
-#include "windows/console.h"
-#include "windows/console_buffer.h"
-#include "windows/console_streams.h"
-#include "windows/key_queue.h"
+#include "console/console.h"
+#include "console/console_buffer.h"
+#include "console/console_streams.h"
+#include "console/key_queue.h"
 
 struct ConsoleWindow final : ConsoleView {
   explicit ConsoleWindow(HINSTANCE programInstance)

@@ -7,8 +7,8 @@
 #include <new>
 #include <string>
 
-#include "driver/errors.h"
-#include "driver/messages.h"
+#include "base/errors.h"
+#include "base/messages.h"
 #include "driver/startup.h"
 #include "platform/win32/main_window.h"
 #include "platform/win32/win32_platform.h"

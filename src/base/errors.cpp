@@ -1,12 +1,12 @@
 // Raising errors, the position line, the fatal box and the stack check.
-#include "driver/errors.h"
+#include "base/errors.h"
 
 #include <cstdio>
 
-#include "driver/messages.h"
-#include "driver/standard_streams.h"
-#include "engine/context.h"
-#include "frontend/token.h"
+#include "base/context.h"
+#include "base/messages.h"
+#include "base/standard_streams.h"
+#include "base/token.h"
 #include "platform/platform.h"
 
 namespace {

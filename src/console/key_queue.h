@@ -1,21 +1,8 @@
-// The console's key queue, the translation of key messages into key codes,
-// and the process-wide break and quit flags.
+// The console's key queue and the translation of key messages into key
+// codes.
 #pragma once
 
-#include <atomic>
 #include <cstdint>
-
-// Set by Ctrl+Break, the Break menu item, closing the console and abort:
-// the statement executor stops the script at its next statement. Atomic so
-// that a signal handler or another thread may set it; reading it is a plain
-// load.
-extern std::atomic<bool> g_breakFlag;
-// Set by closing the console and abort: key waits and window loops end, and
-// the run ends with 255.
-extern std::atomic<bool> g_quitFlag;
-
-// What closing the console does: both flags, and the window stays.
-void RequestClose();
 
 // Codes above the characters: 0x100 + virtual key for the navigation and
 // function keys, and Shift+Tab.

@@ -1,14 +1,13 @@
-// The scripts' direct console functions: single keys and the screen.
-#include "windows/console_functions.h"
+// The screen functions of the core library: clearing the console, its
+// cursor and its size.
+#include "library/screen_functions.h"
 
 #include <cstdint>
 
-#include "engine/context.h"
+#include "base/context.h"
+#include "console/console.h"
 #include "library/library_interface.h"
-#include "stdlib/console_routing.h"
 #include "values/var.h"
-#include "windows/console.h"
-#include "windows/key_queue.h"
 
 namespace {
 
@@ -29,33 +28,7 @@ int32_t ClampBelow(int32_t value, int32_t limit) {
   return value;
 }
 
-// getch()
-void Lib_getch(Context* vekcontext) {
-  VekReturnLong(vekcontext, ConsoleReadKey(vekcontext));
-}
-
-// getche()
-void Lib_getche(Context* vekcontext) {
-  VekReturnLong(vekcontext, ConsoleReadKeyEcho(vekcontext));
-}
-
-// kbhit(): the waiting key's own code, which stays queued; 0 when none.
-void Lib_kbhit(Context* vekcontext) {
-  VekReturnLong(vekcontext, ConsoleKeyWaiting(vekcontext));
-}
-
-const LibraryFunction kConsoleKeysFunctions[] = {
-    {"getch", Lib_getch, 0, 0},
-    {"getche", Lib_getche, 0, 0},
-    {"kbhit", Lib_kbhit, 0, 0},
-    {nullptr, nullptr, 0, 0},
-};
-
 }  // namespace
-
-void RegisterConsoleKeysLibrary(Context* vekcontext) {
-  VekAddLibrary(vekcontext, kConsoleKeysFunctions, nullptr, nullptr);
-}
 
 // ScreenClear()
 void Lib_ScreenClear(Context* vekcontext) {

@@ -1,6 +1,6 @@
 // The message table: every user-visible text that is not a library
 // function's normal output, in the order of their numbers.
-#include "driver/messages.h"
+#include "base/messages.h"
 
 namespace {
 

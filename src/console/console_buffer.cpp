@@ -1,11 +1,11 @@
 // The console's text buffer: laying text into lines, scroll-back, the
 // scroll position, the caption, and what the view must repaint.
-#include "windows/console_buffer.h"
+#include "console/console_buffer.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "driver/command_line.h"
+#include "base/text.h"
 
 namespace {
 

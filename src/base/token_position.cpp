@@ -1,7 +1,7 @@
 // Source positions for messages, from the reading state or the markers
 // before the current token.
-#include "engine/context.h"
-#include "frontend/token.h"
+#include "base/context.h"
+#include "base/token.h"
 
 bool TokenPosition(Context* context, const char** file, unsigned* line) {
   if (context->readingLine != 0) {

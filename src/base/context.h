@@ -77,3 +77,12 @@ struct Context {
   int32_t returnInt = 0;
   double returnFloat = 0;
 };
+
+// A child shares its ancestors' tables and lists by copying their head
+// pointers, so an entry added through a call's context must go to the
+// context that owns the list ([ownsBit]), or it would vanish with the call.
+inline Context* ListOwner(Context* context, uint8_t ownsBit) {
+  Context* owner = context;
+  while (!(owner->owns & ownsBit) && owner->parent) owner = owner->parent;
+  return owner;
+}

@@ -1,13 +1,14 @@
 // The scripts' console functions on the host console, with the terminal
 // replaced by pipes.
-#include "windows/console_functions.h"
-
 #include <unistd.h>
 
 #include <string>
 
+#include "base/run_flags.h"
+#include "console/key_queue.h"
 #include "host_console_fixture.h"
-#include "windows/key_queue.h"
+#include "library/screen_functions.h"
+#include "stdlib/console_keys.h"
 
 namespace {
 

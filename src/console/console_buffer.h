@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "windows/console_view.h"
+#include "console/console_view.h"
 
 // Vertical and horizontal scroll requests, valued as the window system's
 // SB_ codes so the window procedure passes them on unchanged.

@@ -1,5 +1,5 @@
 // Writers for the program's own standard output and standard error texts.
-#include "driver/standard_streams.h"
+#include "base/standard_streams.h"
 
 #include <cstring>
 

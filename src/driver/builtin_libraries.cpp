@@ -1,9 +1,9 @@
 // The built-in libraries of every top context, in their fixed order.
 #include "library/core_library.h"
 #include "library/library_interface.h"
+#include "stdlib/console_keys.h"
 #include "stdlib/standard_libraries.h"
 #include "stdlib/stdio_library.h"
-#include "windows/console_functions.h"
 
 void RegisterBuiltinLibraries(Context* top) {
   RegisterCoreLibrary(top);

@@ -1,7 +1,7 @@
 // The character-class table of source text.
-#include "frontend/char_class.h"
+#include "base/char_class.h"
 
-#include "driver/command_line.h"
+#include "base/text.h"
 
 namespace {
 

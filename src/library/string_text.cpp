@@ -2,7 +2,7 @@
 // destination before they read the source. These run once or more per
 // string function call, so they resolve a view once and work on the
 // storage directly instead of going through an element lookup per step.
-#include "stdlib/string_text.h"
+#include "library/string_text.h"
 
 #include <cstring>
 

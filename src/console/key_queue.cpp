@@ -1,13 +1,7 @@
-// The key queue, key messages as key codes, and the break and quit flags.
-#include "windows/key_queue.h"
+// The key queue and key messages as key codes.
+#include "console/key_queue.h"
 
-std::atomic<bool> g_breakFlag{false};
-std::atomic<bool> g_quitFlag{false};
-
-void RequestClose() {
-  g_breakFlag = true;
-  g_quitFlag = true;
-}
+#include "base/run_flags.h"
 
 void KeyQueue::PushKey(uint32_t code, int repeat) {
   for (; repeat > 0 && count_ < kKeyQueueSize; repeat--) {

@@ -1,9 +1,9 @@
 // The list of streams that belong to the console.
-#include "windows/console_streams.h"
+#include "console/console_streams.h"
 
 #include <algorithm>
 
-#include "driver/command_line.h"
+#include "base/text.h"
 
 ConsoleStreams::ConsoleStreams(std::FILE* input, std::FILE* output,
                                std::FILE* error)

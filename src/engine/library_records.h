@@ -1,0 +1,74 @@
+// The records of libraries registered into a context and of termination
+// callbacks: what a library's table looks like to the engine, which finds
+// and calls its rows.
+#pragma once
+
+#include <cstdint>
+
+struct Context;
+
+// Called with the call's own context; reads its arguments from there.
+using VekHandler = void (*)(Context* vekcontext);
+
+// Makes the library's per-context data; [parentData] is null at first
+// registration, the parent record's data when a program context copies its
+// parent's libraries.
+using VekLibInit = void* (*)(Context* vekcontext, void* parentData);
+
+// Ends the per-context data when the context that holds the record goes.
+using VekLibTerm = void (*)(Context* vekcontext, void* data);
+
+// One row of a library's table (LFunctionList); the table ends with a row
+// whose name is null. Names compare without ASCII case and are unique over
+// all libraries of a context.
+struct LibraryFunction {
+  const char* name;
+  VekHandler handler;
+  uint8_t minArgs;
+  int8_t maxArgs;  // -1: no limit
+};
+
+// One registered library in a context's list (newest first).
+struct LibraryRecord {
+  LibraryRecord* next;
+  const LibraryFunction* functions;
+  VekLibInit LibInit;
+  VekLibTerm LibTerm;
+  void* data;  // what LibInit returned, or null
+};
+
+// Creates the record at the head of the list [context] shares (its
+// owner's); [init] (when not null) runs at once with null parent data.
+void AddLibraryRecord(Context* context, const LibraryFunction* functions,
+                      VekLibInit init, VekLibTerm term);
+
+// Gives [child] (which owns its library list) a copy of every library of
+// [parent], each LibInit called for the child with the parent's data.
+void ReregisterLibraries(Context* child, Context* parent);
+
+// Calls every LibTerm of [context]'s own list from the head, then frees the
+// list.
+void TerminateLibraries(Context* context);
+
+// The row called [name] (ASCII case ignored) in the libraries of
+// [context], from the head of the list; its library's data goes to [data].
+// Null when no library has it.
+const LibraryFunction* FindLibraryFunction(Context* context, const char* name,
+                                           void** data);
+
+// Termination callbacks (VekAddTermination), the entries of a context's
+// callbacks list.
+using VekTerminationRoutine = void (*)(Context* vekcontext, void* data);
+struct CallbackEntry {
+  CallbackEntry* next;
+  VekTerminationRoutine routine;
+  void* data;
+};
+
+// Adds a callback to the list [context] shares (its owner's).
+void AddTerminationCallback(Context* context, VekTerminationRoutine routine,
+                            void* data);
+
+// Calls every callback of [context]'s list, newest first, then frees the
+// list.
+void RunTerminationCallbacks(Context* context);
