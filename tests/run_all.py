@@ -57,6 +57,7 @@ def main():
         totals[0] += result[0]
         totals[1] += result[1]
 
+    add(run_counted("layering of the source folders", [sys.executable, "tests/layering/check_includes.py"]))
     add(run_unit())
     add(run_counted("golden scripts, host", [sys.executable, "tests/run_golden.py", "--target", "host"]))
     add(run_counted("golden scripts, host, every evaluation walked",

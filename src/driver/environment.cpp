@@ -227,6 +227,9 @@ EnvironmentTable* NewEnvironmentTableFrom(
     const std::vector<std::string>& strings) {
   EnvironmentTable* table = new EnvironmentTable();
   table->table = NewVarTable(nullptr);
+  table->updateProcess = [](EnvironmentObject* self) {
+    UpdateEnvironmentStrings(static_cast<EnvironmentTable*>(self));
+  };
   table->startStrings = strings;
   table->capacity = 64;
   table->strings = static_cast<char**>(calloc(table->capacity, sizeof(char*)));

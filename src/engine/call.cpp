@@ -15,7 +15,7 @@
 #include "frontend/function_record.h"
 #include "frontend/name_resolution.h"
 #include "frontend/token.h"
-#include "library/library_interface.h"
+#include "engine/library_records.h"
 #include "values/var.h"
 #include "values/variable_name.h"
 

@@ -10,7 +10,6 @@
 #include "base/errors.h"
 #include "base/messages.h"
 #include "base/text.h"
-#include "driver/environment.h"
 #include "engine/call.h"
 #include "engine/eval_stack.h"
 #include "engine/library_records.h"
@@ -18,6 +17,7 @@
 #include "frontend/define_table.h"
 #include "frontend/function_record.h"
 #include "values/array_span.h"
+#include "values/environment_object.h"
 #include "values/names.h"
 #include "values/operators.h"
 #include "values/pool.h"
@@ -388,9 +388,9 @@ bool VekInterpret(Context* vekcontext, const char* source, bool callMain,
 Context* VekCallerContext(Context* vekcontext) { return vekcontext->parent; }
 
 void VekUpdateEnvironment(Context* vekcontext) {
-  if (vekcontext->environment) {
-    UpdateEnvironmentStrings(
-        static_cast<EnvironmentTable*>(vekcontext->environment));
+  EnvironmentObject* environment = vekcontext->environment;
+  if (environment && environment->updateProcess) {
+    environment->updateProcess(environment);
   }
 }
 
