@@ -4,8 +4,8 @@
 
 #include <cstdint>
 
-#include "engine/expr_plan.h"
 #include "engine/expr_tokens.h"
+#include "engine/plan/expr_plan.h"
 
 struct Context;
 struct EvalStack;

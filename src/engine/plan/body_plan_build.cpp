@@ -1,9 +1,9 @@
 // Reading a function body into its statement tree: each statement's extent
 // found the way the statement walker finds it, without running anything.
 #include "base/context.h"
-#include "engine/body_plan.h"
-#include "engine/expr_plan.h"
 #include "engine/expr_tokens.h"
+#include "engine/plan/body_plan.h"
+#include "engine/plan/expr_plan.h"
 #include "frontend/function_record.h"
 #include "frontend/token.h"
 

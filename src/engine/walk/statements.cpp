@@ -2,7 +2,7 @@
 // loops re-read their conditions from the tokens on every pass, branches
 // not taken are walked in skip mode, and a pending goto walks everything in
 // search mode until its label turns up.
-#include "engine/statements.h"
+#include "engine/walk/statements.h"
 
 #include "base/context.h"
 #include "base/errors.h"
@@ -11,10 +11,10 @@
 #include "base/standard_streams.h"
 #include "console/key_queue.h"
 #include "engine/call.h"
-#include "engine/eval_expr.h"
 #include "engine/eval_stack.h"
-#include "engine/expr_plan.h"
+#include "engine/plan/expr_plan.h"
 #include "engine/stack_guard.h"
+#include "engine/walk/eval_expr.h"
 #include "frontend/token.h"
 #include "platform/platform.h"
 #include "values/names.h"
@@ -173,12 +173,7 @@ Token* StepOverSemicolon(Token* t, Context* context) {
       *cursor = bodyStart;
       status = RunOne(w, cursor, bodyMask, true);
       afterBody = *cursor;
-      if (status == ST_BREAK) {
-        status = ST_NEXT;
-        break;
-      }
-      if (status == ST_CONTINUE) status = ST_DONE;
-      if (status != ST_DONE) break;
+      if (!LoopGoesOn(&status)) break;
       if (incrementStart != close) {
         *cursor = incrementStart;
         status = ExecStatements(context, cursor, w.stack, kMaskForIncrement,
@@ -372,56 +367,6 @@ uint16_t ExecGoto(const Walk& w, Token** cursor, uint16_t mask,
 }
 
 }  // namespace
-
-bool StopOnBreak(Context* context) {
-  g_breakFlag.store(false);
-  WriteStandardOutput(context, "\n^C\n");
-  RequestExit(context, 0);
-  return false;
-}
-
-uint16_t ReturnValueOnStack(Context* context, EvalStack* stack) {
-  StackKind kind;
-  Var* value = StackVar(stack, 1);
-  if (value->isLiteral) {
-    Var* copy = NewVar();
-    if (!CopyString(copy, context, value)) {
-      ReleaseVar(copy);
-      return ErrorStatus(context);
-    }
-    SetReturn(context, copy, kReturnOwned);
-  } else if (!IsDefined(value, context)) {
-    return ErrorStatus(context);
-  } else if (StackItem(stack, 1)->kind == kStackOwnedVar &&
-             !IsAddressable(value)) {
-    // A temporary nobody else sees becomes the return value itself.
-    SetReturn(context, TakeTop(stack, &kind), kReturnOwned);
-  } else {
-    SetReturn(context, value, kReturnCopy);
-  }
-  return ST_RETURN;
-}
-
-bool CaseMatches(Context* context, Var* value, EvalStack* caseStack,
-                 bool* matched) {
-  Var* caseValue = StackVar(caseStack, 1);
-  if (!IsDefined(caseValue, context)) return false;
-  *matched = Compare(value, caseValue) == 0;
-  return true;
-}
-
-uint16_t ReturnPlannedVar(Context* context, EvalStack* stack,
-                          PlanValue* planned) {
-  PlanValue& value = *planned;
-  if (Var* copy = CopyNumberTemp(value.var)) {
-    // So is the value of a plain number variable, as a copy would be.
-    ReleasePlanValue(&value);
-    SetReturn(context, copy, kReturnOwned);
-    return ST_RETURN;
-  }
-  PushPlanValue(stack, &value);
-  return ReturnValueOnStack(context, stack);
-}
 
 uint16_t ExecStatements(Context* context, Token** cursor, EvalStack* stack,
                         uint16_t mask, bool exec, const char** gotoSlot) {

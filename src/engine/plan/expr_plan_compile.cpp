@@ -4,8 +4,8 @@
 #include <cstdlib>
 
 #include "base/context.h"
-#include "engine/expr_plan.h"
 #include "engine/expr_tokens.h"
+#include "engine/plan/expr_plan.h"
 #include "frontend/token.h"
 #include "values/operators.h"
 

@@ -1,20 +1,19 @@
-// The statement executor: blocks, if/else, loops, switch, break, continue,
-// goto and return, steered by status words and flag masks.
+// What the statement walker and the prepared statement trees share: the
+// status words and masks, the housekeeping before each statement, a loop
+// body's status, case matching and storing a return value.
 #pragma once
 
 #include <cstdint>
 
 #include "base/context.h"
 #include "base/run_flags.h"
-#include "console/key_queue.h"
 #include "engine/call.h"
-#include "engine/expr_plan.h"
+#include "engine/plan/expr_plan.h"
 #include "engine/stack_guard.h"
 #include "platform/platform.h"
 
 struct EvalStack;
-struct ExprPlan;
-struct Token;
+struct Var;
 
 // ORDER STATUS: 0 goes on with the next statement; the low byte carries the
 // context's error state.
@@ -38,14 +37,16 @@ constexpr uint16_t kMaskBreak = 0x2000;
 constexpr uint16_t kMaskFunctionBody = 0x0703;
 constexpr uint16_t kMaskForIncrement = 0x0F03;
 
-// Executes statements from [cursor] until a nonzero status arises (one
-// statement in single-statement mode) and leaves the cursor on the first
-// token not consumed. [exec] false walks them in skip mode; while
-// [*gotoSlot] holds a label name they are walked in search mode.
-uint16_t ExecStatements(Context* context, Token** cursor, EvalStack* stack,
-                        uint16_t mask, bool exec, const char** gotoSlot);
-
-// What ExecStatements and the prepared bodies share.
+// A loop body's status: a break leaves the loop as a finished statement,
+// a continue goes on with the next round. True while the loop goes on.
+inline bool LoopGoesOn(uint16_t* status) {
+  if (*status == ST_BREAK) {
+    *status = ST_NEXT;
+    return false;
+  }
+  if (*status == ST_CONTINUE) *status = ST_DONE;
+  return *status == ST_DONE;
+}
 
 inline uint16_t SingleStatus(uint16_t mask) {
   return (mask & kMaskSingle) ? uint16_t{ST_DONE} : uint16_t{ST_NEXT};

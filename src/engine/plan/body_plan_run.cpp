@@ -3,12 +3,12 @@
 #include "base/context.h"
 #include "base/errors.h"
 #include "base/messages.h"
-#include "engine/body_plan.h"
-#include "engine/eval_expr.h"
 #include "engine/eval_stack.h"
-#include "engine/expr_plan.h"
+#include "engine/plan/body_plan.h"
+#include "engine/plan/expr_plan.h"
 #include "engine/register_args.h"
-#include "engine/statements.h"
+#include "engine/walk/eval_expr.h"
+#include "engine/walk/statements.h"
 #include "frontend/token.h"
 #include "values/var.h"
 
@@ -195,12 +195,7 @@ uint16_t Runner::For(const StatementNode* s, uint16_t mask) {
       if (!holds) break;
     }
     status = One(s->body, bodyMask);
-    if (status == ST_BREAK) {
-      status = ST_NEXT;
-      break;
-    }
-    if (status == ST_CONTINUE) status = ST_DONE;
-    if (status != ST_DONE) break;
+    if (!LoopGoesOn(&status)) break;
     if (s->increment) {
       status = Statement(s->increment, kMaskForIncrement);
       if (status != ST_DONE) break;

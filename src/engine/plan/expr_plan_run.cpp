@@ -7,11 +7,12 @@
 #include "base/context.h"
 #include "base/errors.h"
 #include "base/messages.h"
+#include "engine/access_rules.h"
 #include "engine/call.h"
-#include "engine/eval_expr.h"
 #include "engine/eval_stack.h"
-#include "engine/expr_plan.h"
 #include "engine/literal_copies.h"
+#include "engine/plan/expr_plan.h"
+#include "engine/walk/eval_expr.h"
 #include "frontend/function_record.h"
 #include "frontend/token.h"
 #include "values/array_span.h"
@@ -426,24 +427,15 @@ bool MakeElement(const PlanNode* n, Context* context, PlanValue* out,
                  int32_t index) {
   At(context, n->position);
   Var* array = Boxed(out);
-  if (EffectiveDims(array) == 0 && IsDefinedQuiet(array)) {
+  if (!CheckIndexable(context, array)) {
     ReleasePlanValue(out);
-    RaiseError(context, kMsg1601);
     return false;
   }
   Var* element = NewVar();
-  ElementOf(element, array, true, index);
-  if (!IsAddressable(array)) {
-    // Indexing a temporary yields a temporary value.
-    Var value{};
-    bool assigned = Assign(&value, context, element);
-    ClearVar(element);
-    *element = value;
-    if (!assigned) {
-      ReleaseVar(element);
-      ReleasePlanValue(out);
-      return false;
-    }
+  if (!TakeElement(context, array, index, element)) {
+    ReleaseVar(element);
+    ReleasePlanValue(out);
+    return false;
   }
   ReleasePlanValue(out);
   SetVar(out, element, kStackOwnedVar);
@@ -461,27 +453,14 @@ PLAN_ROUTINE bool RunIndex(const PlanNode* n, Context* context,
 // where [n] found it last.
 bool MemberOf(const PlanNode* n, Context* context, PlanValue* out,
               const char* name) {
-  if (!name || !*name) {
+  Var* s = name && *name ? Boxed(out) : nullptr;
+  if (!s || !PrepareMemberAccess(context, s, name)) {
+    if (!s) RaiseErrorIfNone(context, kMsg1602);
     ReleasePlanValue(out);
-    RaiseErrorIfNone(context, kMsg1602);
-    return false;
-  }
-  Var* s = Boxed(out);
-  if (EffectiveDims(s) == 0 && !IsDefinedQuiet(s)) {
-    if (!SetTypeAndDims(s, context, kTypeStruct, 0)) {
-      ReleasePlanValue(out);
-      return false;
-    }
-  } else if (EffectiveDims(s) != 0 || TypeOf(s) != kTypeStruct) {
-    ReleasePlanValue(out);
-    RaiseErrorIfNone(context, kMsg1603);
     return false;
   }
   Var* member = FindMemberNear(MemberListOf(s), name, &n->memberPosition);
-  if (IsAddressable(s)) {
-    // The member lives in its structure's list, which must outlive the
-    // rest of the statement.
-    KeepAlive(IsElementHandle(s) ? Resolve(s).data : s->data);
+  if (ShareMember(s)) {
     ReleasePlanValue(out);
     SetVar(out, member, kStackOwnedItem);
     return true;

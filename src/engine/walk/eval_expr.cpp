@@ -2,16 +2,17 @@
 // its token code; an evaluation absorbs operators that bind more strongly
 // than the one waiting below it on the stack, so levels associate to the
 // left and "=" after "=" to the right.
-#include "engine/eval_expr.h"
+#include "engine/walk/eval_expr.h"
 
 #include "base/context.h"
 #include "base/errors.h"
 #include "base/messages.h"
+#include "engine/access_rules.h"
 #include "engine/call.h"
 #include "engine/eval_stack.h"
-#include "engine/expr_plan.h"
 #include "engine/expr_tokens.h"
 #include "engine/literal_copies.h"
+#include "engine/plan/expr_plan.h"
 #include "engine/stack_guard.h"
 #include "frontend/function_record.h"
 #include "frontend/token.h"
@@ -258,20 +259,10 @@ bool EvalConditional(Context* context, EvalStack* stack, Token** cursor,
 // made when missing.
 bool EvalMember(Context* context, EvalStack* stack, Token* t) {
   const char* name = TokenString(t);
-  if (!name || !*name) {
-    RaiseErrorIfNone(context, kMsg1602);
-    return false;
-  }
   Var* s = StackVar(stack, 1);
-  if (EffectiveDims(s) == 0 && !IsDefinedQuiet(s)) {
-    if (!SetTypeAndDims(s, context, kTypeStruct, 0)) return false;
-  } else if (EffectiveDims(s) != 0 || TypeOf(s) != kTypeStruct) {
-    RaiseErrorIfNone(context, kMsg1603);
-    return false;
-  }
+  if (!PrepareMemberAccess(context, s, name)) return false;
   Var* member = FindMember(MemberListOf(s), name, true, kTypeUnknown, 0);
-  if (IsAddressable(s)) {
-    KeepAlive(IsElementHandle(s) ? Resolve(s).data : s->data);
+  if (ShareMember(s)) {
     PushVar(stack, member, kStackOwnedItem);
   } else {
     Var* copy = PushTemp(stack);
@@ -628,20 +619,9 @@ bool EvalIndex(Context* context, EvalStack* stack, Token* bracketToken) {
   int32_t index = GetInt(StackVar(&inner, 1));
   ReleaseStack(&inner);
   Var* array = StackVar(stack, 1);
-  if (EffectiveDims(array) == 0 && IsDefinedQuiet(array)) {
-    RaiseError(context, kMsg1601);
-    return false;
-  }
+  if (!CheckIndexable(context, array)) return false;
   Var* element = PushTemp(stack);
-  ElementOf(element, array, true, index);
-  if (!IsAddressable(array)) {
-    // Indexing a temporary yields a temporary value.
-    Var value{};
-    bool assigned = Assign(&value, context, element);
-    ClearVar(element);
-    *element = value;
-    if (!assigned) return false;
-  }
+  if (!TakeElement(context, array, index, element)) return false;
   RemoveItems(stack, 1, 2);
   return true;
 }
