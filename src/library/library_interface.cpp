@@ -387,6 +387,12 @@ bool VekInterpret(Context* vekcontext, const char* source, bool callMain,
 
 Context* VekCallerContext(Context* vekcontext) { return vekcontext->parent; }
 
+ConsoleWindow* VekConsole(Context* vekcontext) { return vekcontext->window; }
+
+void VekRequestExit(Context* vekcontext, int32_t code) {
+  RequestExit(vekcontext, code);
+}
+
 void VekUpdateEnvironment(Context* vekcontext) {
   EnvironmentObject* environment = vekcontext->environment;
   if (environment && environment->updateProcess) {

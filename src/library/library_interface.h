@@ -37,6 +37,7 @@ struct Context;
 struct Var;
 struct FunctionRecord;
 struct MemberList;
+struct ConsoleWindow;
 
 // -- Registering a library ------------------------------------------------
 
@@ -191,6 +192,13 @@ bool VekInterpret(Context* vekcontext, const char* source, bool callMain,
 
 // The context that made this call.
 Context* VekCallerContext(Context* vekcontext);
+
+// The console window of the program (null where there is none).
+ConsoleWindow* VekConsole(Context* vekcontext);
+
+// Ends the program with [code] as exit does (unless an error or exit is
+// pending): the running statements stop and pass it up.
+void VekRequestExit(Context* vekcontext, int32_t code);
 
 // [routine](vekcontext, data) runs when the program context goes, newest
 // first.

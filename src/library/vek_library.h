@@ -1,6 +1,8 @@
-// The one header a library includes: the library interface (Vek...), the
-// type codes, the message table, the argument readers and the text helpers
-// of byte arrays. A library needs nothing else of the interpreter.
+// The one header a library includes: the library interface (Vek...: the
+// arguments, values, return values, calls, constants, library data, the
+// console and exit requests), the type codes, the message table, the
+// argument readers and the text helpers of byte arrays. A library needs
+// nothing else of the interpreter.
 #pragma once
 
 #include "base/messages.h"  // MessageIndex, MessageText
