@@ -4,6 +4,7 @@
 #include "stdlib/console_keys.h"
 #include "stdlib/standard_libraries.h"
 #include "stdlib/stdio_library.h"
+#include "winlib/ole_automation.h"
 
 void RegisterBuiltinLibraries(Context* top) {
   RegisterCoreLibrary(top);
@@ -16,4 +17,5 @@ void RegisterBuiltinLibraries(Context* top) {
   RegisterUtilitiesLibrary(top);
   RegisterStringsLibrary(top);
   RegisterTimeLibrary(top);
+  RegisterOleAutomationLibrary(top);
 }
