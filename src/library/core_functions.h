@@ -17,6 +17,9 @@ void Lib_pointer(Context* vekcontext);
 void Lib_Interpret(Context* vekcontext);
 void Lib_suspend(Context* vekcontext);
 
+// Starting commands (spawn.cpp).
+void Lib_spawn(Context* vekcontext);
+
 // File names and listings (file_names.cpp).
 void Lib_Directory(Context* vekcontext);
 void Lib_FullPath(Context* vekcontext);

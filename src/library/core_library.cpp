@@ -203,6 +203,7 @@ const LibraryFunction kCoreFunctions[] = {
     {"Directory", Lib_Directory, 0, 4},
     {"FullPath", Lib_FullPath, 1, 1},
     {"SplitFileName", Lib_SplitFileName, 1, 1},
+    {"spawn", Lib_spawn, 2, -1},
     {"suspend", Lib_suspend, 1, 1},
     {"Interpret", Lib_Interpret, 1, 2},
     {nullptr, nullptr, 0, 0},

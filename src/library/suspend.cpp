@@ -9,6 +9,7 @@
 #include "library/core_functions.h"
 #include "library/library_interface.h"
 #include "library/numeric_arguments.h"
+#include "library/waits.h"
 #include "platform/platform.h"
 
 namespace {
@@ -16,15 +17,14 @@ namespace {
 // Longest wait a window timer takes.
 constexpr double kLongestWait = 0x7FFFFFFF;
 
-// Asked before each wait for a message.
-bool ShouldStopWaiting(void* data) {
+}  // namespace
+
+bool WaitShouldStop(void* data) {
   const Context* context = static_cast<const Context*>(data);
   if (context->state != kStateNone || g_quitFlag) return true;
   // A break ends the wait and is used up by it: the script goes on.
   return g_breakFlag.exchange(false);
 }
-
-}  // namespace
 
 // suspend(ms)
 void Lib_suspend(Context* vekcontext) {
@@ -35,7 +35,7 @@ void Lib_suspend(Context* vekcontext) {
       wanted <= 0 ? 0
                   : static_cast<uint32_t>(wanted < kLongestWait ? wanted
                                                                 : kLongestWait);
-  if (platform::Suspend(vekcontext->window, milliseconds, ShouldStopWaiting,
+  if (platform::Suspend(vekcontext->window, milliseconds, WaitShouldStop,
                         vekcontext) == platform::SuspendOutcome::kNoTimer) {
     VekLibErrorPrintf(vekcontext, MessageText(kMsg6001));
   }

@@ -110,3 +110,66 @@ SuspendOutcome Suspend(ConsoleWindow* console, uint32_t milliseconds,
                        bool (*stop)(void* data), void* data);
 
 }  // namespace platform
+
+// -- Started programs (processes_*.cpp) ------------------------------------
+
+namespace platform {
+
+enum class ProcessMode { kWait, kNoWait, kOverlay };
+
+// What a started program gets as one of its standard streams while it is
+// waited for: the program's own standard handle, or a file that a script
+// redirected the stream to, entered at [position].
+struct StandardRedirection {
+  std::string file;  // empty: the program's own standard handle
+  int64_t position = 0;
+};
+
+struct ProcessStart {
+  ProcessMode mode = ProcessMode::kWait;
+  // The command's file as found, or the word as typed when it was not.
+  std::string path;
+  // Windows: the whole command line, path first.
+  std::string commandLine;
+  // Hosts: the program's arguments, the command first.
+  std::vector<std::string> words;
+  // Standard input, output and error (kWait only).
+  StandardRedirection standard[3];
+};
+
+struct Process;
+
+// Starts the program in a console of its own with inheritable handles.
+// Null when it cannot be started. A host replaces the running program for
+// kOverlay and so answers only when that failed.
+Process* StartProcess(const ProcessStart& start);
+
+enum class ProcessWait { kEnded, kRunning, kStopped, kFailed };
+
+// Waits at most [milliseconds] for the program to end while windows keep
+// working. [stop] is asked before each wait; true gives kStopped. kEnded
+// stores the exit code (-1 for a host program ended by a signal).
+ProcessWait WaitForProcess(ConsoleWindow* console, Process* process,
+                           uint32_t milliseconds, bool (*stop)(void* data),
+                           void* data, int32_t* exitCode);
+
+// What a program left running answers: Windows waits up to some fifteen
+// seconds for a top-level window of the program and gives its handle, or
+// 0 when none appeared (or the program ended, or [stop] said so); hosts
+// have no such windows and give the process id at once.
+int32_t AwaitProcessWindow(ConsoleWindow* console, Process* process,
+                           bool (*stop)(void* data), void* data);
+
+// Where standard stream [k]'s file stands after the program ended, for
+// the script's stream to go on from; -1 when the stream was not
+// redirected.
+int64_t RedirectionPosition(Process* process, int k);
+
+// Releases what StartProcess kept (handles, redirected files).
+void CloseProcess(Process* process);
+
+// Whether file names ignore letter case, so that one spelling of an
+// extension finds every spelling.
+bool FileNamesIgnoreCase();
+
+}  // namespace platform
