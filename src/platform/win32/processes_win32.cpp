@@ -23,12 +23,15 @@ constexpr DWORD kStandardHandleIds[3] = {STD_INPUT_HANDLE, STD_OUTPUT_HANDLE,
                                          STD_ERROR_HANDLE};
 
 // A new inheritable handle on a redirected file: input reads, output and
-// error write from where the script's stream stands.
+// error write from where the script's stream stands. Both kinds share
+// reading and writing: a copy of the handle may outlive the program a
+// little (its console host inherits it too), and the script must still be
+// able to open the file afterwards.
 HANDLE OpenRedirection(int k, const platform::StandardRedirection& r) {
   SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
   const bool input = k == 0;
   HANDLE file = CreateFileA(r.file.c_str(), input ? GENERIC_READ : GENERIC_WRITE,
-                            input ? FILE_SHARE_READ : FILE_SHARE_WRITE,
+                            FILE_SHARE_READ | FILE_SHARE_WRITE,
                             &inherit, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
                             nullptr);
   if (file == INVALID_HANDLE_VALUE) return nullptr;

@@ -1,0 +1,63 @@
+"""The interactive shell driven like a person: an empty command line opens
+it, and commands are typed into the console window."""
+import os
+import subprocess
+import tempfile
+
+from win32_testing import EXE, check, equal, ran, windows_path
+
+FILES = {
+    "hi.vek": 'main() { printf("hello from hi\\n"); return 0; }\n',
+    "aXbc.vek": 'main() { printf("ran aXbc\\n"); return 0; }\n',
+    "autoload.vek": (
+        'oncommand(line) { if (!strcmp(line, "greet")) strcpy(line, "hi"); }\n'
+        'onkey(line, pos, key, ext, printable) { if (key == \'#\') key = \'i\'; return 0; }\n'
+        # The first registration answers nothing, the second the first name.
+        'ShellFilterCommand("onkey");\n'
+        'second = ShellFilterCommand("oncommand");\n'
+        'ShellFilterCharacter("onkey", 1);\n'
+        'printf("filters %s\\n", second);\n'),
+}
+
+
+def _type(session, x_window, *steps):
+    subprocess.run(["xdotool", "windowfocus", "--sync", str(x_window)], env=session.env,
+                   timeout=30, capture_output=True)
+    for kind, text in steps:
+        argv = ["xdotool", kind, "--delay", "40"] + ([text] if kind == "type" else text.split())
+        subprocess.run(argv, env=session.env, timeout=30, capture_output=True)
+
+
+def test_shell_runs_typed_commands_with_editing_break_and_filters(session):
+    folder = tempfile.mkdtemp(dir=session.tmp)
+    for name, text in FILES.items():
+        with open(os.path.join(folder, name), "w") as f:
+            f.write(text)
+    program = session.start_program(EXE, "", cwd=folder, timeout=90)
+    x_window = session.find_window("^Tavro for Windows/32$", timeout=15)
+    check(x_window is not None, "no console window for the shell")
+    _type(session, x_window,
+          ("type", "hi"), ("key", "Return"),
+          ("type", "abc"), ("key", "Left Left"), ("type", "X"), ("key", "Return"),
+          ("type", "hi"), ("key", "ctrl+Break"),
+          ("type", "h#"), ("key", "Return"),
+          ("type", "greet"), ("key", "Return"),
+          ("type", "Exit"), ("key", "Return"))
+    result = program.wait()
+    ran(result, "the shell")
+    equal(result.exit_code, 0, "exit code")
+    prompt = "[Tavro  %s]: " % windows_path(folder)
+    check("filters" in result.transcript, "autoload did not run: %r" % result.transcript)
+    tail = result.transcript[result.transcript.index("filters"):]
+    # What was typed is echoed; the cursor moves between keys are not text.
+    expected = ("filters onkey\n"
+                + prompt + "hi\nhello from hi\n"
+                + prompt + "abc" + "Xbc" + "\nran aXbc\n"
+                + prompt + "hi\n"
+                + prompt + "hi\nhello from hi\n"
+                + prompt + "greet\nhello from hi\n"
+                + prompt + "Exit\n")
+    equal(tail, expected, "transcript after the banner")
+
+
+test_shell_runs_typed_commands_with_editing_break_and_filters.own_session = True
