@@ -84,6 +84,57 @@ CASES = [
          steps=[("wait", "ready"), ("hangup",)], exit=255),
 ]
 
+# The interactive shell: the program started without a script in a folder
+# of these files ("files"), with the terminal answering every cursor
+# position request. "{cwd}" in an expected line is that folder.
+SHELL_FILES = {
+    "hi.vek": 'main() { printf("hello from hi\\n"); return 0; }\n',
+    "aXbc.vek": 'main() { printf("ran aXbc\\n"); return 0; }\n',
+}
+FILTERS = (
+    'oncommand(line) { if (!strcmp(line, "greet")) strcpy(line, "hi"); }\n'
+    'onkey(line, pos, key, ext, printable) { if (key == \'#\' || key == 9) key = \'i\'; return 0; }\n'
+    'ShellFilterCommand("onkey");\n'
+    'second = ShellFilterCommand("oncommand");\n'
+    'printf("filters %s\\n", second);\n')
+
+SHELL_CASES = [
+    dict(name="shell_prompt_shows_the_current_directory_and_exit_ends_it",
+         files=SHELL_FILES, steps=[("wait", "]: "), ("type", b"exit\r")],
+         lines=["[Tavro  {cwd}]: exit"], exit=0, restored=True),
+    dict(name="shell_prompt_comes_from_PROMPT",
+         files=SHELL_FILES, env={"PROMPT": "$P$G$$ "},
+         steps=[("wait", ">$ "), ("type", b"EXIT\r")],
+         lines=["{cwd}>$ EXIT"], exit=0),
+    dict(name="shell_runs_a_script_of_the_current_directory_by_its_name",
+         files=SHELL_FILES, steps=[("wait", "]: "), ("type", b"hi\r"),
+              ("wait", "hello from hi"), ("type", b"Exit\r")],
+         lines=["[Tavro  {cwd}]: hi", "hello from hi"], exit=0),
+    dict(name="shell_left_arrow_edits_the_line",
+         files=SHELL_FILES, steps=[("wait", "]: "), ("type", b"abc\x1b[D\x1b[DX\r"),
+              ("wait", "ran aXbc"), ("type", b"exit\r")],
+         lines=["ran aXbc"], exit=0),
+    dict(name="shell_break_discards_the_line",
+         files=SHELL_FILES, steps=[("wait", "]: "), ("type", b"hi"), ("wait", "]: hi"),
+              ("type", b"\x03"), ("wait-count", "]: ", 2), ("type", b"exit\r")],
+         lines=["[Tavro  {cwd}]: hi", "[Tavro  {cwd}]: exit"], absent=["hello from hi"],
+         exit=0),
+    dict(name="shell_command_and_character_filters_from_autoload",
+         files=dict(SHELL_FILES, **{"autoload.vek": FILTERS + 'ShellFilterCharacter("onkey", 1);\n'}),
+         steps=[("wait", "]: "), ("type", b"h#\r"), ("wait", "hello from hi"),
+                ("type", b"greet\r"), ("wait-count", "hello from hi", 2), ("type", b"exit\r")],
+         lines=["filters onkey", "hello from hi", "hello from hi"], exit=0),
+    dict(name="shell_character_filter_without_printable_keys_sees_control_keys",
+         files=dict(SHELL_FILES, **{"autoload.vek": FILTERS + 'ShellFilterCharacter("onkey", 0);\n'}),
+         steps=[("wait", "]: "), ("type", b"h#\r"), ("wait-count", "]: ", 2),
+                ("type", b"h\t\r"), ("wait", "hello from hi"), ("type", b"exit\r")],
+         lines=["hello from hi"], exit=0),
+    dict(name="shell_runs_programs_found_on_PATH",
+         files=SHELL_FILES, steps=[("wait", "]: "), ("type", b"sh -c \"echo from sh\"\r"),
+              ("wait", "from sh"), ("type", b"exit\r")],
+         lines=["from sh"], exit=0),
+]
+
 # Cases with output to a pipe instead of the terminal.
 PIPE_CASES = [
     dict(name="screen_size_is_80_by_25_when_output_is_not_a_terminal",
@@ -126,15 +177,19 @@ def check_lines(raw, expected):
 
 
 class PtySession:
-    def __init__(self, argv, columns, rows):
+    def __init__(self, argv, columns, rows, cwd=None, env=None, answer_cursor=False):
         self.pid, self.master = pty.fork()
         if self.pid == 0:
             try:
-                os.execv(argv[0], argv)
+                if cwd:
+                    os.chdir(cwd)
+                os.execve(argv[0], argv, dict(os.environ, **(env or {})))
             finally:
                 os._exit(127)
         fcntl.ioctl(self.master, termios.TIOCSWINSZ, struct.pack("HHHH", rows, columns, 0, 0))
         self.output = b""
+        self.answer_cursor_always = answer_cursor
+        self.answered = 0
         self.status = None
         self.deadline = time.monotonic() + CASE_SECONDS
 
@@ -154,6 +209,10 @@ class PtySession:
         if not data:
             return False
         self.output += data
+        if self.answer_cursor_always:
+            while self.output.count(b"\x1b[6n") > self.answered:
+                self.answered += 1
+                self.type(b"\x1b[1;1R")
         return True
 
     def wait_for(self, predicate, what):
@@ -210,13 +269,31 @@ class PtySession:
             self.master = None
 
 
+def shown_text(raw):
+    return "\n".join(shown_lines(raw))
+
+
 def run_pty_case(tavro, folder, case):
-    session = PtySession([tavro, write_script(folder, case)], 100, 30)
+    if "files" in case:
+        cwd = os.path.join(folder, case["name"])
+        os.makedirs(cwd)
+        for name, text in case["files"].items():
+            with open(os.path.join(cwd, name), "w") as f:
+                f.write(text)
+        case = dict(case, lines=[line.replace("{cwd}", cwd) for line in case["lines"]])
+        session = PtySession([tavro], 100, 30, cwd=cwd, env=case.get("env"),
+                             answer_cursor=True)
+    else:
+        session = PtySession([tavro, write_script(folder, case)], 100, 30)
     try:
         for step in case["steps"]:
             if step[0] == "wait":
-                text = step[1].encode()
-                session.wait_for(lambda: text in session.output, repr(step[1]))
+                text = step[1]
+                session.wait_for(lambda: text in shown_text(session.output), repr(step[1]))
+            elif step[0] == "wait-count":
+                text, count = step[1], step[2]
+                session.wait_for(lambda: shown_text(session.output).count(text) >= count,
+                                 "%d times %r" % (count, text))
             elif step[0] == "type":
                 session.type(step[1])
             elif step[0] == "answer-cursor":
@@ -256,6 +333,9 @@ def check_output(raw, case):
     for piece in case.get("contains", []):
         if piece not in raw:
             raise Failure("output lacks %r; output %r" % (piece, raw))
+    for text in case.get("absent", []):
+        if text in shown_text(raw):
+            raise Failure("output shows %r; output %r" % (text, raw))
 
 
 def main():
@@ -265,7 +345,8 @@ def main():
     args = parser.parse_args()
     passed = failed = 0
     with tempfile.TemporaryDirectory() as folder:
-        for runner, cases in ((run_pty_case, CASES), (run_pipe_case, PIPE_CASES)):
+        for runner, cases in ((run_pty_case, CASES), (run_pty_case, SHELL_CASES),
+                              (run_pipe_case, PIPE_CASES)):
             for case in cases:
                 if args.filter not in case["name"]:
                     continue
