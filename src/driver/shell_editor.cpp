@@ -69,8 +69,7 @@ void RunCharacterFilter(Editor* e) {
   FunctionRecord* filter = ShellFilterFunction(e->state, kCharacterFilter);
   if (!filter) return;
   const bool printable = !e->extended && e->key >= 32 && e->key <= 126;
-  if (printable && !e->state->filters[kCharacterFilter].filterPrintable)
-    return;
+  if (printable && !e->state->filters[kCharacterFilter].filterPrintable) return;
   const size_t shownLength = e->line.size();
   Var* vars[5] = {NewString(e->line), VekCreateLong(e->position),
                   VekCreateVar(VekTypeByte, 0), VekCreateVar(VekTypeByte, 0),

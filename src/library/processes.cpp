@@ -81,8 +81,7 @@ bool WaitForExit(Context* context, platform::Process* process,
 bool StartCommand(Context* context, platform::ProcessMode mode,
                   platform::ProcessStart* start, int32_t* result) {
   start->mode = mode;
-  if (mode == platform::ProcessMode::kWait)
-    SetStandardStreams(context, start);
+  if (mode == platform::ProcessMode::kWait) SetStandardStreams(context, start);
   platform::Process* process = platform::StartProcess(*start);
   if (!process) return true;
   bool ok = true;

@@ -27,8 +27,8 @@ std::string NormalizedCommand(std::string_view text) {
     while (at < text.size() && text[at] != ' ') {
       if (text[at] == '"') {
         const size_t close = text.find('"', at + 1);
-        const size_t end = close == std::string_view::npos ? text.size()
-                                                           : close + 1;
+        const size_t end =
+            close == std::string_view::npos ? text.size() : close + 1;
         line.append(text.substr(at, end - at));
         at = end;
       } else {
@@ -83,8 +83,7 @@ bool AddArgument(Context* vekcontext, Var* value,
 
 bool IsArrayOfArguments(Var* value) {
   const uint32_t dimension = VekDimension(value);
-  return dimension > 1 ||
-         (dimension == 1 && VekDataType(value) != VekTypeByte);
+  return dimension > 1 || (dimension == 1 && VekDataType(value) != VekTypeByte);
 }
 
 // The further arguments: one array (not a string) gives its elements up
@@ -121,7 +120,8 @@ void Lib_spawn(Context* vekcontext) {
   int32_t mode = 0;
   if (!NumericArgument(vekcontext, 0, &mode)) return;
   if (mode < 0 || mode >= kModeCount) {
-    VekLibErrorPrintf(vekcontext, MessageText(kMsg5113), static_cast<int>(mode));
+    VekLibErrorPrintf(vekcontext, MessageText(kMsg5113),
+                      static_cast<int>(mode));
     return;
   }
   Var* command = VekFuncVarCheck(vekcontext, 1, VekCheckString);

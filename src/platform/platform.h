@@ -98,8 +98,7 @@ struct DirectoryEntry {
 // in which '*' and '?' are wildcards, letter case ignored ("*.*" matches
 // every name). "." and ".." come too when they match. Empty when nothing
 // matched or the directory cannot be read.
-std::vector<DirectoryEntry> FindDirectoryEntries(
-    const std::string& pattern);
+std::vector<DirectoryEntry> FindDirectoryEntries(const std::string& pattern);
 
 enum class SuspendOutcome { kElapsed, kStopped, kNoTimer };
 

@@ -77,12 +77,11 @@ Process* StartProcess(const ProcessStart& start) {
     return nullptr;
   }
   pid_t pid = -1;
-  const int failed =
-      NamesDirectory(start.path)
-          ? posix_spawn(&pid, start.path.c_str(), nullptr, nullptr,
-                        argv.data(), environ)
-          : posix_spawnp(&pid, start.path.c_str(), nullptr, nullptr,
-                         argv.data(), environ);
+  const int failed = NamesDirectory(start.path)
+                         ? posix_spawn(&pid, start.path.c_str(), nullptr,
+                                       nullptr, argv.data(), environ)
+                         : posix_spawnp(&pid, start.path.c_str(), nullptr,
+                                        nullptr, argv.data(), environ);
   if (failed) return nullptr;
   Process* process = new Process;
   process->pid = pid;
@@ -109,8 +108,8 @@ ProcessWait WaitForProcess(ConsoleWindow*, Process* process,
   }
 }
 
-int32_t AwaitProcessWindow(ConsoleWindow*, Process* process,
-                           bool (*)(void*), void*) {
+int32_t AwaitProcessWindow(ConsoleWindow*, Process* process, bool (*)(void*),
+                           void*) {
   return static_cast<int32_t>(process->pid);
 }
 

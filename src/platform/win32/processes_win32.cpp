@@ -30,10 +30,10 @@ constexpr DWORD kStandardHandleIds[3] = {STD_INPUT_HANDLE, STD_OUTPUT_HANDLE,
 HANDLE OpenRedirection(int k, const platform::StandardRedirection& r) {
   SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
   const bool input = k == 0;
-  HANDLE file = CreateFileA(r.file.c_str(), input ? GENERIC_READ : GENERIC_WRITE,
-                            FILE_SHARE_READ | FILE_SHARE_WRITE,
-                            &inherit, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
-                            nullptr);
+  HANDLE file =
+      CreateFileA(r.file.c_str(), input ? GENERIC_READ : GENERIC_WRITE,
+                  FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit, OPEN_EXISTING,
+                  FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) return nullptr;
   if (!input) {
     LARGE_INTEGER at;
@@ -123,9 +123,8 @@ ProcessWait WaitForProcess(ConsoleWindow*, Process* process,
     const DWORD left =
         static_cast<int32_t>(deadline - now) > 0 ? deadline - now : 0;
     // Messages that came before the wait wake it too.
-    const DWORD woke =
-        MsgWaitForMultipleObjectsEx(1, &process->info.hProcess, left,
-                                    QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+    const DWORD woke = MsgWaitForMultipleObjectsEx(
+        1, &process->info.hProcess, left, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
     if (woke == WAIT_OBJECT_0 + 1) {
       if (!HandleWaitingMessages()) return ProcessWait::kStopped;
       continue;
