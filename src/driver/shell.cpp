@@ -5,16 +5,17 @@
 #include <cstdlib>
 #include <string>
 
-#include "driver/command_line.h"
+#include "base/context.h"
+#include "base/run_flags.h"
+#include "base/text.h"
+#include "console/key_queue.h"
 #include "driver/shell_state.h"
 #include "driver/startup.h"
-#include "engine/context.h"
 #include "engine/program_run.h"
 #include "library/processes.h"
 #include "library/vek_library.h"
 #include "platform/platform.h"
 #include "stdlib/console_routing.h"
-#include "windows/key_queue.h"
 
 namespace {
 

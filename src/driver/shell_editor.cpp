@@ -3,12 +3,13 @@
 #include <cstdint>
 #include <string>
 
+#include "base/context.h"
+#include "base/run_flags.h"
+#include "console/console.h"
+#include "console/key_queue.h"
 #include "driver/shell_state.h"
-#include "engine/context.h"
 #include "library/vek_library.h"
 #include "stdlib/console_routing.h"
-#include "windows/console.h"
-#include "windows/key_queue.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The shell's library: scripts hook a command filter and a character
 // filter into the shell.
+#include "base/context.h"
 #include "driver/shell_state.h"
-#include "engine/context.h"
 #include "library/vek_library.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/startup.h"
+#include "base/startup_facts.h"
 #include "frontend/find_file.h"
 #include "library/processes.h"
 #include "platform/platform.h"

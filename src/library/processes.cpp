@@ -4,17 +4,27 @@
 
 #include <cstdio>
 
-#include "driver/command_line.h"
+#include "base/context.h"
+#include "base/text.h"
 #include "engine/call.h"
-#include "engine/context.h"
 #include "engine/program_run.h"
 #include "library/waits.h"
-#include "stdlib/console_routing.h"
-#include "stdlib/streams.h"
 
 namespace {
 
 constexpr uint32_t kExitCheckInterval = 750;
+constexpr int kStandardStreamCount = 3;
+
+RedirectionReader g_redirectionReader = nullptr;
+
+std::FILE* StandardFile(int k) {
+  std::FILE* const streams[kStandardStreamCount] = {stdin, stdout, stderr};
+  return streams[k];
+}
+
+bool IsLineSpace(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
 constexpr int32_t kStillActive = 259;
 
 bool IsScriptPath(const std::string& path) {
@@ -29,22 +39,20 @@ std::string PathWord(const std::string& path) {
 }
 
 std::string Unquoted(const std::string& word) {
-  std::vector<std::string> words = SplitArguments(word, nullptr);
+  std::vector<std::string> words = CommandWords(word, false);
   return words.empty() ? std::string() : words[0];
 }
 
 // Each standard stream that a script redirected to a file is handed to the
 // program as that file, from where the stream stands.
 void SetStandardStreams(Context* context, platform::ProcessStart* start) {
-  StdioData* data = FindStdioData(context);
   for (int k = 0; k < kStandardStreamCount; k++) {
-    std::FILE* stream = StandardFile(k);
-    if (!data || !data->standard[k].redirected ||
-        ConsoleIsAttached(context, stream)) {
+    std::string file;
+    if (!g_redirectionReader || !g_redirectionReader(context, k, &file))
       continue;
-    }
+    std::FILE* stream = StandardFile(k);
     std::fflush(stream);
-    start->standard[k].file = data->standard[k].redirection;
+    start->standard[k].file = file;
     const long at = std::ftell(stream);
     start->standard[k].position = at < 0 ? 0 : at;
   }
@@ -99,6 +107,34 @@ bool StartCommand(Context* context, platform::ProcessMode mode,
 
 }  // namespace
 
+std::vector<std::string> CommandWords(std::string_view text, bool keepQuotes) {
+  std::vector<std::string> words;
+  size_t at = 0;
+  while (at < text.size() && IsLineSpace(text[at])) at++;
+  while (at < text.size()) {
+    std::string word;
+    while (at < text.size() && text[at] != ' ') {
+      if (text[at] != '"') {
+        word += text[at++];
+        continue;
+      }
+      const size_t close = text.find('"', at + 1);
+      const size_t end = close == std::string_view::npos ? text.size() : close;
+      if (keepQuotes) word += '"';
+      word.append(text.substr(at + 1, end - at - 1));
+      if (keepQuotes && close != std::string_view::npos) word += '"';
+      at = close == std::string_view::npos ? end : end + 1;
+    }
+    words.push_back(std::move(word));
+    while (at < text.size() && IsLineSpace(text[at])) at++;
+  }
+  return words;
+}
+
+void SetRedirectionReader(RedirectionReader reader) {
+  g_redirectionReader = reader;
+}
+
 bool RunCommand(Context* context, platform::ProcessMode mode,
                 const std::string& commandText,
                 const std::vector<std::string>* arguments, int32_t* result) {
@@ -122,12 +158,9 @@ bool RunCommand(Context* context, platform::ProcessMode mode,
   start.path = found ? path : Unquoted(word);
   start.commandLine = (found ? PathWord(path) : word) + rest;
   start.words.push_back(start.path);
-  std::string words = commandText.substr(word.size());
-  TrimWhitespace(words);
-  if (!words.empty()) {
-    for (std::string& w : SplitArguments(words, nullptr))
-      start.words.push_back(std::move(w));
-  }
+  for (std::string& w :
+       CommandWords(std::string_view(commandText).substr(word.size()), false))
+    start.words.push_back(std::move(w));
   if (arguments) {
     for (const std::string& argument : *arguments)
       start.words.push_back(argument);

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/platform.h"
@@ -20,6 +21,18 @@ bool FindCommand(Context* context, const std::string& name,
 // The command word of [text]: up to the first blank or tab that is not
 // inside quotes around the word's start. [rest] gets what follows it.
 std::string CommandWord(const std::string& text, std::string* rest);
+
+// The command text's words: a word ends at a blank, blanks, tabs and line
+// ends between words are skipped, and a double quote runs to the next one
+// (the quotes stay with [keepQuotes], else they are taken out).
+std::vector<std::string> CommandWords(std::string_view text, bool keepQuotes);
+
+// The file that standard stream [k] (0 input, 1 output, 2 error) of
+// [context] is redirected to, for the programs the runner waits for; false
+// for a stream that is the console's. The standard input and output
+// library installs it.
+using RedirectionReader = bool (*)(Context* context, int k, std::string* file);
+void SetRedirectionReader(RedirectionReader reader);
 
 // Runs [commandText], followed by [arguments] (each one word; null for
 // none). A script command runs in this process as a program of its own;

@@ -12,30 +12,13 @@ namespace {
 
 constexpr int32_t kModeCount = 3;  // P_WAIT, P_NOWAIT, P_OVERLAY
 
-bool IsLineSpace(char c) {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\r';
-}
-
-// The command text's words joined by single blanks: a word ends at a
-// blank, a double quote runs to the next one and the quotes stay.
+// The command text's words joined by single blanks, quotes kept; an
+// empty command is one empty word.
 std::string NormalizedCommand(std::string_view text) {
   std::string line;
-  size_t at = 0;
-  while (at < text.size() && IsLineSpace(text[at])) at++;
-  while (at < text.size()) {
+  for (const std::string& word : CommandWords(text, true)) {
     if (!line.empty()) line += ' ';
-    while (at < text.size() && text[at] != ' ') {
-      if (text[at] == '"') {
-        const size_t close = text.find('"', at + 1);
-        const size_t end =
-            close == std::string_view::npos ? text.size() : close + 1;
-        line.append(text.substr(at, end - at));
-        at = end;
-      } else {
-        line += text[at++];
-      }
-    }
-    while (at < text.size() && IsLineSpace(text[at])) at++;
+    line += word;
   }
   return line;
 }

@@ -8,6 +8,7 @@
 #include "base/context.h"
 #include "base/standard_streams.h"
 #include "library/library_interface.h"
+#include "library/processes.h"
 #include "stdlib/console_routing.h"
 #include "stdlib/streams.h"
 
@@ -90,7 +91,24 @@ const LibraryFunction kStdioFunctions[] = {
     {nullptr, nullptr, 0, 0},
 };
 
+namespace {
+
+// Started programs get a redirected standard stream's file; one attached
+// to the console is theirs as the program's own standard handle.
+bool RedirectedStandardFile(Context* context, int k, std::string* file) {
+  StdioData* data = FindStdioData(context);
+  if (!data || !data->standard[k].redirected ||
+      ConsoleIsAttached(context, StandardFile(k))) {
+    return false;
+  }
+  *file = data->standard[k].redirection;
+  return true;
+}
+
+}  // namespace
+
 void RegisterStdioLibrary(Context* vekcontext) {
+  SetRedirectionReader(RedirectedStandardFile);
   VekDefineLong(vekcontext, "EOF", -1);
   VekDefineLong(vekcontext, "SEEK_SET", 0);
   VekDefineLong(vekcontext, "SEEK_CUR", 1);
