@@ -27,7 +27,7 @@ BANNER = (
     "   arg1 ...      - arguments passed to main(argc,argv) in the Exec or Batch\n\n"
     "Examples: TavroW32 hello.vek\n"
     '          TavroW32 printf("Hello World!\\n")\n')
-CONTACT_LINES = re.compile(r"^\n[^\n]+\n[^\n]+\n[^\n]+\n$")
+CONTACT_LINES = re.compile(r"^\n[^\n]+\n[^\n]+\n[^\n]+\n")
 
 
 def _consoles(session, pid):
@@ -94,14 +94,16 @@ def test_unattended_command_lines(session):
 
 
 def test_empty_command_line_shows_banner(session):
+    # The shell the empty line starts ends when exit is typed at its prompt.
     for command_line in ["", "   ", " \t "]:
-        result = session.run(EXE, command_line, timeout=20)
+        result = session.run(EXE, command_line, timeout=20, keys="exit\r")
         ran(result, repr(command_line))
         equal(result.exit_code, 0, "exit code of %r" % command_line)
         check(result.transcript.startswith(BANNER),
               "banner of %r: %r" % (command_line, result.transcript[:400]))
         rest = result.transcript[len(BANNER):]
         check(CONTACT_LINES.match(rest), "contact lines of %r: %r" % (command_line, rest))
+        check(rest.endswith("]: exit\n"), "prompt and exit of %r: %r" % (command_line, rest))
 
 
 def _script_folder(session, scripts):
