@@ -66,6 +66,10 @@ def main():
                     [sys.executable, "tests/host/run_walk_differential.py"]))
     add(run_counted("host terminal through a pseudo-terminal", [sys.executable, "tests/host/run_pty_tests.py"]))
     add(run_counted("bind, host", [sys.executable, "tests/scripts/bind/run_bind_tests.py"]))
+    add(run_counted("reference against the program's tables",
+                    [sys.executable, "tests/docs/check_reference.py"]))
+    add(run_counted("examples of the docs and examples/, host",
+                    [sys.executable, "tests/docs/run_doc_examples.py"]))
     if os.path.exists(os.path.join(ROOT, "tests", "win32", "wine_session.py")):
         add(run_counted("golden scripts, win32 under Wine",
                         [sys.executable, "tests/run_golden.py", "--target", "win32"]))
