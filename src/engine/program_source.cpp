@@ -48,7 +48,7 @@ bool LooksLikeFileName(std::vector<std::string>& arguments) {
 }
 
 void AddDefaultExtension(std::string& argument) {
-  if (SplitPath(argument).extLength == 0) argument += ".vek";
+  if (SplitFileSystemPath(argument).extLength == 0) argument += ".vek";
 }
 
 ProgramSource PrepareSource(const char* sourceText, int mode, bool boundRun) {

@@ -15,6 +15,10 @@ namespace platform {
 // Windows, '/' on hosts.
 bool IsPathSeparator(char c);
 
+// Characters the file system itself takes between directories: '\\' and
+// '/' on Windows, '/' on hosts (the drive's ':' is not one of them).
+bool IsDirectorySeparator(char c);
+
 // Separator of directory lists such as PATH: ';' on Windows, ':' on hosts.
 char ListSeparator();
 
@@ -98,8 +102,7 @@ struct DirectoryEntry {
 // in which '*' and '?' are wildcards, letter case ignored ("*.*" matches
 // every name). "." and ".." come too when they match. Empty when nothing
 // matched or the directory cannot be read.
-std::vector<DirectoryEntry> FindDirectoryEntries(
-    const std::string& pattern);
+std::vector<DirectoryEntry> FindDirectoryEntries(const std::string& pattern);
 
 enum class SuspendOutcome { kElapsed, kStopped, kNoTimer };
 

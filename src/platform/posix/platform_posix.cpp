@@ -41,6 +41,8 @@ namespace platform {
 
 bool IsPathSeparator(char c) { return c == '/'; }
 
+bool IsDirectorySeparator(char c) { return c == '/'; }
+
 char ListSeparator() { return ':'; }
 
 char PreferredPathSeparator() { return '/'; }

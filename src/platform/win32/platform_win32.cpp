@@ -141,6 +141,8 @@ namespace platform {
 
 bool IsPathSeparator(char c) { return c == '\\' || c == ':'; }
 
+bool IsDirectorySeparator(char c) { return c == '\\' || c == '/'; }
+
 char ListSeparator() { return ';'; }
 
 char PreferredPathSeparator() { return '\\'; }
