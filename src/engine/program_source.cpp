@@ -53,7 +53,8 @@ void AddDefaultExtension(std::string& argument) {
 
 ProgramSource PrepareSource(const char* sourceText, int mode, bool boundRun) {
   ProgramSource source;
-  std::string text = sourceText ? sourceText : "";
+  const std::string given = sourceText ? sourceText : "";
+  std::string text = given;
   TrimWhitespace(text);
   int kind = mode & kRunDecide;
   if (kind != kRunText) {
@@ -68,7 +69,9 @@ ProgramSource PrepareSource(const char* sourceText, int mode, bool boundRun) {
     AddDefaultExtension(source.arguments[0]);
     source.text = source.arguments[0];
   } else {
-    source.text = text;
+    // Code keeps the blanks that end its last line: a directive there
+    // reads as the same line in a file would.
+    source.text = given;
     source.arguments.assign(1, ProgramPath());
   }
   return source;
