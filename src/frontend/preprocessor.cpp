@@ -175,6 +175,10 @@ SourceReader* OpenSourceFile(Context* context, SourceReader* parent,
   return reader;
 }
 
+bool FindSourceFile(const std::string& name, std::string* fullPath) {
+  return FindSource(name, nullptr, fullPath);
+}
+
 bool HandleDirective(SourceReader** reader, Context* context) {
   char* hash = (*reader)->current;
   char* p = hash + 1;
