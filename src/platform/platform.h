@@ -58,6 +58,11 @@ void WriteConsole(const char* text, size_t length);
 // Bytes of machine stack still free below the caller's frame.
 size_t StackRemaining();
 
+// Runs [command] through the C library's system function: the command's
+// exit code, or -1 when it could not run or was ended by a signal. A null
+// command asks whether there is a command processor (non-zero: there is).
+int RunSystemCommand(const char* command);
+
 // Ends the process at once with this exit code.
 [[noreturn]] void ExitProcessNow(int code);
 

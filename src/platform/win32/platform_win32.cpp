@@ -244,6 +244,8 @@ size_t StackRemaining() {
   return &here > low ? static_cast<size_t>(&here - low) : 0;
 }
 
+int RunSystemCommand(const char* command) { return std::system(command); }
+
 void ExitProcessNow(int code) { ExitProcess(static_cast<UINT>(code)); }
 
 bool PumpOneMessage() {
