@@ -11,6 +11,13 @@ struct ConsoleWindow;
 
 namespace platform {
 
+// True where a script may start with a "#!" line naming the program that
+// runs it (hosts): that line is passed over.
+bool SkipsInterpreterLine();
+
+// True where "-" alone names standard input as the script to run (hosts).
+bool DashIsStandardInput();
+
 // Characters that end a directory part of a path: '\\' and ':' on
 // Windows, '/' on hosts.
 bool IsPathSeparator(char c);

@@ -40,6 +40,10 @@ void RecordStackBounds() {
 
 namespace platform {
 
+bool SkipsInterpreterLine() { return true; }
+
+bool DashIsStandardInput() { return true; }
+
 bool IsPathSeparator(char c) { return c == '/'; }
 
 bool IsDirectorySeparator(char c) { return c == '/'; }

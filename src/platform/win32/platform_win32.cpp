@@ -139,6 +139,10 @@ void SetConsole(ConsoleWindow* console) { g_console = console; }
 
 namespace platform {
 
+bool SkipsInterpreterLine() { return false; }
+
+bool DashIsStandardInput() { return false; }
+
 bool IsPathSeparator(char c) { return c == '\\' || c == ':'; }
 
 bool IsDirectorySeparator(char c) { return c == '\\' || c == '/'; }
