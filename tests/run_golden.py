@@ -7,6 +7,11 @@ Directives (comment lines anywhere in the script):
   // expect: TEXT          a line of standard output
   // expect-message: TEXT  a message text (standard error on the host, a
                            message box under Wine), followed by a line feed
+  // expect-echo: TEXT     a line of standard output that echoes typed input:
+                           under Wine the stdin lines are typed into the
+                           console window, which echoes them; the host reads
+                           them from a pipe, which is not typing, and shows
+                           nothing
   // expect-exit: N        the exit code (default 0)
   // args: TEXT            appended to the command line after the script
   // cmdline: TEXT         the whole command line instead ({FILE}: the script)
@@ -26,7 +31,7 @@ import sys
 import tempfile
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-DIRECTIVE = re.compile(r"^\s*//\s*(expect|expect-message|expect-exit|args|cmdline|stdin|env|target):(?: ?)(.*)$")
+DIRECTIVE = re.compile(r"^\s*//\s*(expect|expect-message|expect-echo|expect-exit|args|cmdline|stdin|env|target):(?: ?)(.*)$")
 
 
 class Case:
@@ -46,7 +51,7 @@ class Case:
                 if not m:
                     continue
                 key, value = m.group(1), m.group(2)
-                if key in ("expect", "expect-message"):
+                if key in ("expect", "expect-message", "expect-echo"):
                     self.events.append((key, value))
                 elif key == "expect-exit":
                     self.exit = int(value)
@@ -83,7 +88,7 @@ class Case:
     def expected_transcript(self):
         if self.exact_stdout is not None:
             return self.exact_stdout + self.expected_messages()
-        return "".join(t + "\n" for _, t in self.events)
+        return "".join(t + "\n" for _, t in self.events)  # echo included
 
 
 def normalize(text, folder_forms):

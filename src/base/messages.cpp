@@ -157,6 +157,18 @@ const char* const kMessages[kMessageCount] = {
     /* 121 */ "6002: Unable to open environment-variable update file \"%s\"",
     /* 122 */ "6090: Error parsing Environment Variable \"%s\".",
     /* 123 */ "8000: Stack space is too low to continue.",
+    /* 124 */
+    "\nSYNTAX: %s [/BIND=<Exe>] <Code> | <<VekFileSpec | BatchSpec | -> "
+    "arg1 arg2 ...>\nWhere:\n",
+    /* 125 */ "   Code          - Text code to be interpreted by %s\n",
+    /* 126 */ "   -             - Read the script from standard input\n",
+    /* 127 */
+    "Examples: %s hello.vek\n"
+    "          %s 'printf(\"Hello World!\\n\")'\n"
+    "          %s - < hello.vek\n\n"
+    "Put code in single quotes, as above, so that the shell passes it "
+    "unchanged.\n"
+    "--version shows the version. A script may start with a \"#!\" line.\n",
 };
 
 }  // namespace

@@ -126,7 +126,11 @@ enum MessageIndex : int {
   kMsg6002 = 121,
   kMsg6090 = 122,
   kMsg8000 = 123,
-  kMessageCount = 124,
+  kMsgHostSyntax = 124,
+  kMsgHostUsageCode = 125,
+  kMsgHostUsageStandardInput = 126,
+  kMsgHostExamples = 127,
+  kMessageCount = 128,
 };
 
 // The format text of a message; an index out of range gives entry 0.

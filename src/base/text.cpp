@@ -30,11 +30,15 @@ bool EqualsIgnoreCase(const char* a, const char* b) {
   return *a == *b;
 }
 
-PathParts SplitPath(const std::string& path) {
+namespace {
+
+PathParts SplitPathAt(const std::string& path, bool withDirectorySeparators) {
   PathParts p{};
   size_t nameStart = 0;
   for (size_t i = 0; i < path.size(); i++)
-    if (platform::IsPathSeparator(path[i])) nameStart = i + 1;
+    if (platform::IsPathSeparator(path[i]) ||
+        (withDirectorySeparators && platform::IsDirectorySeparator(path[i])))
+      nameStart = i + 1;
   size_t extStart = path.size();
   for (size_t i = path.size(); i > nameStart; i--)
     if (path[i - 1] == '.') {
@@ -48,6 +52,16 @@ PathParts SplitPath(const std::string& path) {
   p.extStart = extStart;
   p.extLength = path.size() - extStart;
   return p;
+}
+
+}  // namespace
+
+PathParts SplitPath(const std::string& path) {
+  return SplitPathAt(path, false);
+}
+
+PathParts SplitFileSystemPath(const std::string& path) {
+  return SplitPathAt(path, true);
 }
 
 void TrimWhitespace(std::string& text) {

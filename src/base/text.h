@@ -48,3 +48,6 @@ struct PathParts {
   size_t extStart, extLength;
 };
 PathParts SplitPath(const std::string& path);
+// SplitPath for a name handed to the file system, whose directory part also
+// ends at the last separator the file system takes ('/' on Windows).
+PathParts SplitFileSystemPath(const std::string& path);

@@ -13,6 +13,11 @@ class KeyQueue;
 // (a write from inside a write).
 bool ConsoleWriteText(ConsoleWindow* console, const char* text, size_t length);
 
+// Shows characters typed at the console as a read takes them. The console
+// window lays them into its buffer; the host shows them on the terminal
+// the person types at, and not at all for input that is not typed.
+void ConsoleEcho(ConsoleWindow* console, const char* text, size_t length);
+
 // The first call brings the console up; later calls do nothing.
 void ConsoleShow(ConsoleWindow* console);
 

@@ -11,12 +11,44 @@
 #include "driver/program_context.h"
 #include "driver/shell.h"
 #include "engine/program_run.h"
+#include "frontend/preprocessor.h"
 #include "platform/platform.h"
 
 namespace {
 
 void WriteMessage(Context* context, int index) {
   WriteStandardOutput(context, MessageText(index));
+}
+
+// True when [name] is a script or batch file the file search finds.
+bool NamesScriptFile(std::string name) {
+  FixDoubledBatExtension(name);
+  AddDefaultExtension(name);
+  PathParts p = SplitFileSystemPath(name);
+  if (p.extLength == 0) return false;  // a bare dot
+  const char* ext = name.c_str() + p.extStart + 1;
+  std::string full;
+  return (EqualsIgnoreCase(ext, "vek") || EqualsIgnoreCase(ext, "bat")) &&
+         FindSourceFile(name, &full);
+}
+
+// The mode for a command line, and in [text] what runs. Quotes around the
+// whole line make it code, unless they hold a script or batch file the
+// search finds: file associations, drag and drop and launchers quote the
+// file they pass, which then runs as if it had come unquoted.
+int CommandLineMode(const std::string& line, std::string* text) {
+  std::string code = line;
+  *text = line;
+  if (!StripEnclosingQuotes(code)) return kRunDecide;
+  // "my job.vek" "an argument": the file and its arguments.
+  if (line[0] == '"' && NamesScriptFile(SplitArguments(line, nullptr)[0]))
+    return kRunFile;
+  if (NamesScriptFile(code)) {
+    *text = '"' + code + '"';
+    return kRunFile;
+  }
+  *text = code;
+  return kRunText;
 }
 
 }  // namespace
@@ -63,11 +95,12 @@ int RunCommandLine(std::string commandLine, ConsoleWindow* console) {
     result = RunShell(top);
   } else {
     Startup().bindTarget = TakeBindOption(commandLine);
-    int mode = StripEnclosingQuotes(commandLine) ? kRunText : kRunDecide;
+    std::string text;
+    int mode = CommandLineMode(commandLine, &text);
     if (!Startup().bindTarget.empty()) {
-      BindProgram(top, commandLine, mode, &result);
+      BindProgram(top, text, mode, &result);
     } else {
-      RunCode(top, commandLine.c_str(), true, mode, nullptr, &result);
+      RunCode(top, text.c_str(), true, mode, nullptr, &result);
     }
   }
   // Closing the console during the run leaves an exit request of 255 in the

@@ -3,6 +3,7 @@
 
 #include "base/startup_facts.h"
 #include "base/text.h"
+#include "platform/platform.h"
 
 std::vector<std::string> SplitArguments(const std::string& text,
                                         const std::string* programPath) {
@@ -47,28 +48,39 @@ bool LooksLikeFileName(std::vector<std::string>& arguments) {
   return !IsOperatorCharacter(arguments[1].empty() ? '\0' : arguments[1][0]);
 }
 
+bool NamesStandardInput(const std::string& argument) {
+  return argument == "-" && platform::DashIsStandardInput();
+}
+
 void AddDefaultExtension(std::string& argument) {
-  if (SplitPath(argument).extLength == 0) argument += ".vek";
+  if (SplitFileSystemPath(argument).extLength == 0) argument += ".vek";
 }
 
 ProgramSource PrepareSource(const char* sourceText, int mode, bool boundRun) {
   ProgramSource source;
-  std::string text = sourceText ? sourceText : "";
+  const std::string given = sourceText ? sourceText : "";
+  std::string text = given;
   TrimWhitespace(text);
   int kind = mode & kRunDecide;
   if (kind != kRunText) {
     std::string programPath = ProgramPath();
     source.arguments = SplitArguments(text, boundRun ? &programPath : nullptr);
     if (kind == kRunDecide) {
-      kind = LooksLikeFileName(source.arguments) ? kRunFile : kRunText;
+      kind = NamesStandardInput(source.arguments[0]) ||
+                     LooksLikeFileName(source.arguments)
+                 ? kRunFile
+                 : kRunText;
     }
   }
   source.isFile = kind == kRunFile;
   if (source.isFile) {
-    AddDefaultExtension(source.arguments[0]);
+    if (!NamesStandardInput(source.arguments[0]))
+      AddDefaultExtension(source.arguments[0]);
     source.text = source.arguments[0];
   } else {
-    source.text = text;
+    // Code keeps the blanks that end its last line: a directive there
+    // reads as the same line in a file would.
+    source.text = given;
     source.arguments.assign(1, ProgramPath());
   }
   return source;

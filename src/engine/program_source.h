@@ -28,7 +28,6 @@ std::vector<std::string> SplitArguments(const std::string& text,
                                         const std::string* programPath);
 
 bool LooksLikeFileName(std::vector<std::string>& arguments);
-void AddDefaultExtension(std::string& argument);
-
-bool LooksLikeFileName(std::vector<std::string>& arguments);
+// True for "-" where it names standard input as the script (hosts).
+bool NamesStandardInput(const std::string& argument);
 void AddDefaultExtension(std::string& argument);

@@ -21,7 +21,7 @@ bool PrepareName(const std::string& name, int extensionCount,
                  const char* const* extensions, SearchName* out) {
   if (name.empty() || name.find_first_of("?*") != std::string::npos)
     return false;
-  PathParts p = SplitPath(name);
+  PathParts p = SplitFileSystemPath(name);
   if (p.nameLength == 0 || p.nameLength + p.extLength > kMaxPathPart)
     return false;
   out->directory = name.substr(p.dirStart, p.dirLength);
@@ -46,8 +46,8 @@ bool TryDirectory(const SearchName& name, const std::string& directory,
                   std::string* fullPath) {
   if (directory.empty() || directory.size() > kMaxPathPart) return false;
   std::string stem = directory;
-  char separator = platform::PreferredPathSeparator();
-  if (stem.back() != separator) stem += separator;
+  if (!platform::IsDirectorySeparator(stem.back()))
+    stem += platform::PreferredPathSeparator();
   stem += name.base;
   for (const std::string& extension : name.extensions) {
     std::string candidate = stem + extension;

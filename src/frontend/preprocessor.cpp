@@ -66,6 +66,12 @@ void SetUpMainReader(SourceReader* reader) {
       SetLineFilters(reader, "", kBatchStartMarker, kBatchEndMarker);
   }
   ReadNextLine(reader);
+  // "#!/usr/bin/env tavro" makes a script a program of its own; the line
+  // still counts, so later lines keep their numbers.
+  if (platform::SkipsInterpreterLine() && reader->lineNumber == 1 &&
+      reader->current == reader->buffer &&
+      strncmp(reader->current, "#!", 2) == 0)
+    ReadNextLine(reader);
 }
 
 char* EndOfLine(char* p) { return p + strlen(p); }
@@ -173,6 +179,10 @@ SourceReader* OpenSourceFile(Context* context, SourceReader* parent,
   }
   if (!parent) SetUpMainReader(reader);
   return reader;
+}
+
+bool FindSourceFile(const std::string& name, std::string* fullPath) {
+  return FindSource(name, nullptr, fullPath);
 }
 
 bool HandleDirective(SourceReader** reader, Context* context) {

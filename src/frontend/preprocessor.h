@@ -21,6 +21,10 @@ constexpr const char kBatchEndMarker[] = ":TAVRO_EXIT";
 SourceReader* OpenSourceFile(Context* context, SourceReader* parent,
                              const std::string& name, bool* okFlag);
 
+// The search OpenSourceFile makes for a main script: the full path of
+// [name] (as written, no extension added), or false.
+bool FindSourceFile(const std::string& name, std::string* fullPath);
+
 // Runs the directive at the reading position of [*reader] (its '#') and
 // moves that position past it. An include that yields lines becomes the
 // current reader, its first line read. False after an error.

@@ -46,12 +46,12 @@ void SetIntMember(MemberList* members, const char* name, int32_t n) {
 
 bool IsDriveRoot(const std::string& path) {
   return platform::UsesDriveLetters() && path.size() == 3 && path[1] == ':' &&
-         path[2] == platform::PreferredPathSeparator();
+         platform::IsDirectorySeparator(path[2]);
 }
 
 // A separator alone, or a drive's root.
 bool IsRoot(const std::string& path) {
-  return (path.size() == 1 && path[0] == platform::PreferredPathSeparator()) ||
+  return (path.size() == 1 && platform::IsDirectorySeparator(path[0])) ||
          IsDriveRoot(path);
 }
 
@@ -59,17 +59,18 @@ bool IsRoot(const std::string& path) {
 // with; false when there is none to be had within the limit.
 bool FullPathOf(std::string path, std::string* full) {
   if (path.size() >= kFullPathLimit) return false;
-  const char separator = platform::PreferredPathSeparator();
   const bool driveAlone =
       platform::UsesDriveLetters() && path.size() == 2 && path[1] == ':';
   // The current directory (of that drive).
   if (path.empty() || driveAlone) path += '.';
-  const bool trailing = path.back() == separator && !IsRoot(path);
+  const bool trailing =
+      platform::IsDirectorySeparator(path.back()) && !IsRoot(path);
   if (trailing) path.pop_back();
   std::string result = platform::FullPathName(path);
   if (result.empty() || result.size() >= kFullPathLimit) return false;
-  if (result.back() == separator && !IsRoot(result)) result.pop_back();
-  if (trailing && !IsRoot(result)) result += separator;
+  if (platform::IsDirectorySeparator(result.back()) && !IsRoot(result))
+    result.pop_back();
+  if (trailing && !IsRoot(result)) result += platform::PreferredPathSeparator();
   *full = std::move(result);
   return true;
 }
@@ -203,7 +204,7 @@ void Lib_Directory(Context* vekcontext) {
   }
   // No pattern at all lists the current directory.
   if (pattern.empty()) pattern = kEveryName;
-  const PathParts parts = SplitPath(pattern);
+  const PathParts parts = SplitFileSystemPath(pattern);
   Listing listing{vekcontext,
                   VekCreateVar(kTypeStruct, 1),
                   0,

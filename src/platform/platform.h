@@ -11,9 +11,20 @@ struct ConsoleWindow;
 
 namespace platform {
 
+// True where a script may start with a "#!" line naming the program that
+// runs it (hosts): that line is passed over.
+bool SkipsInterpreterLine();
+
+// True where "-" alone names standard input as the script to run (hosts).
+bool DashIsStandardInput();
+
 // Characters that end a directory part of a path: '\\' and ':' on
 // Windows, '/' on hosts.
 bool IsPathSeparator(char c);
+
+// Characters the file system itself takes between directories: '\\' and
+// '/' on Windows, '/' on hosts (the drive's ':' is not one of them).
+bool IsDirectorySeparator(char c);
 
 // Separator of directory lists such as PATH: ';' on Windows, ':' on hosts.
 char ListSeparator();
@@ -53,6 +64,11 @@ void WriteConsole(const char* text, size_t length);
 
 // Bytes of machine stack still free below the caller's frame.
 size_t StackRemaining();
+
+// Runs [command] through the C library's system function: the command's
+// exit code, or -1 when it could not run or was ended by a signal. A null
+// command asks whether there is a command processor (non-zero: there is).
+int RunSystemCommand(const char* command);
 
 // Ends the process at once with this exit code.
 [[noreturn]] void ExitProcessNow(int code);

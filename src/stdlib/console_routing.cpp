@@ -69,7 +69,14 @@ int NextConsoleChar(Context* context, bool* typedEarlier) {
   return c;
 }
 
-void Echo(Context* context, int c) { ConsoleFormat(context, stdout, "%c", c); }
+void Echo(Context* context, int c) {
+  if (!ConsoleIsAttached(context, stdout)) {
+    ConsoleFormat(context, stdout, "%c", c);
+    return;
+  }
+  const char character = static_cast<char>(c);
+  ConsoleEcho(context->window, &character, character ? 1 : 0);
+}
 
 // The attached form of ConsoleGetLine.
 char* ReadConsoleLine(Context* context, char* buffer, int size) {

@@ -547,7 +547,8 @@ void Lib_system(Context* vekcontext) {
   }
   VekUpdateEnvironment(vekcontext);
   std::fflush(nullptr);
-  VekReturnLong(vekcontext, std::system(none ? nullptr : text.c_str()));
+  VekReturnLong(vekcontext,
+                platform::RunSystemCommand(none ? nullptr : text.c_str()));
 }
 
 // exit(code)

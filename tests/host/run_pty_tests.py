@@ -135,7 +135,36 @@ SHELL_CASES = [
          lines=["from sh"], exit=0),
 ]
 
-# Cases with output to a pipe instead of the terminal.
+# Cases with keys typed on the terminal while standard output goes to a
+# pipe: what is typed shows on the terminal ("terminal" holds raw bytes it
+# must show) and never in the output ("exact").
+REDIRECTED_CASES = [
+    dict(name="typed_keys_echo_on_the_terminal_not_into_redirected_output",
+         script='main() { printf("Name? "); gets(n); printf("[%s]\\n", n); return 0; }',
+         type=b"bobx\x7f\r", terminal=[b"bobx\b \b"], exact=b"Name? [bob]\n", exit=0),
+    dict(name="getche_echoes_on_the_terminal_when_output_is_redirected",
+         script='main() { k = getche(); printf("[%d]\\n", k); return 0; }',
+         type=b"x", terminal=[b"x"], exact=b"[120]\n", exit=0),
+]
+
+HELP = (b"TavroW32: Vek interpreter version 2.11.GA\n"
+        b"\nSYNTAX: tavro [/BIND=<Exe>] <Code> | <<VekFileSpec | BatchSpec | -> arg1 arg2 ...>\n"
+        b"Where:\n"
+        b"   /BIND=Exe     - Turn your Vek code into an executable named <Exe>\n"
+        b"   Code          - Text code to be interpreted by tavro\n"
+        b'   VekFileSpec   - Executable text file ending with the extension "vek"\n'
+        b'   BatchSpec     - File ending with extension "BAT" will be executed between\n'
+        b'                   "GOTO TAVRO_EXIT" and ":TAVRO_EXIT".\n'
+        b"   -             - Read the script from standard input\n"
+        b"   arg1 ...      - arguments passed to main(argc,argv) in the Exec or Batch\n\n"
+        b"Examples: tavro hello.vek\n"
+        b"          tavro 'printf(\"Hello World!\\n\")'\n"
+        b"          tavro - < hello.vek\n\n"
+        b"Put code in single quotes, as above, so that the shell passes it unchanged.\n"
+        b'--version shows the version. A script may start with a "#!" line.\n')
+
+# Cases with output to a pipe instead of the terminal. Standard input is
+# empty unless the case gives "stdin"; "argv" replaces the script's name.
 PIPE_CASES = [
     dict(name="screen_size_is_80_by_25_when_output_is_not_a_terminal",
          script='main() { s = ScreenSize(); printf("%d %d\\n", s.col, s.row); return 0; }',
@@ -143,6 +172,22 @@ PIPE_CASES = [
     dict(name="screen_cursor_and_clear_write_nothing_when_output_is_not_a_terminal",
          script='main() { ScreenClear(); ScreenCursor(3, 3); printf("x\\n"); return 0; }',
          lines=["x"], exact=b"x\n", exit=0),
+    dict(name="piped_input_is_read_as_a_filter_without_echo",
+         script='while (gets(line)) { for (i = 0; line[i]; i++) line[i] = toupper(line[i]);'
+                ' printf("%s\\n", line); }',
+         stdin=b"a\nb\n", exact=b"A\nB\n", exit=0),
+    dict(name="getche_does_not_echo_piped_input",
+         script='main() { printf("[%d]\\n", getche()); return 0; }',
+         stdin=b"x", exact=b"[120]\n", exit=0),
+    dict(name="help_prints_the_usage", argv=["--help"], exact=HELP, exit=0),
+    dict(name="h_prints_the_usage", argv=["-h"], exact=HELP, exit=0),
+    dict(name="version_prints_the_version", argv=["--version"],
+         exact=b"TavroW32: Vek interpreter version 2.11.GA\n", exit=0),
+    dict(name="help_with_more_words_is_code", argv=["--help", "x"], exact=b"", exit=255),
+    dict(name="dash_reads_the_script_from_standard_input", argv=["-", "a1", "two words"],
+         stdin=b'main(argc, argv) { printf("%d %s %s %s\\n", argc, argv[0], argv[1], argv[2]);'
+               b' return 4; }\n',
+         exact=b"3 - a1 two words\n", exit=4),
 ]
 
 
@@ -318,8 +363,54 @@ def run_pty_case(tavro, folder, case):
         raise Failure("exit code %s, expected %s; output %r" % (code, case.get("exit"), session.output))
 
 
+def run_redirected_case(tavro, folder, case):
+    master, slave = os.openpty()
+    fcntl.ioctl(master, termios.TIOCSWINSZ, struct.pack("HHHH", 30, 100, 0, 0))
+    p = subprocess.Popen([tavro, write_script(folder, case)], stdin=slave,
+                         stdout=subprocess.PIPE, stderr=slave, start_new_session=True)
+    os.close(slave)
+    shown = b""
+    deadline = time.monotonic() + CASE_SECONDS
+    try:
+        # Typed only once the program reads single keys: the terminal's own
+        # echo is off then, so whatever shows was echoed by the program.
+        while termios.tcgetattr(master)[3] & termios.ECHO:
+            if time.monotonic() > deadline or p.poll() is not None:
+                raise Failure("the program never put the terminal into key mode")
+            time.sleep(0.01)
+        os.write(master, case["type"])
+        while time.monotonic() < deadline:
+            ready, _, _ = select.select([master], [], [], 0.1)
+            if ready:
+                try:
+                    data = os.read(master, 4096)
+                except OSError as e:
+                    if e.errno != errno.EIO:
+                        raise
+                    data = b""
+                shown += data
+                if not data:
+                    break
+            elif p.poll() is not None:
+                break
+        out = p.communicate(timeout=max(0.1, deadline - time.monotonic()))[0]
+    finally:
+        if p.poll() is None:
+            p.kill()
+            p.wait()
+        os.close(master)
+    for piece in case["terminal"]:
+        if piece not in shown:
+            raise Failure("terminal lacks %r; it showed %r" % (piece, shown))
+    if out != case["exact"]:
+        raise Failure("output %r, expected exactly %r" % (out, case["exact"]))
+    if p.returncode != case["exit"]:
+        raise Failure("exit code %d, expected %d" % (p.returncode, case["exit"]))
+
+
 def run_pipe_case(tavro, folder, case):
-    p = subprocess.run([tavro, write_script(folder, case)], stdin=subprocess.DEVNULL,
+    argv = case.get("argv") or [write_script(folder, case)]
+    p = subprocess.run([tavro] + argv, input=case.get("stdin", b""),
                        stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=CASE_SECONDS)
     check_output(p.stdout, case)
     if "exact" in case and p.stdout != case["exact"]:
@@ -346,6 +437,7 @@ def main():
     passed = failed = 0
     with tempfile.TemporaryDirectory() as folder:
         for runner, cases in ((run_pty_case, CASES), (run_pty_case, SHELL_CASES),
+                              (run_redirected_case, REDIRECTED_CASES),
                               (run_pipe_case, PIPE_CASES)):
             for case in cases:
                 if args.filter not in case["name"]:

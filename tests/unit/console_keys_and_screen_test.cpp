@@ -143,17 +143,33 @@ TEST_F(ConsoleFunctionsTest, GetchIsInterruptedByQuitOrAPendingError) {
   top_.state = kStateNone;
 }
 
-// The echo goes to the console, which is standard output here.
-TEST_F(ConsoleFunctionsTest, GetcheEchoesTheLowByte) {
-  Keys()->PushKey('x');
-  Keys()->PushKey(0x170);
-  testing::internal::CaptureStdout();
+class TypedFunctionsTest : public TypedConsoleTest {
+ protected:
+  void SetUp() override {
+    TypedConsoleTest::SetUp();
+    if (HasFatalFailure()) return;
+    RegisterConsoleKeysLibrary(&top_);
+  }
+};
+
+// The echo goes to the terminal the key was typed at.
+TEST_F(TypedFunctionsTest, GetcheEchoesTheLowByte) {
+  ConsoleKeysOf(console_)->PushKey('x');
+  ConsoleKeysOf(console_)->PushKey(0x170);
   EXPECT_EQ(CallInt("getche", {}), 'x');
   EXPECT_EQ(CallInt("getche", {}), 0x170);
+  EXPECT_EQ(Shown(), "xp");
   EndInput();
   EXPECT_EQ(CallInt("getche", {}), -1);
+}
+
+// A key from a pipe is not echoed.
+TEST_F(ConsoleFunctionsTest, GetcheFromAPipeEchoesNothing) {
+  Keys()->PushKey('x');
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(CallInt("getche", {}), 'x');
   fflush(stdout);
-  EXPECT_EQ(testing::internal::GetCapturedStdout(), "xp");
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
 }
 
 TEST_F(ConsoleFunctionsTest, ScreenClearWritesNothingWithoutATerminal) {

@@ -43,6 +43,14 @@ class ConsoleRoutingTest : public HostConsoleTest {
   int Get() { return ConsoleGetChar(&top_, stdin); }
 };
 
+// Keys typed at a terminal are echoed to it as a read takes them.
+class TypedRoutingTest : public TypedConsoleTest {
+ protected:
+  void Keys(std::initializer_list<int> codes) {
+    for (int code : codes) ConsoleKeysOf(console_)->PushKey(code);
+  }
+};
+
 TEST_F(ConsoleRoutingTest, EnterReadsAsCarriageReturnThenLineFeed) {
   Keys({'a', kEnter});
   EXPECT_EQ(Get(), 'a');
@@ -82,20 +90,22 @@ TEST_F(ConsoleRoutingTest, UngetPutsAKeyInFrontExceptACarriageReturn) {
   EXPECT_EQ(last, 'k');
 }
 
-TEST_F(ConsoleRoutingTest, ALineIsEditedAndEchoedAsTyped) {
+TEST_F(TypedRoutingTest, ALineIsEditedAndEchoedAsTyped) {
   Keys({kBackspace, 'a', 'b', kBackspace, 'c', kEnter, 'n'});
   char line[16];
   testing::internal::CaptureStdout();
   char* got = ConsoleGetLine(&top_, line, sizeof line, stdin);
-  const std::string echo = testing::internal::GetCapturedStdout();
   ASSERT_EQ(got, line);
   EXPECT_STREQ(line, "ac\n");
-  // The backspace at the start has nothing to take back and is not echoed.
-  EXPECT_EQ(echo, "ab\bc\n");
-  EXPECT_EQ(QueuedKeys(), 1);
-  Get();
+  // The backspace at the start has nothing to take back and is not echoed;
+  // the other blanks the character it goes back over.
+  EXPECT_EQ(Shown(), "ab\b \bc\n");
+  // The terminal is not standard output here: nothing typed goes there.
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+  EXPECT_EQ(ConsoleKeysOf(console_)->Count(), 1);
 }
 
+// Input from a pipe is data, not typing: nothing is echoed.
 TEST_F(ConsoleRoutingTest, ALineStopsAtItsSizeAndAtTheEnd) {
   Keys({'a', 'b', 'c', 'd'});
   char line[8];
@@ -104,7 +114,7 @@ TEST_F(ConsoleRoutingTest, ALineStopsAtItsSizeAndAtTheEnd) {
   EndInput();
   EXPECT_STREQ(ConsoleGetLine(&top_, line, sizeof line, stdin), "cd");
   EXPECT_EQ(ConsoleGetLine(&top_, line, sizeof line, stdin), nullptr);
-  EXPECT_EQ(testing::internal::GetCapturedStdout(), "abcd");
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
 }
 
 TEST_F(ConsoleRoutingTest, KeyWaitingShowsTheFrontKeyAndLeavesIt) {
@@ -140,13 +150,12 @@ TEST_F(ConsoleRoutingTest, TheKeyWaitReadsTypedKeys) {
   EXPECT_EQ(ConsoleReadKey(&top_), -1);
 }
 
-TEST_F(ConsoleRoutingTest, ReadKeyEchoShowsTheKey) {
+TEST_F(TypedRoutingTest, ReadKeyEchoShowsTheKey) {
   Keys({'e'});
-  testing::internal::CaptureStdout();
   EXPECT_EQ(ConsoleReadKeyEcho(&top_), 'e');
+  EXPECT_EQ(Shown(), "e");
   EndInput();
   EXPECT_EQ(ConsoleReadKeyEcho(&top_), -1);
-  EXPECT_EQ(testing::internal::GetCapturedStdout(), "e");
 }
 
 TEST_F(ConsoleRoutingTest, ABlockReadCountsWholeElements) {
@@ -222,20 +231,18 @@ TEST_F(ConsoleRoutingTest, InterpreterMessagesFollowStandardError) {
 
 // The scanning functions read the console's typed lines like fgets, with
 // echo; what a scan leaves of a line is read next.
-TEST_F(ConsoleRoutingTest, ScanfReadsTypedLinesAsTheyAreNeeded) {
-  ASSERT_EQ(write(input_[1], "12\n34 rest\n", 11), 11);
+TEST_F(TypedRoutingTest, ScanfReadsTypedLinesAsTheyAreNeeded) {
+  ASSERT_EQ(write(input_[1], "12\r34 rest\r", 11), 11);
   Var* x = G("x");
   Var* y = G("y");
-  testing::internal::CaptureStdout();
   const int32_t n = CallInt("scanf", {Lit("\"%d %d\""), x, y});
   Var* rest = Call("gets", {}).value;
-  const std::string echo = testing::internal::GetCapturedStdout();
   EXPECT_EQ(n, 2);
   EXPECT_EQ(VekGetLong(x), 12);
   EXPECT_EQ(VekGetLong(y), 34);
   ASSERT_NE(rest, nullptr);
   EXPECT_EQ(Text(rest), " rest");
-  EXPECT_EQ(echo, "12\n34 rest\n");  // the rest is not echoed twice
+  EXPECT_EQ(Shown(), "12\n34 rest\n");  // the rest is not echoed twice
   EndInput();
   EXPECT_EQ(CallInt("scanf", {Lit("\"%d\""), x}), -1);
   EXPECT_EQ(CallInt("feof", {G("stdin")}), 16);

@@ -53,6 +53,11 @@ bool ConsoleWriteText(ConsoleWindow*, const char* text, size_t length) {
   return fwrite(text, 1, length, HostConsoleOutput()) == length;
 }
 
+void ConsoleEcho(ConsoleWindow*, const char* text, size_t length) {
+  fflush(HostConsoleOutput());
+  posix::TerminalEcho(text, length);
+}
+
 void ConsoleShow(ConsoleWindow*) {}
 
 void ConsoleGetSize(ConsoleWindow*, int* columns, int* rows) {

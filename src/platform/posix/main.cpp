@@ -9,8 +9,10 @@
 
 #include "base/errors.h"
 #include "base/messages.h"
+#include "driver/bind.h"
 #include "driver/startup.h"
 #include "platform/posix/console_posix.h"
+#include "platform/posix/host_options.h"
 #include "platform/posix/posix_stack.h"
 #include "platform/posix/terminal_console.h"
 
@@ -55,6 +57,11 @@ int main(int argc, char** argv) {
   posix::InstallTerminalConsole();
   UseOwnConsoleDescriptors();
   InitStartupState();
+  // A bound program hands even these to its main.
+  if (argc == 2 && !IsBound() && RunHostOption(argv[1])) {
+    fflush(stdout);
+    return 0;
+  }
   RunRequest request{RebuildCommandLine(argc, argv), 255};
   pthread_attr_t attr;
   pthread_attr_init(&attr);

@@ -1,6 +1,7 @@
 // The host side of the platform services.
 #include <pthread.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <climits>
@@ -39,7 +40,13 @@ void RecordStackBounds() {
 
 namespace platform {
 
+bool SkipsInterpreterLine() { return true; }
+
+bool DashIsStandardInput() { return true; }
+
 bool IsPathSeparator(char c) { return c == '/'; }
+
+bool IsDirectorySeparator(char c) { return c == '/'; }
 
 char ListSeparator() { return ':'; }
 
@@ -109,6 +116,16 @@ size_t StackRemaining() {
   if (!t_stackLow) return SIZE_MAX;
   if (&here <= t_stackLow) return 0;
   return static_cast<size_t>(&here - t_stackLow);
+}
+
+int RunSystemCommand(const char* command) {
+  // The command gets the terminal as the person left it, not in key mode.
+  posix::RestoreTerminal();
+  const int status = std::system(command);
+  if (!command) return status;
+  // A wait status: only a command that ended by itself has an exit code.
+  if (status == -1 || !WIFEXITED(status)) return -1;
+  return WEXITSTATUS(status);
 }
 
 void ExitProcessNow(int code) {

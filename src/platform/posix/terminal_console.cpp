@@ -42,6 +42,8 @@ struct Terminal {
   int output = STDOUT_FILENO;
   int inputIsTerminal = -1;  // not asked yet
   int outputIsTerminal = -1;
+  int echoOutput = -1;  // the input's terminal opened for writing, or -1
+  bool echoOutputTried = false;
   bool ended = false;
   KeyQueue keys;  // decoded, not yet taken
   unsigned char bytes[256];
@@ -128,16 +130,32 @@ bool OutputIsTerminal() {
   return t.outputIsTerminal == 1;
 }
 
-void WriteOutput(const char* text) {
-  fflush(stdout);
-  size_t length = strlen(text);
+void WriteAll(int fd, const char* text, size_t length) {
   while (length > 0) {
-    ssize_t n = write(g_terminal.output, text, length);
+    ssize_t n = write(fd, text, length);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) return;
     text += n;
     length -= static_cast<size_t>(n);
   }
+}
+
+void WriteOutput(const char* text) {
+  fflush(stdout);
+  WriteAll(g_terminal.output, text, strlen(text));
+}
+
+// Where echo goes while output is redirected: the input's own terminal,
+// opened for writing (the input descriptor may be open for reading only).
+int EchoDescriptor() {
+  Terminal& t = g_terminal;
+  if (OutputIsTerminal()) return t.output;
+  if (!t.echoOutputTried) {
+    t.echoOutputTried = true;
+    if (const char* name = ttyname(t.input))
+      t.echoOutput = open(name, O_WRONLY | O_NOCTTY | O_CLOEXEC);
+  }
+  return t.echoOutput >= 0 ? t.echoOutput : t.input;
 }
 
 uint32_t TildeKey(int n) {
@@ -373,6 +391,9 @@ void RestoreTerminal() { RestoreMode(); }
 void TerminalUseDescriptors(int input, int output) {
   RestoreMode();
   Terminal& t = g_terminal;
+  if (t.echoOutput >= 0) close(t.echoOutput);
+  t.echoOutput = -1;
+  t.echoOutputTried = false;
   t.input = input;
   t.output = output;
   t.inputIsTerminal = -1;
@@ -404,6 +425,17 @@ int TerminalKeyWaiting() {
 
 bool TerminalInputEnded() {
   return g_terminal.ended && g_terminal.keys.Empty();
+}
+
+void TerminalEcho(const char* text, size_t length) {
+  if (!InputIsTerminal()) return;
+  const int fd = EchoDescriptor();
+  for (size_t i = 0; i < length; i++) {
+    if (text[i] == '\b')
+      WriteAll(fd, "\b \b", 3);
+    else
+      WriteAll(fd, text + i, 1);
+  }
 }
 
 void TerminalSize(int* columns, int* rows) {

@@ -4,6 +4,8 @@
 // closing the console window.
 #pragma once
 
+#include <cstddef>
+
 struct ConsoleWindow;
 
 namespace posix {
@@ -39,6 +41,13 @@ int TerminalKeyWaiting();
 
 // True once the input has ended (closed pipe, end of file, hang-up).
 bool TerminalInputEnded();
+
+// Shows typed characters on the terminal the keys come from: standard
+// output when that is the terminal, else the input's terminal itself, so
+// that nothing typed lands in redirected output. Nothing when the input is
+// not a terminal (a pipe or file is data, not typing). A backspace also
+// blanks the character it goes back over.
+void TerminalEcho(const char* text, size_t length);
 
 // The output terminal's size; 80 x 25 when output is not a terminal.
 void TerminalSize(int* columns, int* rows);

@@ -6,6 +6,7 @@
 
 #include "base/run_flags.h"
 #include "platform/win32/console_settings.h"
+#include "platform/win32/console_wheel.h"
 #include "platform/win32/win32_platform.h"
 
 // shellapi.h needs windows.h first.
@@ -437,6 +438,9 @@ LRESULT CALLBACK MainWindowProcedure(HWND window, UINT message, WPARAM wParam,
       return 0;
     case WM_HSCROLL:
       console->buffer.HorizontalScroll(LOWORD(wParam), HIWORD(wParam));
+      return 0;
+    case WM_MOUSEWHEEL:
+      OnMouseWheel(console, wParam);
       return 0;
     case WM_DROPFILES:
       OnDropFiles(console, wParam);

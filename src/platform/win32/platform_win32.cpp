@@ -139,7 +139,13 @@ void SetConsole(ConsoleWindow* console) { g_console = console; }
 
 namespace platform {
 
+bool SkipsInterpreterLine() { return false; }
+
+bool DashIsStandardInput() { return false; }
+
 bool IsPathSeparator(char c) { return c == '\\' || c == ':'; }
+
+bool IsDirectorySeparator(char c) { return c == '\\' || c == '/'; }
 
 char ListSeparator() { return ';'; }
 
@@ -241,6 +247,8 @@ size_t StackRemaining() {
   char* low = base + kStackGuardReserve;
   return &here > low ? static_cast<size_t>(&here - low) : 0;
 }
+
+int RunSystemCommand(const char* command) { return std::system(command); }
 
 void ExitProcessNow(int code) { ExitProcess(static_cast<UINT>(code)); }
 
