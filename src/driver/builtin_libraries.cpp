@@ -5,6 +5,7 @@
 #include "stdlib/standard_libraries.h"
 #include "stdlib/stdio_library.h"
 #include "winlib/ole_automation.h"
+#include "winlib/window_library.h"
 
 void RegisterBuiltinLibraries(Context* top) {
   RegisterCoreLibrary(top);
@@ -17,5 +18,6 @@ void RegisterBuiltinLibraries(Context* top) {
   RegisterUtilitiesLibrary(top);
   RegisterStringsLibrary(top);
   RegisterTimeLibrary(top);
+  RegisterWindowLibrary(top);
   RegisterOleAutomationLibrary(top);
 }

@@ -9,6 +9,7 @@
 #include "base/context.h"
 #include "base/errors.h"
 #include "base/messages.h"
+#include "base/run_flags.h"
 #include "base/text.h"
 #include "engine/call.h"
 #include "engine/eval_stack.h"
@@ -401,3 +402,23 @@ void VekUpdateEnvironment(Context* vekcontext) {
 }
 
 void VekRaiseError(Context* vekcontext) { RaiseError(vekcontext, 0); }
+
+// -- Window procedures ----------------------------------------------------
+
+Context* VekActiveContext(Context* vekcontext) {
+  Context* context = vekcontext;
+  while (context->child) context = context->child;
+  return context;
+}
+
+bool VekStatePending(Context* vekcontext) {
+  return vekcontext->state != kStateNone;
+}
+
+bool VekBreakRequested() { return g_breakFlag.load(std::memory_order_relaxed); }
+
+bool VekQuitRequested() { return g_quitFlag.load(std::memory_order_relaxed); }
+
+void VekEnterWindowProcedure() { ++g_windowProcedureNesting; }
+
+void VekLeaveWindowProcedure() { --g_windowProcedureNesting; }

@@ -211,3 +211,23 @@ void VekUpdateEnvironment(Context* vekcontext);
 
 // Error state without a message (only the position line is written).
 void VekRaiseError(Context* vekcontext);
+
+// -- Window procedures ----------------------------------------------------
+
+// The innermost context now running below [vekcontext] (following the
+// calls in progress from it): where a call made from outside the script,
+// such as a window procedure's, belongs.
+Context* VekActiveContext(Context* vekcontext);
+
+// True when an error or an exit is on its way up through the context.
+bool VekStatePending(Context* vekcontext);
+
+// The process-wide break flag (Ctrl+Break, abort) and quit flag (the
+// console closed, abort); reading leaves them set.
+bool VekBreakRequested();
+bool VekQuitRequested();
+
+// Brackets a script function called as a window procedure: while one runs,
+// statements pump no window messages.
+void VekEnterWindowProcedure();
+void VekLeaveWindowProcedure();

@@ -78,6 +78,10 @@ int RunSystemCommand(const char* command);
 // waits. True when a message was handled.
 bool PumpOneMessage();
 
+// The window handle of [console] as a number (scripts see it as an int);
+// 0 where the console is not a window (hosts) or there is none.
+uintptr_t ConsoleWindowHandle(ConsoleWindow* console);
+
 // The process environment as NAME=value strings, in the platform's order.
 std::vector<std::string> EnvironmentStrings();
 

@@ -139,6 +139,8 @@ void ExitProcessNow(int code) {
 // The terminal has no window messages to pump.
 bool PumpOneMessage() { return false; }
 
+uintptr_t ConsoleWindowHandle(ConsoleWindow*) { return 0; }
+
 std::vector<std::string> EnvironmentStrings() {
   std::vector<std::string> strings;
   for (char** s = environ; s && *s; s++) strings.emplace_back(*s);

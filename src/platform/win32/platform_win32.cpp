@@ -275,6 +275,10 @@ bool PumpOneMessage() {
   return true;
 }
 
+uintptr_t ConsoleWindowHandle(ConsoleWindow* console) {
+  return console ? reinterpret_cast<uintptr_t>(ConsoleHandle(console)) : 0;
+}
+
 std::vector<std::string> EnvironmentStrings() {
   std::vector<std::string> strings;
   char* block = GetEnvironmentStringsA();

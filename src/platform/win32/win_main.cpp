@@ -12,6 +12,7 @@
 #include "driver/startup.h"
 #include "platform/win32/main_window.h"
 #include "platform/win32/win32_platform.h"
+#include "winlib/window_library.h"
 
 namespace {
 
@@ -41,5 +42,6 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int) {
   }
   DestroyConsoleWindow(console);
   UnregisterClassA(className.c_str(), instance);
+  UnregisterScriptClass();
   return exitCode;
 }
