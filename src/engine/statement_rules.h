@@ -59,10 +59,14 @@ inline uint16_t ErrorStatus(Context* context) { return context->state; }
 bool StopOnBreak(Context* context);
 
 // Per statement: the stack check, one window message, and the break flag.
-// False when the statement must not run (an error or exit is set).
+// False when the statement must not run (an error or exit is set). A
+// script window function the message reached may have raised an error
+// here, which the statement's own calls would otherwise overwrite.
 inline bool Housekeeping(Context* context) {
   if (!CheckStack(context)) return false;
-  if (g_windowProcedureNesting == 0) platform::PumpOneMessage();
+  if (g_windowProcedureNesting == 0 && platform::PumpOneMessage() &&
+      context->state != kStateNone)
+    return false;
   if (g_breakFlag.load(std::memory_order_relaxed)) return StopOnBreak(context);
   return true;
 }
