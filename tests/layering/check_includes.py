@@ -57,8 +57,10 @@ def target_folder(include):
 
 
 def may_use_windows_headers(relative):
+    # A winlib header named *_win32.h is shared by Win32-only files alone
+    # (the host build, which has no windows.h, would fail otherwise).
     return relative.startswith("platform/win32/") or (
-        relative.startswith("winlib/") and relative.endswith("_win32.cpp"))
+        relative.startswith("winlib/") and relative.endswith(("_win32.cpp", "_win32.h")))
 
 
 def problems_of(src, relative):
