@@ -21,6 +21,7 @@
 #include "values/environment_object.h"
 #include "values/var.h"
 #include "winlib/ole_automation.h"
+#include "winlib/window_library.h"
 
 namespace {
 
@@ -41,6 +42,7 @@ const NamedLibrary kLibraries[] = {
     {"stdlib", RegisterUtilitiesLibrary},
     {"string", RegisterStringsLibrary},
     {"time", RegisterTimeLibrary},
+    {"windows", RegisterWindowLibrary},
     {"OLE automation", RegisterOleAutomationLibrary},
 };
 
