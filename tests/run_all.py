@@ -73,6 +73,8 @@ def main():
     if os.path.exists(os.path.join(ROOT, "tests", "win32", "wine_session.py")):
         add(run_counted("golden scripts, win32 under Wine",
                         [sys.executable, "tests/run_golden.py", "--target", "win32"]))
+        add(run_counted("examples of the docs and examples/, win32 under Wine",
+                        [sys.executable, "tests/docs/run_doc_examples.py", "--target", "win32"]))
     if os.path.exists(os.path.join(ROOT, "tests", "win32", "run_win32_tests.py")):
         add(run_counted("Windows-only tests under Wine", [sys.executable, "tests/win32/run_win32_tests.py"]))
     print("%d passed, %d failed" % tuple(totals))

@@ -274,7 +274,7 @@ class WineRunner:
         env["TAVRO_TRANSCRIPT"] = wine_session.windows_path(transcript)
         env["WINEPATH"] = wine_session.windows_path(os.path.dirname(self.program))
         status, printed = wine_session._run(
-            [self.session.wine, "cmd", "/c", subprocess.list2cmdline(example.words())], env,
+            [self.session.wine, "cmd", "/c"] + example.words(), env,
             TIMEOUT, cwd=tmp)
         if status is None:
             return "no end after %d s" % TIMEOUT

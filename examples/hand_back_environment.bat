@@ -8,6 +8,8 @@ REM them to this shell. start /wait makes the shell wait for the program.
 REM Target: win32
 REM Args: release
 REM Output:
+REM | setting up a release build
+REM | BUILD_KIND=release BUILD_DIR=out\release BUILD_NUMBER=17
 set TAVRO_ESET=%TEMP%\tavro_set.bat
 start /wait "" TavroW32 %0 %1
 set TAVRO_ESET=
