@@ -21,6 +21,9 @@ what it printed.
     ```output file=NAME   the contents the run leaves in file NAME
   A block ```vek file=NAME directly followed by another ```vek block is
   not run: it is a further file in the folder of the example that follows.
+- In docs/*.md, a one-line example indented by four spaces that calls
+  printf and ends with a comment, `    CODE;   // TEXT`, is run as the
+  body of main; TEXT is what it prints (one line).
 - A script in examples/ (any folder below it, .vek or .bat) with a header
   line "Output:" is run in a copy of its folder. The header is the comment
   lines at its top ("// " in a script, "REM " in a batch file, after an
@@ -145,6 +148,23 @@ def markdown_examples(path):
                 e.expected = out["text"]
                 e.exit_code = int(oo.get("exit", 0))
         examples.append(e)
+    return examples
+
+
+ONE_LINER = re.compile(r"^    ((?!\w+\([^)]*\)\s*\{).*printf\(.*;)\s+// (.+)$")
+
+
+def one_line_examples(path):
+    """The one-line examples of a markdown file: code calling printf with
+    its printed line in a comment."""
+    examples = []
+    for k, line in enumerate(open(path).read().splitlines()):
+        m = ONE_LINER.match(line)
+        if m:
+            e = Example("%s:%d" % (os.path.relpath(path, ROOT), k + 1))
+            e.files[e.script] = "main()\n{\n   %s\n}\n" % m.group(1)
+            e.expected = m.group(2) + "\n"
+            examples.append(e)
     return examples
 
 
@@ -320,7 +340,7 @@ def check(runner, example):
 def collect():
     examples = []
     for path in sorted(glob.glob(os.path.join(ROOT, "docs", "*.md"))):
-        examples += markdown_examples(path)
+        examples += markdown_examples(path) + one_line_examples(path)
     scripts = glob.glob(os.path.join(ROOT, "examples", "**", "*.vek"), recursive=True)
     scripts += glob.glob(os.path.join(ROOT, "examples", "**", "*.bat"), recursive=True)
     for path in sorted(scripts):
