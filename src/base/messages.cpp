@@ -169,6 +169,13 @@ const char* const kMessages[kMessageCount] = {
     "Put code in single quotes, as above, so that the shell passes it "
     "unchanged.\n"
     "--version shows the version. A script may start with a \"#!\" line.\n",
+    /* 128 */ "6104: Exception %s in dll procedure \"%s\".",
+    /* 129 */
+    "6105: Dll procedure \"%s\" removed %d bytes of arguments from the "
+    "stack instead of %d; it fits the %s calling convention.",
+    /* 130 */
+    "The file is no module a 32-bit program can load (a DLL for another type "
+    "of machine, such as a 64-bit DLL, or not a DLL at all).",
 };
 
 }  // namespace

@@ -130,7 +130,10 @@ enum MessageIndex : int {
   kMsgHostUsageCode = 125,
   kMsgHostUsageStandardInput = 126,
   kMsgHostExamples = 127,
-  kMessageCount = 128,
+  kMsg6104 = 128,
+  kMsg6105 = 129,
+  kMsgHintWrongMachine = 130,
+  kMessageCount = 131,
 };
 
 // The format text of a message; an index out of range gives entry 0.

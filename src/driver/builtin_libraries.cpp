@@ -4,6 +4,7 @@
 #include "stdlib/console_keys.h"
 #include "stdlib/standard_libraries.h"
 #include "stdlib/stdio_library.h"
+#include "winlib/dynamic_link.h"
 #include "winlib/ole_automation.h"
 #include "winlib/window_library.h"
 
@@ -13,6 +14,7 @@ void RegisterBuiltinLibraries(Context* top) {
   RegisterCharacterClassLibrary(top);
   RegisterMathLibrary(top);
   RegisterDiagnosticsLibrary(top);
+  RegisterDynamicLinkLibrary(top);
   RegisterVariableArgumentsLibrary(top);
   RegisterStdioLibrary(top);
   RegisterUtilitiesLibrary(top);

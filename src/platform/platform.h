@@ -128,6 +128,63 @@ enum class SuspendOutcome { kElapsed, kStopped, kNoTimer };
 SuspendOutcome Suspend(ConsoleWindow* console, uint32_t milliseconds,
                        bool (*stop)(void* data), void* data);
 
+// -- Dynamic-link modules and raw calls (dynamic_link_*.cpp) -------------
+
+// Loads module [name] as the system's loader finds it. Null on failure,
+// with the system's error code in [error] and, where the loader explains
+// itself in words, those in [detail] (else empty).
+void* OpenModule(const char* name, uint32_t* error, std::string* detail);
+
+// Releases a module OpenModule gave.
+void CloseModule(void* module);
+
+// True when [error] from OpenModule means the file is a module for another
+// machine type (a 64-bit DLL loaded into the 32-bit program).
+bool IsWrongMachineError(uint32_t error);
+
+// The address of a procedure of [module] by its exported name or by its
+// ordinal; null on failure with the system's error code in [error] and,
+// as for OpenModule, the loader's own words in [detail].
+void* ModuleProcedure(void* module, const char* name, uint32_t* error,
+                      std::string* detail);
+void* ModuleOrdinal(void* module, uint32_t ordinal, uint32_t* error,
+                    std::string* detail);
+
+enum class CallConvention : uint8_t { kCdecl, kStdcall, kPascal };
+
+// True when RawCall can make calls with [convention] (hosts: CDECL only).
+bool SupportsConvention(CallConvention convention);
+
+// One argument of a raw call. Windows pushes an int or a pointer as one
+// word and a double as two; hosts pass each as the C type it is.
+struct CallArgument {
+  enum class Kind : uint8_t { kInt, kPointer, kDouble } kind;
+  union {
+    int32_t i;
+    void* p;
+    double d;
+  };
+};
+
+struct RawCallResult {
+  int32_t value;         // the low 32 bits of the integer result register
+  uint32_t bytesPushed;  // argument bytes put on the stack for the callee
+  uint32_t bytesRemoved;  // of those, what the callee took off itself
+  uint32_t fault;  // 0, or what stopped the callee (see FaultName)
+};
+
+// Calls [procedure] with [args] under [convention] (one SupportsConvention
+// accepts). The caller's stack pointer is restored whatever the callee
+// removed, and a fault inside the callee (an access violation, another
+// exception or signal) ends the call with its code in fault instead of
+// ending the process.
+RawCallResult RawCall(void* procedure, CallConvention convention,
+                      const CallArgument* args, size_t count);
+
+// How a fault code of RawCall is written in messages: "0xC0000005" on
+// Windows, a signal's name on hosts.
+std::string FaultName(uint32_t fault);
+
 }  // namespace platform
 
 // -- Started programs (processes_*.cpp) ------------------------------------
