@@ -1,6 +1,6 @@
 #!/bin/sh
 # Installs what the builds and tests need on Debian, when it is missing.
-#   install-deps.sh host   compiler, CMake, GoogleTest, Python
+#   install-deps.sh host   compiler, CMake, GoogleTest, libffi, Python
 #   install-deps.sh test   the above plus mingw-w64, Wine, Xvfb, xdotool, ImageMagick
 set -eu
 what=${1:-host}
@@ -14,6 +14,7 @@ have_cmd make || need="$need make"
 have_cmd cmake || need="$need cmake"
 have_cmd python3 || need="$need python3"
 [ -f /usr/src/googletest/CMakeLists.txt ] || need="$need googletest"
+have_pkg libffi-dev || need="$need libffi-dev"
 
 i386=no
 if [ "$what" = test ]; then

@@ -167,10 +167,10 @@ struct CallArgument {
 };
 
 struct RawCallResult {
-  int32_t value;         // the low 32 bits of the integer result register
-  uint32_t bytesPushed;  // argument bytes put on the stack for the callee
+  int32_t value;          // the low 32 bits of the integer result register
+  uint32_t bytesPushed;   // argument bytes put on the stack for the callee
   uint32_t bytesRemoved;  // of those, what the callee took off itself
-  uint32_t fault;  // 0, or what stopped the callee (see FaultName)
+  uint32_t fault;         // 0, or what stopped the callee (see FaultName)
 };
 
 // Calls [procedure] with [args] under [convention] (one SupportsConvention

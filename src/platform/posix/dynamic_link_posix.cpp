@@ -18,7 +18,8 @@ namespace {
 // The signals a faulting callee raises; each ends the call instead of the
 // process.
 const int kFaultSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL};
-constexpr size_t kFaultSignalCount = sizeof kFaultSignals / sizeof kFaultSignals[0];
+constexpr size_t kFaultSignalCount =
+    sizeof kFaultSignals / sizeof kFaultSignals[0];
 
 // The handler runs on a stack of its own, so that a callee that ran out of
 // stack is caught too.
@@ -66,9 +67,12 @@ class FaultGuard {
 
 ffi_type* FfiType(CallArgument::Kind kind) {
   switch (kind) {
-    case CallArgument::Kind::kInt: return &ffi_type_sint32;
-    case CallArgument::Kind::kPointer: return &ffi_type_pointer;
-    case CallArgument::Kind::kDouble: return &ffi_type_double;
+    case CallArgument::Kind::kInt:
+      return &ffi_type_sint32;
+    case CallArgument::Kind::kPointer:
+      return &ffi_type_pointer;
+    case CallArgument::Kind::kDouble:
+      return &ffi_type_double;
   }
   return &ffi_type_sint32;
 }
@@ -153,10 +157,14 @@ RawCallResult RawCall(void* procedure, CallConvention /*convention*/,
 
 std::string FaultName(uint32_t fault) {
   switch (fault) {
-    case SIGSEGV: return "SIGSEGV";
-    case SIGBUS: return "SIGBUS";
-    case SIGFPE: return "SIGFPE";
-    case SIGILL: return "SIGILL";
+    case SIGSEGV:
+      return "SIGSEGV";
+    case SIGBUS:
+      return "SIGBUS";
+    case SIGFPE:
+      return "SIGFPE";
+    case SIGILL:
+      return "SIGILL";
   }
   return "signal " + std::to_string(fault);
 }

@@ -144,7 +144,8 @@ std::vector<uint32_t> StackWords(const platform::CallArgument* args,
         words.push_back(static_cast<uint32_t>(args[i].i));
         break;
       case platform::CallArgument::Kind::kPointer:
-        words.push_back(static_cast<uint32_t>(reinterpret_cast<uintptr_t>(args[i].p)));
+        words.push_back(
+            static_cast<uint32_t>(reinterpret_cast<uintptr_t>(args[i].p)));
         break;
       case platform::CallArgument::Kind::kDouble: {
         uint32_t halves[2];
@@ -175,7 +176,9 @@ void* OpenModule(const char* name, uint32_t* error, std::string* detail) {
 
 void CloseModule(void* module) { FreeLibrary(static_cast<HMODULE>(module)); }
 
-bool IsWrongMachineError(uint32_t error) { return error == ERROR_BAD_EXE_FORMAT; }
+bool IsWrongMachineError(uint32_t error) {
+  return error == ERROR_BAD_EXE_FORMAT;
+}
 
 void* ModuleProcedure(void* module, const char* name, uint32_t* error,
                       std::string* detail) {
@@ -193,8 +196,8 @@ void* ModuleOrdinal(void* module, uint32_t ordinal, uint32_t* error,
     *error = ERROR_PROC_NOT_FOUND;
     return nullptr;
   }
-  FARPROC address = GetProcAddress(static_cast<HMODULE>(module),
-                                   MAKEINTRESOURCEA(ordinal));
+  FARPROC address =
+      GetProcAddress(static_cast<HMODULE>(module), MAKEINTRESOURCEA(ordinal));
   if (!address) *error = GetLastError();
   return reinterpret_cast<void*>(address);
 }
@@ -205,7 +208,8 @@ RawCallResult RawCall(void* procedure, CallConvention convention,
                       const CallArgument* args, size_t count) {
   std::vector<uint32_t> words = StackWords(args, count);
   // PASCAL pushes from the first word to the last.
-  if (convention == CallConvention::kPascal) std::reverse(words.begin(), words.end());
+  if (convention == CallConvention::kPascal)
+    std::reverse(words.begin(), words.end());
   CallGuard guard{};
   RawCallResult result{};
   result.value = tavro_guarded_call(procedure, words.data(),
