@@ -20,6 +20,7 @@
 #include "stdlib/stdio_library.h"
 #include "values/environment_object.h"
 #include "values/var.h"
+#include "winlib/dynamic_link.h"
 #include "winlib/ole_automation.h"
 #include "winlib/window_library.h"
 
@@ -37,6 +38,7 @@ const NamedLibrary kLibraries[] = {
     {"ctype", RegisterCharacterClassLibrary},
     {"math", RegisterMathLibrary},
     {"diagnostics", RegisterDiagnosticsLibrary},
+    {"dynamic link", RegisterDynamicLinkLibrary},
     {"stdarg", RegisterVariableArgumentsLibrary},
     {"stdio", RegisterStdioLibrary},
     {"stdlib", RegisterUtilitiesLibrary},
