@@ -12,6 +12,7 @@
 #include "library/data_description.h"
 #include "library/vek_library.h"
 #include "platform/platform.h"
+#include "winlib/window_list.h"
 
 namespace {
 
@@ -313,6 +314,7 @@ void Lib_DynamicLink(Context* vekcontext) {
 
 const LibraryFunction kDynamicLinkFunctions[] = {
     {"DynamicLink", Lib_DynamicLink, 3, -1},
+    {"WindowList", Lib_WindowList, 0, 1},
     {nullptr, nullptr, 0, 0},
 };
 

@@ -14,7 +14,6 @@
 //   ProbeForeignSubclass(w)      puts a procedure of its own on top
 //   ProbeCreateWindow(class, parent)  a visible window the script did not
 //                                make (a child when parent is not 0)
-//   WindowList(...)              until a library of the program has it
 #include <windows.h>
 
 #include <cstdint>
@@ -29,7 +28,6 @@
 #include "platform/win32/main_window.h"
 #include "platform/win32/win32_platform.h"
 #include "winlib/window_library.h"
-#include "winlib/window_list.h"
 
 namespace {
 
@@ -162,11 +160,6 @@ const LibraryFunction kProbeFunctions[] = {
     {nullptr, nullptr, 0, 0},
 };
 
-const LibraryFunction kWindowListFunction[] = {
-    {"WindowList", Lib_WindowList, 0, 1},
-    {nullptr, nullptr, 0, 0},
-};
-
 }  // namespace
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int) {
@@ -181,8 +174,6 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int) {
   win32::SetConsole(console);
   Context* top = NewProgramContext(console);
   VekAddLibrary(top, kProbeFunctions, nullptr, nullptr);
-  if (!FindLibraryFunction(top, "WindowList", nullptr))
-    VekAddLibrary(top, kWindowListFunction, nullptr, nullptr);
   int result = 255;
   RunCode(top, commandLine, true, kRunDecide, nullptr, &result);
   DestroyProgramContext(top);
