@@ -274,9 +274,10 @@ bool IsStreamCode(uint16_t code) {
          strcmp(TokenText(code), TokenText(0)) != 0;
 }
 
-// One token's operand into [t]; false on damage.
+// One token's operand into [t]; false on damage. A slot must lie within
+// the [namesCount] names the record declares: the run sizes the locals by it.
 bool ReadOperand(StreamReader& r, Context* context, Token* t,
-                 const std::vector<Token*>& tokens) {
+                 const std::vector<Token*>& tokens, int16_t namesCount) {
   if (HasNameData(t->code)) {
     std::string name;
     if (!r.Text(&name)) return false;
@@ -293,7 +294,7 @@ bool ReadOperand(StreamReader& r, Context* context, Token* t,
   }
   if (t->code == kTokLocal) {
     int16_t slot;
-    if (!r.S16(&slot)) return false;
+    if (!r.S16(&slot) || slot >= namesCount || -slot > namesCount) return false;
     t->data = slot;
     return true;
   }
@@ -347,7 +348,7 @@ FunctionRecord* ReadFunctionCode(Context* context, CodeReader* reader) {
     Token* t = NewToken(tokens.empty() ? nullptr : tokens.back());
     t->code = code;
     tokens.push_back(t);
-    ok = ReadOperand(r, context, t, tokens);
+    ok = ReadOperand(r, context, t, tokens, namesCount);
   }
   if (ok && (tokens.empty() || !tokens.front()->link)) ok = false;
   if (!ok) {

@@ -302,7 +302,16 @@ TEST_F(CodeStreamTest, DamagedStreamsAreRejected) {
         body + U16(0xFFFE),
         U16(0xFFFF) + U16(1) + "g" + U16(0) + U16(0x0e) + U16(0xFFFE),
         U16(0xFFFF) + U16(1) + "g" + U16(0xFFFF) + U16(0x0a) + U16(0x0b) +
-            U16(1) + U16(0xFFFE)}) {
+            U16(1) + U16(0xFFFE),
+        // Slots outside what a names count of 0 (or 1) allows.
+        body + U16(0x07) + U16(0) + U16(0x0b) + U16(2) + U16(0xFFFE),
+        body + U16(0x07) + U16(0xFFFF) + U16(0x0b) + U16(2) + U16(0xFFFE),
+        U16(0xFFFF) + U16(1) + "g" + U16(1) + U16(0x0a) + U16(0x07) + U16(1) +
+            U16(0x0b) + U16(2) + U16(0xFFFE),
+        U16(0xFFFF) + U16(1) + "g" + U16(1) + U16(0x0a) + U16(0x07) +
+            U16(0xFFFE) + U16(0x0b) + U16(2) + U16(0xFFFE),
+        U16(0xFFFF) + U16(1) + "g" + U16(1) + U16(0x0a) + U16(0x07) +
+            U16(0x8000) + U16(0x0b) + U16(2) + U16(0xFFFE)}) {
     CodeReader r{reinterpret_cast<const uint8_t*>(bad.data()) + 2,
                  reinterpret_cast<const uint8_t*>(bad.data()) + bad.size()};
     EXPECT_EQ(ReadFunctionCode(&other, &r), nullptr);
@@ -313,6 +322,14 @@ TEST_F(CodeStreamTest, DamagedStreamsAreRejected) {
                reinterpret_cast<const uint8_t*>(good.data()) + good.size()};
   EXPECT_NE(ReadFunctionCode(&other, &r), nullptr);
   EXPECT_EQ(r.position, r.end);
+  // With one name, both the local 0 and the parameter -1 fit.
+  for (uint16_t slot : {uint16_t{0}, uint16_t{0xFFFF}}) {
+    Bytes one = U16(0xFFFF) + U16(1) + "h" + U16(1) + U16(0x0a) + U16(0x07) +
+                U16(slot) + U16(0x0b) + U16(2) + U16(0xFFFE);
+    CodeReader fits{reinterpret_cast<const uint8_t*>(one.data()) + 2,
+                    reinterpret_cast<const uint8_t*>(one.data()) + one.size()};
+    EXPECT_NE(ReadFunctionCode(&other, &fits), nullptr) << slot;
+  }
   FreeTestContext(&other);
 }
 

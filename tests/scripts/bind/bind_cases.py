@@ -280,6 +280,51 @@ def damaged_files(target, folder):
                program_forms(target, program, folder))
 
 
+def _main_names_count(data):
+    """Where main's names count lies in the stream of locals.vek."""
+    _, offset, _ = record_of(data)
+    at = data.index(u16(0xFFFF) + u16(4) + b"main", offset)
+    return at + 2 + 2 + 4
+
+
+def _set_s16(position, value):
+    def damage(data):
+        at = position(data)
+        return data[:at] + s16(value) + data[at + 2:]
+    return damage
+
+
+# main() { x = 1; ... }: after the names count come "{" and the local x.
+def _first_local(data):
+    at = _main_names_count(data) + 2
+    equal(data[at:at + 6], u16(0x0A) + u16(0x07) + s16(0), "main's first tokens")
+    return at + 4
+
+
+LOCAL_DAMAGES = [
+    ("a local slot past the names count", _set_s16(_first_local, 0x7FFF)),
+    ("a local slot equal to the names count", _set_s16(_first_local, 1)),
+    ("a parameter slot past the names count", _set_s16(_first_local, -2)),
+    ("the most negative slot", _set_s16(_first_local, -0x8000)),
+    ("the names count lowered to 0", _set_s16(_main_names_count, 0)),
+]
+
+
+def damaged_locals(target, folder):
+    """Slot indices are checked against the names count the record gives:
+    a damaged one ends with the fatal message before anything runs."""
+    program = bind_ok(target, folder, "locals.vek")
+    good = read(program)
+    expect(target, target.run(program, [], folder), [line("1")], 0, "the good program")
+    for what, damage in LOCAL_DAMAGES:
+        damaged = damage(good)
+        check(damaged != good, "%s changed nothing" % what)
+        write(program, damaged)
+        outcome = target.run(program, [], folder)
+        expect(target, outcome, [message(MSG_0103 % "{PROGRAM}")], 255, what,
+               program_forms(target, program, folder))
+
+
 def damaged_bytes(target, folder):
     """Every byte of a small stream changed in turn: the program runs or
     ends with a message, but never crashes or hangs."""
@@ -378,6 +423,7 @@ CASES = [
     not_creatable,
     too_big,
     damaged_files,
+    damaged_locals,
 ]
 
 # Cases that need what only the host offers (a file size limit) or that
