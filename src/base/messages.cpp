@@ -176,6 +176,7 @@ const char* const kMessages[kMessageCount] = {
     /* 130 */
     "The file is no module a 32-bit program can load (a DLL for another type "
     "of machine, such as a 64-bit DLL, or not a DLL at all).",
+    /* 131 */ "1613: Cannot give an Array more than 255 dimensions.",
 };
 
 }  // namespace

@@ -133,7 +133,8 @@ enum MessageIndex : int {
   kMsg6104 = 128,
   kMsg6105 = 129,
   kMsgHintWrongMachine = 130,
-  kMessageCount = 131,
+  kMsg1613 = 131,
+  kMessageCount = 132,
 };
 
 // The format text of a message; an index out of range gives entry 0.

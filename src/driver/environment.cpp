@@ -91,7 +91,8 @@ bool ReadElement(Context* context, Var* var, const char* text) {
   if (*end != ']') return false;
   if (EffectiveDims(var) == 0 && IsDefinedQuiet(var)) return false;
   Var element{};
-  ElementOf(&element, var, true, static_cast<int32_t>(index));
+  if (!ElementOf(&element, var, true, static_cast<int32_t>(index)))
+    return false;
   bool ok = ReadEnvironmentText(context, &element, end + 1);
   ClearVar(&element);
   return ok;

@@ -4,7 +4,10 @@
 #include "values/var.h"
 
 bool TakeElement(Context* context, Var* array, int32_t index, Var* element) {
-  ElementOf(element, array, true, index);
+  if (!ElementOf(element, array, true, index)) {
+    RaiseErrorIfNone(context, kMsg1613);
+    return false;
+  }
   if (IsAddressable(array)) return true;
   Var value{};
   bool assigned = Assign(&value, context, element);

@@ -240,7 +240,10 @@ Var* VekOffsetVar(Var* var, int32_t offset) {
 
 Var* VekElementVar(Var* var, int32_t offset) {
   Var* element = NewVar();
-  ElementOf(element, var, true, offset);
+  if (!ElementOf(element, var, true, offset)) {
+    ReleaseVar(element);
+    return nullptr;
+  }
   return element;
 }
 

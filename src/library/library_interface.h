@@ -132,7 +132,8 @@ Var* VekCreateLong(int32_t n);
 void VekDestroyVar(Var* var);  // null is ignored
 // A view handle on var's storage at view + [offset] (grown to include it).
 Var* VekOffsetVar(Var* var, int32_t offset);
-// An element handle on var's storage at view + [offset].
+// An element handle on var's storage at view + [offset]; null when indexing
+// a scalar would give its array more than 255 dimensions.
 Var* VekElementVar(Var* var, int32_t offset);
 
 // The language's three-way comparison: negative, 0 or positive.

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <unordered_set>
+#include <vector>
 
 #include "base/errors.h"
 #include "base/messages.h"
@@ -239,9 +241,10 @@ ArrayPlace Resolve(Var* var) {
   return {data, index};
 }
 
-void ElementOf(Var* dst, Var* src, bool asElement, int32_t offset) {
-  if (asElement && EffectiveDims(src) == 0) {
-    RaiseDims(src->data, src->data->dims + 1);
+bool ElementOf(Var* dst, Var* src, bool asElement, int32_t offset) {
+  if (asElement && EffectiveDims(src) == 0 &&
+      !RaiseDims(src->data, src->data->dims + 1)) {
+    return false;
   }
   ArrayPlace place =
       IsElementHandle(src) ? Resolve(src) : ArrayPlace{src->data, src->index};
@@ -255,9 +258,12 @@ void ElementOf(Var* dst, Var* src, bool asElement, int32_t offset) {
   dst->index = place.index;
   dst->flags = asElement ? kVarElement : 0;
   dst->isLiteral = 0;
+  return true;
 }
 
 namespace {
+
+void RaiseChecked(VarData* data, int n);
 
 void RaiseOneStep(VarData* data) {
   const int from = data->dims;
@@ -289,19 +295,54 @@ void RaiseOneStep(VarData* data) {
     data->dims = static_cast<uint8_t>(from + 1);
     if (data->value.buffer) {
       for (uint32_t i = 0; i < data->count; ++i) {
-        RaiseDims(static_cast<RowSlot*>(data->value.buffer)[i].row, from);
+        RaiseChecked(static_cast<RowSlot*>(data->value.buffer)[i].row, from);
       }
     }
   }
   for (OwnerEntry* owner = data->owners; owner; owner = owner->next) {
-    RaiseDims(owner->owner, data->dims + 1);
+    RaiseChecked(owner->owner, data->dims + 1);
   }
+}
+
+// A raise already found to fit.
+void RaiseChecked(VarData* data, int n) {
+  while (data->dims < n) RaiseOneStep(data);
+}
+
+// Whether raising [data] to [n] keeps every storage that moves with it
+// within kMaxDims. A raise moves the whole tree it belongs to (its rows, and
+// each owner, a dimension above its row, with that owner's other rows) by
+// the same step, so the deepest storage of that tree decides. Walked only
+// when a raise is pending, which visits those rows anyway.
+bool RaiseFits(VarData* data, int n) {
+  if (n > kMaxDims) return false;
+  if (!data->owners && data->dims <= 1) return true;
+  const int step = n - data->dims;
+  std::unordered_set<const VarData*> seen{data};
+  std::vector<const VarData*> pending{data};
+  while (!pending.empty()) {
+    const VarData* at = pending.back();
+    pending.pop_back();
+    if (at->dims + step > kMaxDims) return false;
+    auto visit = [&](const VarData* next) {
+      if (next && seen.insert(next).second) pending.push_back(next);
+    };
+    for (const OwnerEntry* e = at->owners; e; e = e->next) visit(e->owner);
+    if (at->dims > 1 && at->value.buffer) {
+      const RowSlot* slots = static_cast<const RowSlot*>(at->value.buffer);
+      for (uint32_t i = 0; i < at->count; ++i) visit(slots[i].row);
+    }
+  }
+  return true;
 }
 
 }  // namespace
 
-void RaiseDims(VarData* data, int n) {
-  while (data->dims < n) RaiseOneStep(data);
+bool RaiseDims(VarData* data, int n) {
+  if (data->dims >= n) return true;
+  if (!RaiseFits(data, n)) return false;
+  RaiseChecked(data, n);
+  return true;
 }
 
 void SpreadType(VarData* data, uint8_t type) {

@@ -54,11 +54,17 @@ ArrayPlace Resolve(Var* var);
 
 // Makes [dst] a new handle onto [src] at [offset]: an element handle with
 // [asElement] (indexing a scalar first raises it to an array), a view
-// handle without. [dst] may be empty; what it held is released.
-void ElementOf(Var* dst, Var* src, bool asElement, int32_t offset);
+// handle without. [dst] may be empty; what it held is released. False, with
+// [dst] untouched, when the raise would pass kMaxDims.
+bool ElementOf(Var* dst, Var* src, bool asElement, int32_t offset);
+
+// The most dimensions a storage holds: dims is a byte.
+constexpr int kMaxDims = 255;
 
 // Raises dims one step at a time until it is at least [n]; owners follow.
-void RaiseDims(VarData* data, int n);
+// False, changing nothing, when [data] or an owner above it would pass
+// kMaxDims.
+bool RaiseDims(VarData* data, int n);
 
 // Gives an untyped array tree (and its owners) [type].
 void SpreadType(VarData* data, uint8_t type);

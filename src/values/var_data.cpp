@@ -354,7 +354,10 @@ bool SetTypeAndDims(Var* var, Context* context, uint8_t type, int dims) {
       RaiseError(context, kMsg1609);
       return false;
     }
-    if (d > 0) RaiseDims(data, data->dims + d);
+    if (d > 0 && !RaiseDims(data, data->dims + d)) {
+      RaiseError(context, kMsg1613);
+      return false;
+    }
     SpreadType(data, type);
     return true;
   }
@@ -364,7 +367,11 @@ bool SetTypeAndDims(Var* var, Context* context, uint8_t type, int dims) {
   }
   VarData* fresh = NewVarData();
   fresh->refcount = 1;
-  if (dims > 0) RaiseDims(fresh, dims);
+  if (dims > 0 && !RaiseDims(fresh, dims)) {
+    ReleaseVarData(fresh);
+    RaiseError(context, kMsg1613);
+    return false;
+  }
   SpreadType(fresh, type);
   ReleaseVarData(data);
   var->data = fresh;

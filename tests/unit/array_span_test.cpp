@@ -215,6 +215,42 @@ TEST_F(ArrayTest, RaisingARowRaisesItsOwners) {
   ExpectConsistent({a, r});
 }
 
+TEST_F(ArrayTest, RaisesStopAt255DimensionsAcrossTheWholeTree) {
+  // r is a row of a and of b; q is b's other row, so raising q moves b,
+  // then r, then a.
+  Var* r = G("r");
+  At(r, 0);
+  Var* q = G("q");
+  At(q, 0);
+  Var* a = G("a");
+  Set(At(a, 0), r);
+  Var* b = G("b");
+  Set(At(b, 0), r);
+  Set(At(b, 1), q);
+  EXPECT_TRUE(RaiseDims(q->data, 254));
+  EXPECT_EQ(r->data->dims, 254);
+  EXPECT_EQ(a->data->dims, 255);
+  EXPECT_EQ(b->data->dims, 255);
+  // One more from anywhere in the tree would take a and b past 255.
+  EXPECT_FALSE(RaiseDims(q->data, 255));
+  EXPECT_FALSE(RaiseDims(r->data, 255));
+  Var* deepest = r;
+  for (int i = 0; i < 254; i++) deepest = At(deepest, 0);
+  EXPECT_EQ(EffectiveDims(deepest), 0);
+  Var* untouched = Temp();
+  EXPECT_FALSE(ElementOf(untouched, deepest, true, 0));
+  EXPECT_EQ(untouched->data, nullptr);
+  EXPECT_EQ(r->data->dims, 254);
+  EXPECT_EQ(q->data->dims, 254);
+  EXPECT_EQ(a->data->dims, 255);
+  // A storage of its own stops at 255 too.
+  Var* alone = G("alone");
+  EXPECT_TRUE(RaiseDims(alone->data, 255));
+  EXPECT_FALSE(RaiseDims(alone->data, 256));
+  EXPECT_EQ(alone->data->dims, 255);
+  ExpectConsistent({a, b, q, r});
+}
+
 TEST_F(ArrayTest, RaisingAScalarForgetsItsValue) {
   Var* n = G("n");
   Set(n, Int(42));
