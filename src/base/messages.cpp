@@ -177,6 +177,10 @@ const char* const kMessages[kMessageCount] = {
     "The file is no module a 32-bit program can load (a DLL for another type "
     "of machine, such as a 64-bit DLL, or not a DLL at all).",
     /* 131 */ "1613: Cannot give an Array more than 255 dimensions.",
+    /* 132 */
+    "1007: #define \"%s\" refers back to itself; its substitution never "
+    "ends.",
+    /* 133 */ "1008: #define substitutions nested deeper than %d.",
 };
 
 }  // namespace

@@ -134,7 +134,9 @@ enum MessageIndex : int {
   kMsg6105 = 129,
   kMsgHintWrongMachine = 130,
   kMsg1613 = 131,
-  kMessageCount = 132,
+  kMsg1007 = 132,
+  kMsg1008 = 133,
+  kMessageCount = 134,
 };
 
 // The format text of a message; an index out of range gives entry 0.

@@ -3,6 +3,9 @@
 #include "frontend/tokenizer.h"
 
 #include <cstring>
+#include <string>
+#include <unordered_set>
+#include <vector>
 
 #include "base/char_class.h"
 #include "base/context.h"
@@ -131,7 +134,7 @@ class Tokenizer {
   void Number();
   void Quoted();
   void Word();
-  void Substitute(const char* text);
+  void Substitute(const char* name, size_t length, const char* text);
   void AddConstant(Var* value);
   void Directive();
   void Fail() { ok_ = false; }
@@ -141,7 +144,10 @@ class Tokenizer {
   char* pos_ = nullptr;
   Token* tail_ = nullptr;  // the placeholder at the end of the list
   int commentDepth_ = 0;
-  int substitutionDepth_ = 0;
+  // The texts of the definitions being substituted, innermost last, and
+  // the same as a set to tell a cycle at once.
+  std::vector<const char*> substituting_;
+  std::unordered_set<const char*> substitutingSet_;
   size_t substitutedText_ = 0;
   bool ok_ = true;
   ProgramStructure structure_{};
@@ -225,7 +231,10 @@ bool Tokenizer::NextLine() {
   SourceReader* parent = reader_->parent;
   if (!parent) return false;
   bool fileEnded = !SameFileName(parent->fileName, reader_->fileName);
-  if (reader_->isSubstitution) substitutionDepth_--;
+  if (reader_->isSubstitution) {
+    substitutingSet_.erase(substituting_.back());
+    substituting_.pop_back();
+  }
   CloseSourceReader(reader_);
   reader_ = parent;
   pos_ = parent->current;
@@ -507,7 +516,7 @@ void Tokenizer::Word() {
     return;
   }
   if (const char* text = LookupDefineN(context_->defines, start, length)) {
-    Substitute(text);
+    Substitute(start, length, text);
     return;
   }
   char* name = NewTokenString(start, length);
@@ -520,11 +529,21 @@ void Tokenizer::Word() {
   Emit(kTokName, TokenStringData(name));
 }
 
-void Tokenizer::Substitute(const char* text) {
+void Tokenizer::Substitute(const char* name, size_t nameLength,
+                           const char* text) {
+  if (substitutingSet_.count(text)) {
+    RaiseError(context_, kMsg1007, std::string(name, nameLength).c_str());
+    Fail();
+    return;
+  }
+  if (substituting_.size() >= static_cast<size_t>(kMaxSubstitutionDepth)) {
+    RaiseError(context_, kMsg1008, kMaxSubstitutionDepth);
+    Fail();
+    return;
+  }
   size_t length = strlen(text);
   substitutedText_ += length;
-  if (substitutionDepth_ >= kMaxSubstitutionDepth ||
-      substitutedText_ > kMaxSubstitutedText) {
+  if (substitutedText_ > kMaxSubstitutedText) {
     RaiseError(context_, kMsg0003);
     Fail();
     return;
@@ -534,7 +553,8 @@ void Tokenizer::Substitute(const char* text) {
   reader->isSubstitution = true;
   reader_ = reader;
   pos_ = reader->current;
-  substitutionDepth_++;
+  substituting_.push_back(text);
+  substitutingSet_.insert(text);
 }
 
 void Tokenizer::Directive() {

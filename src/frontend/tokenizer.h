@@ -6,11 +6,12 @@
 
 struct Context;
 
-// Nesting of #define substitutions the tokenizer follows before it gives up
-// on a definition that keeps naming itself, and the text all substitutions
-// of one run may bring in, against definitions that double each other.
-// Either ends the run with message 0003, as memory would run out.
-constexpr int kMaxSubstitutionDepth = 256;
+// Nesting of #define substitutions the tokenizer follows (a chain of that
+// many distinct names; a definition met again inside its own substitution is
+// a cycle and refused at once with 1007), and the text all substitutions of
+// one run may bring in, against definitions that double each other, which
+// ends the run with message 0003, as memory would run out.
+constexpr int kMaxSubstitutionDepth = 65536;
 constexpr size_t kMaxSubstitutedText = size_t{16} << 20;
 
 // Tokenizes a script into [context]'s function list: the functions it

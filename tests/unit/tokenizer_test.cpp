@@ -186,11 +186,42 @@ TEST_F(TokenizerTest, SubstitutedNameCallsAndJoins) {
             (Words{"call:foo", "int:1", "call)", "string:ax"}));
 }
 
-TEST_F(TokenizerTest, DefinitionNamingItselfStopsWithAClearError) {
-  DefineText(context_.defines, "X", "X + 1");
-  EXPECT_FALSE(TokenizeText("y = X;"));
-  EXPECT_EQ(FirstMessage(), MessageText(kMsg0003));
+// Definitions that reach themselves again, directly, through other names
+// or in another letter case: the name reported is the one met again.
+struct CycleCase {
+  std::vector<std::pair<const char*, const char*>> defines;
+  const char* code;
+  const char* name;
+};
+
+void PrintTo(const CycleCase& c, std::ostream* os) { *os << c.code; }
+
+class DefinitionCycle : public TokenizerTest,
+                        public ::testing::WithParamInterface<CycleCase> {};
+
+TEST_P(DefinitionCycle, StopsWithAMessageThatSaysSo) {
+  for (const auto& [name, text] : GetParam().defines)
+    DefineText(context_.defines, name, text);
+  EXPECT_FALSE(TokenizeText(GetParam().code));
+  EXPECT_EQ(FirstMessage(), "1007: #define \"" + std::string(GetParam().name) +
+                                "\" refers back to itself; its substitution "
+                                "never ends.");
   EXPECT_EQ(FunctionCount(), 1);  // the global code, for the caller to drop
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    All, DefinitionCycle,
+    ::testing::Values(
+        CycleCase{{{"X", "X + 1"}}, "y = X;", "X"},
+        CycleCase{{{"A", "1 + B"}, {"B", "C"}, {"C", "(a)"}}, "y = A;", "a"},
+        CycleCase{{{"P", "Q Q"}, {"Q", "2"}, {"R", "P q r"}}, "y = R;", "r"}));
+
+TEST_F(TokenizerTest, NamesUsedAgainAfterTheirSubstitutionAreNoCycle) {
+  DefineText(context_.defines, "ONE", "1");
+  DefineText(context_.defines, "TWO", "ONE + ONE");
+  DefineText(context_.defines, "SUM", "TWO + TWO + ONE");
+  EXPECT_EQ(Body("SUM"), (Words{"int:1", "+", "int:1", "+", "int:1", "+",
+                                "int:1", "+", "int:1"}));
 }
 
 TEST_F(TokenizerTest, DefinitionsDoublingEachOtherStopWithAClearError) {
@@ -204,16 +235,29 @@ TEST_F(TokenizerTest, DefinitionsDoublingEachOtherStopWithAClearError) {
   EXPECT_EQ(FirstMessage(), MessageText(kMsg0003));
 }
 
-TEST_F(TokenizerTest, DeepButFiniteSubstitutionWorks) {
-  // A chain one short of the limit still expands to its end.
-  for (int i = 0; i < kMaxSubstitutionDepth; i++) {
-    std::string name = "D" + std::to_string(i);
-    std::string text = i + 1 < kMaxSubstitutionDepth
-                           ? "D" + std::to_string(i + 1)
-                           : std::string("7");
-    DefineText(context_.defines, name.c_str(), text.c_str());
+// A chain [p]0 -> [p]1 -> ... of [names] distinct names ending in 7.
+void DefineChain(DefineTable* table, const std::string& p, int names) {
+  for (int i = 0; i < names; i++) {
+    std::string name = p + std::to_string(i);
+    std::string text =
+        i + 1 < names ? p + std::to_string(i + 1) : std::string("7");
+    DefineText(table, name.c_str(), text.c_str());
   }
+}
+
+TEST_F(TokenizerTest, DeepButFiniteSubstitutionWorks) {
+  // Thousands of distinct names, up to the limit, expand to their end.
+  DefineChain(context_.defines, "E", 5000);
+  EXPECT_EQ(Body("E0"), (Words{"int:7"}));
+  DefineChain(context_.defines, "D", kMaxSubstitutionDepth);
   EXPECT_EQ(Body("D0"), (Words{"int:7"}));
+}
+
+TEST_F(TokenizerTest, SubstitutionDeeperThanTheLimitIsReportedAsSuch) {
+  DefineChain(context_.defines, "D", kMaxSubstitutionDepth + 1);
+  EXPECT_FALSE(TokenizeText("y = D0;"));
+  EXPECT_EQ(FirstMessage(), "1008: #define substitutions nested deeper than " +
+                                std::to_string(kMaxSubstitutionDepth) + ".");
 }
 
 struct MessageCase {
