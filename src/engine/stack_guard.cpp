@@ -34,6 +34,13 @@ void MeasureFrom(uintptr_t here) {
 }  // namespace
 }  // namespace stack_guard_detail
 
+bool StackHasRoomSlowly() {
+  if (platform::StackRemaining() < kStackReserveBytes) return false;
+  char probe;
+  stack_guard_detail::MeasureFrom(reinterpret_cast<uintptr_t>(&probe));
+  return true;
+}
+
 bool CheckStackSlowly(Context* context) {
   if (!StackCheck(context)) return false;
   char probe;

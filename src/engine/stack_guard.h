@@ -27,3 +27,15 @@ inline bool CheckStack(Context* context) {
   if (here >= g_limit && here < g_top) return true;
   return CheckStackSlowly(context);
 }
+
+// The same test without raising anything, for work that can decline and
+// leave the code to a path that checks.
+bool StackHasRoomSlowly();
+
+inline bool StackHasRoom() {
+  using namespace stack_guard_detail;
+  char probe;
+  uintptr_t here = reinterpret_cast<uintptr_t>(&probe);
+  if (here >= g_limit && here < g_top) return true;
+  return StackHasRoomSlowly();
+}

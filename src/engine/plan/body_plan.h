@@ -70,13 +70,14 @@ struct BodyPlan {
 };
 
 // Reads the body of [function] into its plan, or marks it as walked; the
-// record keeps the result, which BodyPlanFor answers.
-void MakeBodyPlan(Context* context, FunctionRecord* function);
+// record keeps the result, which BodyPlanFor answers. False, keeping
+// nothing, when the stack was too short to read it: walked this time.
+bool MakeBodyPlan(Context* context, FunctionRecord* function);
 
 // The prepared body of [function] (a resolved script function), made on
 // its first call; null when the body is walked.
 inline BodyPlan* BodyPlanFor(Context* context, FunctionRecord* function) {
-  if (!function->bodyPlan) MakeBodyPlan(context, function);
+  if (!function->bodyPlan && !MakeBodyPlan(context, function)) return nullptr;
   return function->bodyPlan->body ? function->bodyPlan : nullptr;
 }
 

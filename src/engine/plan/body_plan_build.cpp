@@ -4,6 +4,7 @@
 #include "engine/expr_tokens.h"
 #include "engine/plan/body_plan.h"
 #include "engine/plan/expr_plan.h"
+#include "engine/stack_guard.h"
 #include "frontend/function_record.h"
 #include "frontend/token.h"
 
@@ -13,6 +14,10 @@ namespace {
 
 // Marks a function whose body is walked.
 BodyPlan g_walked;
+
+// Statements nested deeper are left to the walker, which checks the stack
+// at each one; the tree's runner recurses as deep as the tree is.
+constexpr int kMaxNesting = 64;
 
 void FreeBody(BodyPlan* plan) {
   if (plan != &g_walked) delete plan;
@@ -25,6 +30,7 @@ struct Builder {
   BodyPlan* plan;
   int loops;     // loops around the statement: break and continue allowed
   int switches;  // switches around it: break allowed
+  int nesting;   // statements being read around this one
 
   StatementNode* Node(StatementKind kind, Token* token) {
     plan->nodes.push_back(std::make_unique<StatementNode>());
@@ -69,6 +75,7 @@ struct Builder {
   }
 
   StatementNode* Statement(Token** cursor);
+  StatementNode* StatementAt(Token** cursor);
   StatementNode* Block(Token* open);
   StatementNode* If(Token* t, Token** cursor);
   StatementNode* While(Token* t, Token** cursor);
@@ -225,7 +232,20 @@ StatementNode* Builder::For(Token* t, Token** cursor) {
   return n->body ? n : nullptr;
 }
 
+// A statement, unless it is nested too deep or the stack is short.
 StatementNode* Builder::Statement(Token** cursor) {
+  if (nesting >= kMaxNesting) return nullptr;
+  if (!StackHasRoom()) {
+    g_planStackShort = true;
+    return nullptr;
+  }
+  nesting++;
+  StatementNode* n = StatementAt(cursor);
+  nesting--;
+  return n;
+}
+
+StatementNode* Builder::StatementAt(Token** cursor) {
   Token* t = *cursor;
   if (!t) return nullptr;
   switch (t->code) {
@@ -291,15 +311,21 @@ BodyPlan* Build(Context* context, FunctionRecord* function) {
   Token* open = function->code;
   if (!open || open->code != kTokBlockOpen) return nullptr;
   auto plan = std::make_unique<BodyPlan>();
-  Builder builder{context, plan.get(), 0, 0};
+  Builder builder{context, plan.get(), 0, 0, 0};
   plan->body = builder.Block(open);
   return plan->body ? plan.release() : nullptr;
 }
 
 }  // namespace
 
-void MakeBodyPlan(Context* context, FunctionRecord* function) {
+bool MakeBodyPlan(Context* context, FunctionRecord* function) {
   g_freeBodyPlan = FreeBody;
+  bool shortBefore = g_planStackShort;
+  g_planStackShort = false;
   BodyPlan* plan = WalkOnly() ? nullptr : Build(context, function);
+  bool stackShort = g_planStackShort;
+  g_planStackShort = shortBefore || stackShort;
+  if (!plan && stackShort) return false;         // not kept: tried again later
   function->bodyPlan = plan ? plan : &g_walked;  // g_walked has no body
+  return true;
 }

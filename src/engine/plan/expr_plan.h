@@ -116,8 +116,13 @@ PlanRunner RunnerFor(const PlanNode* n);
 // be compared.
 bool WalkOnly();
 
+// Set when a plan was declined for want of machine stack. Such a decline
+// is not kept (the code is prepared when it runs with room again), and a
+// builder that reads the flag after its own reading passes it on.
+extern bool g_planStackShort;
+
 // Reads the expression at [start] into its plan, or marks it as left to
-// the evaluator; the token keeps the result.
+// the evaluator; the token keeps the result unless the stack ran short.
 ExprPlan* MakePlan(Context* context, Token* start, Token* end,
                    bool eatSemicolon, bool allowComma);
 

@@ -6,6 +6,7 @@
 #include "base/context.h"
 #include "engine/expr_tokens.h"
 #include "engine/plan/expr_plan.h"
+#include "engine/stack_guard.h"
 #include "frontend/token.h"
 #include "values/operators.h"
 
@@ -112,6 +113,11 @@ PlanNode* Reader::Expression(Token** cursor, Token* end, int waiting,
                              bool waitingAssign) {
   Token* t = *cursor;
   if (!t || t == end || ++depth > kMaxDepth) return nullptr;
+  // Near the end of the stack the evaluator takes over and raises 8000.
+  if (!StackHasRoom()) {
+    g_planStackShort = true;
+    return nullptr;
+  }
   PlanNode* n = Operand(&t, end);
   if (n) n = Bind(n, &t, end, waiting, waitingAssign);
   depth--;
@@ -330,6 +336,8 @@ ExprPlan* Compile(Context* context, Token* start, Token* end, bool eatSemicolon,
 
 }  // namespace
 
+bool g_planStackShort = false;
+
 bool WalkOnly() {
   static const bool walk = [] {
     const char* value = std::getenv("TAVRO_WALK");
@@ -349,12 +357,19 @@ ExprPlan* MakePlan(Context* context, Token* start, Token* end,
   // moved records null: "whatever the evaluation started with".
   Token* current = context->currentToken;
   context->currentToken = nullptr;
+  bool shortBefore = g_planStackShort;
+  g_planStackShort = false;
   ExprPlan* plan = Compile(context, start, end, eatSemicolon, allowComma);
   context->currentToken = current;
   if (plan) {
     for (auto& n : plan->nodes) n->run = RunnerFor(n.get());
   }
-  if (!plan) plan = &g_unplanned;  // its mode matches no evaluation
+  bool stackShort = g_planStackShort;
+  g_planStackShort = shortBefore || stackShort;
+  if (!plan) {
+    if (stackShort) return &g_unplanned;  // not kept: tried again later
+    plan = &g_unplanned;                  // its mode matches no evaluation
+  }
   start->plan = plan;
   return plan;
 }
