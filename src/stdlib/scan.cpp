@@ -4,7 +4,10 @@
 // be asked for another typed line when a piece runs out of text.
 #include "stdlib/scan.h"
 
+#include <algorithm>
 #include <climits>
+#include <cstdint>
+#include <cstdio>
 #include <cstring>
 
 #include "base/messages.h"
@@ -171,17 +174,33 @@ struct Scanned {
   double real;
 };
 
+// Widths beyond this are measured against the input that is left.
+constexpr size_t kLargeWidth = size_t{1} << 20;
+
+// Bytes a regular file holds after its position, or SIZE_MAX when that
+// cannot be told (a pipe, a terminal).
+size_t StreamRemaining(std::FILE* stream) {
+  const long here = std::ftell(stream);
+  if (here < 0 || std::fseek(stream, 0, SEEK_END) != 0) return SIZE_MAX;
+  const long end = std::ftell(stream);
+  std::fseek(stream, here, SEEK_SET);
+  return end >= here ? static_cast<size_t>(end - here) : SIZE_MAX;
+}
+
 // Bytes a piece's conversion may write: its whole width, as the C library
-// is entitled to.
-size_t BufferSize(const ScanSegment& segment) {
-  switch (segment.kind) {
-    case ScanKind::kChar:
-      return 1;
-    case ScanKind::kChars:
-      return segment.width;
-    default:
-      return size_t{segment.width} + 1;
+// is entitled to, but never more than the input it can still read, so that
+// a large width alone does not size the buffer. [available] is what the
+// text holds from the position, or SIZE_MAX for a stream.
+size_t BufferSize(const ScanSegment& segment, const ScanInput& input,
+                  size_t available) {
+  if (segment.kind == ScanKind::kChar) return 1;
+  size_t width = segment.width;
+  if (width > kLargeWidth) {
+    if (input.kind == ScanInput::Kind::kStream)
+      available = StreamRemaining(input.stream);
+    width = std::min(width, available);
   }
+  return segment.kind == ScanKind::kChars ? width : width + 1;
 }
 
 int ScanPiece(const ScanInput& input, const char* text, const char* format,
@@ -194,8 +213,9 @@ int ScanPiece(const ScanInput& input, const char* text, const char* format,
                 : sscanf(text, format, consumed);
 }
 
+// [buffer] holds [size] bytes.
 void Store(const ScanSegment& segment, const Scanned& value,
-           const char* buffer) {
+           const char* buffer, size_t size) {
   Var* d = segment.destination;
   switch (segment.kind) {
     case ScanKind::kInt:
@@ -210,7 +230,8 @@ void Store(const ScanSegment& segment, const Scanned& value,
       VekPutByte(d, static_cast<uint8_t>(buffer[0]));
       break;
     case ScanKind::kChars:
-      VekPutBytes(d, buffer, 0, segment.width);
+      VekPutBytes(d, buffer, 0,
+                  static_cast<uint32_t>(std::min<size_t>(segment.width, size)));
       break;
     case ScanKind::kString:
       VekPutBytes(d, buffer, 0, static_cast<uint32_t>(strlen(buffer) + 1));
@@ -296,7 +317,9 @@ int RunScan(Context* context, ScanWork* work, const ScanInput& input) {
           case ScanKind::kNone:
             break;
           default: {
-            const size_t size = BufferSize(segment);
+            const size_t size = BufferSize(
+                segment, input,
+                fromText ? work->text.size() - position : SIZE_MAX);
             if (work->buffer.size() < size) work->buffer.resize(size);
             target = work->buffer.data();
             break;
@@ -322,7 +345,7 @@ int RunScan(Context* context, ScanWork* work, const ScanInput& input) {
     if (segment.kind == ScanKind::kNone) continue;
     converted = true;
     if (segment.suppressed) continue;
-    Store(segment, value, work->buffer.data());
+    Store(segment, value, work->buffer.data(), work->buffer.size());
     ++stored;
   }
   if (console) {

@@ -146,6 +146,27 @@ TEST_F(ScanTest, AWordWithoutAWidthIsCutAtAThousandCharacters) {
   EXPECT_EQ(Value(0), "s:" + std::string(1000, 'w'));
 }
 
+TEST_F(ScanTest, AHugeWidthSizesNothingBeyondTheInput) {
+  for (const char* format : {"%2147483647s", "%2147483647[a-z]",
+                             "%99999999999s", "%2147483647c"}) {
+    work_.buffer.clear();
+    work_.buffer.shrink_to_fit();
+    if (format[strlen(format) - 1] == 'c') {
+      // C libraries differ on a %c that runs out; what is stored is only
+      // what was read.
+      const int r = Scan("abc", format, 1);
+      EXPECT_TRUE(r == 0 || (r == 1 && Value(0) == "a:3")) << r;
+    } else {
+      EXPECT_EQ(Scan("abc", format, 1), 1) << format;
+      EXPECT_EQ(Value(0), "s:abc") << format;
+    }
+    EXPECT_LT(work_.buffer.capacity(), 64u) << format;
+  }
+  EXPECT_EQ(Scan("abcdef", "%3c%2147483647s", 2), 2);
+  EXPECT_EQ(Value(0), "a:3");
+  EXPECT_EQ(Value(1), "s:def");
+}
+
 TEST_F(ScanTest, ADestinationThatCannotTakeItsShapeStopsTheScan) {
   Var* a = Set("a", "{1, 2, 3}");
   Var* s = Set("s", "\"text\"");
