@@ -5,9 +5,11 @@
 #include <algorithm>
 #include <charconv>
 #include <climits>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <type_traits>
 
 #include "base/errors.h"
 #include "base/messages.h"
@@ -48,7 +50,7 @@ bool Append(std::string* out, const char* conversion, T... args) {
 }
 
 template <typename T>
-bool AppendConversion(std::string* out, const Conversion& c, T value) {
+bool AppendAsked(std::string* out, const Conversion& c, T value) {
   char conversion[16];
   char* p = conversion;
   *p++ = '%';
@@ -70,6 +72,106 @@ bool AppendConversion(std::string* out, const Conversion& c, T value) {
   if (c.hasWidth) return Append(out, conversion, c.width, value);
   if (c.hasPrecision) return Append(out, conversion, c.precision, value);
   return Append(out, conversion, value);
+}
+
+// Widths and precisions up to this are left to the C library; beyond it
+// some libraries size a stack buffer from them or fail, so the padding is
+// added here, on the heap, as the C rules place it.
+constexpr int kMaxAsked = 4096;
+
+bool IsIntegerLetter(char letter) { return strchr("diouxX", letter); }
+
+// Where the digits of a number's text begin: after its sign and, for the
+// '#' of x and X, its 0x.
+size_t DigitsStart(const std::string& body, const Conversion& c) {
+  size_t start = !body.empty() && strchr("+- ", body[0]) ? 1 : 0;
+  if (c.hash && (c.letter == 'x' || c.letter == 'X') &&
+      body.compare(start, 1, "0") == 0 && body.size() > start + 1 &&
+      (body[start + 1] == 'x' || body[start + 1] == 'X')) {
+    start += 2;
+  }
+  return start;
+}
+
+template <typename T>
+bool AppendBounded(std::string* out, const Conversion& c, T value) {
+  const bool integer = IsIntegerLetter(c.letter);
+  const bool real = strchr("eEfgG", c.letter) != nullptr;
+  int64_t width = c.hasWidth ? c.width : 0;
+  bool left = c.minus;
+  if (width < 0) {
+    left = true;
+    width = -width;
+  }
+  Conversion inner = c;
+  inner.hasWidth = false;
+  inner.minus = false;
+  inner.zero = false;
+  int64_t digits = 0;  // an integer's precision: its least count of digits
+  int64_t zeros = 0;   // a real's digits beyond what the library is asked
+  if ((integer || real) && c.hasPrecision && c.precision > kMaxAsked) {
+    if (integer) {
+      inner.hasPrecision = false;
+      digits = c.precision;
+    } else {
+      inner.precision = kMaxAsked;
+      // A double's exact digits end well before that: the rest are zeros,
+      // which %g drops unless '#' keeps them.
+      if ((c.letter != 'g' && c.letter != 'G') || c.hash)
+        zeros = c.precision - kMaxAsked;
+    }
+  }
+  std::string body;
+  if (!AppendAsked(&body, inner, value)) return false;
+  bool finite = true;
+  if constexpr (std::is_floating_point_v<T>) finite = std::isfinite(value);
+  if (!finite) zeros = 0;
+  size_t start = DigitsStart(body, c);
+  if (digits > static_cast<int64_t>(body.size() - start))
+    zeros = digits - static_cast<int64_t>(body.size() - start);
+  // The zero flag fills the width with zeros after the sign; an integer
+  // with a precision, and inf and nan, fill it with blanks.
+  const bool zeroFill =
+      c.zero && !left && finite && (real || (integer && !c.hasPrecision));
+  int64_t fill = width - static_cast<int64_t>(body.size()) - zeros;
+  if (fill < 0) fill = 0;
+  const int64_t total =
+      static_cast<int64_t>(out->size() + body.size()) + zeros + fill;
+  if (total > INT_MAX) return false;  // its length would not fit the result
+  if (zeroFill) {
+    zeros += fill;
+    fill = 0;
+  }
+  // Integer zeros and fill zeros go after the sign; a real's own extra
+  // digits go before its exponent.
+  size_t at = start;
+  if (real && digits == 0 && !zeroFill) {
+    const size_t e = body.find_first_of("eE");
+    at = e == std::string::npos ? body.size() : e;
+  } else if (real && zeroFill && c.hasPrecision && c.precision > kMaxAsked) {
+    // Both: the fraction's zeros before the exponent, the fill after the
+    // sign.
+    const size_t e = body.find_first_of("eE");
+    body.insert(e == std::string::npos ? body.size() : e,
+                static_cast<size_t>(c.precision - kMaxAsked), '0');
+    zeros -= c.precision - kMaxAsked;
+  }
+  if (!left) out->append(static_cast<size_t>(fill), ' ');
+  out->append(body, 0, at);
+  out->append(static_cast<size_t>(zeros), '0');
+  out->append(body, at, std::string::npos);
+  if (left) out->append(static_cast<size_t>(fill), ' ');
+  return true;
+}
+
+template <typename T>
+bool AppendConversion(std::string* out, const Conversion& c, T value) {
+  const bool hugeWidth =
+      c.hasWidth && (c.width > kMaxAsked || c.width < -kMaxAsked);
+  const bool hugePrecision = c.hasPrecision && c.precision > kMaxAsked &&
+                             c.letter != 's' && c.letter != 'c';
+  if (hugeWidth || hugePrecision) return AppendBounded(out, c, value);
+  return AppendAsked(out, c, value);
 }
 
 // No flags, width or precision: the text is known without asking the C

@@ -214,8 +214,8 @@ int ScanPiece(const ScanInput& input, const char* text, const char* format,
 }
 
 // [buffer] holds [size] bytes.
-void Store(const ScanSegment& segment, const Scanned& value,
-           const char* buffer, size_t size) {
+void Store(const ScanSegment& segment, const Scanned& value, const char* buffer,
+           size_t size) {
   Var* d = segment.destination;
   switch (segment.kind) {
     case ScanKind::kInt:
@@ -317,9 +317,9 @@ int RunScan(Context* context, ScanWork* work, const ScanInput& input) {
           case ScanKind::kNone:
             break;
           default: {
-            const size_t size = BufferSize(
-                segment, input,
-                fromText ? work->text.size() - position : SIZE_MAX);
+            const size_t size =
+                BufferSize(segment, input,
+                           fromText ? work->text.size() - position : SIZE_MAX);
             if (work->buffer.size() < size) work->buffer.resize(size);
             target = work->buffer.data();
             break;

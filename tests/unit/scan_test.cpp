@@ -147,8 +147,8 @@ TEST_F(ScanTest, AWordWithoutAWidthIsCutAtAThousandCharacters) {
 }
 
 TEST_F(ScanTest, AHugeWidthSizesNothingBeyondTheInput) {
-  for (const char* format : {"%2147483647s", "%2147483647[a-z]",
-                             "%99999999999s", "%2147483647c"}) {
+  for (const char* format :
+       {"%2147483647s", "%2147483647[a-z]", "%99999999999s", "%2147483647c"}) {
     work_.buffer.clear();
     work_.buffer.shrink_to_fit();
     if (format[strlen(format) - 1] == 'c') {
