@@ -13,7 +13,6 @@
 #include "frontend/define_table.h"
 #include "frontend/find_file.h"
 #include "frontend/source_reader.h"
-#include "platform/platform.h"
 
 namespace {
 
@@ -25,10 +24,7 @@ bool FindSource(const std::string& name, const SourceReader* parent,
   if (parent &&
       FindFileInDirectory(name, parent->mainDirectory, 0, nullptr, full))
     return true;
-  std::string setting;
-  if (platform::ReadSetting("VEKPATH", &setting) &&
-      FindFile(name, setting.c_str(), 0, nullptr, full))
-    return true;
+  if (FindFile(name, SettingsSearchPath(), 0, nullptr, full)) return true;
   if (FindFileInDirectory(name, Startup().programDirectory, 0, nullptr, full))
     return true;
   return FindFile(name, getenv("VEKPATH"), 0, nullptr, full) ||

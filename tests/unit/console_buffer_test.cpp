@@ -57,6 +57,8 @@ class RecordingView : public ConsoleView, public ConsolePainter {
     buffer->OnSize(clientWidth, clientHeight, false);
   }
   void ReleaseMouse() override { Add("ReleaseMouse"); }
+  void CaptureMouse() override { Add("CaptureMouse"); }
+  void StartDragTimer() override { Add("StartDragTimer"); }
   void DrawRun(int x, int y, const char* text, int length) override {
     Add("DrawRun " + N(x) + " " + N(y) + " " + std::string(text, length));
   }
