@@ -9,7 +9,7 @@ import time
 
 from win32_testing import (CELL, CLIENT_ORIGIN, EXE, check, close_window, drag, equal,
                            keep_artifact, ran, settled_screenshot, start_console,
-                           window_geometry)
+                           window_geometry, windows_path)
 
 KEY = r"HKLM\SOFTWARE\Brenik\TavroW32"
 WHITE = (255, 255, 255)
@@ -419,3 +419,25 @@ def test_fast_output_ends_on_its_last_lines(session):
 
 
 test_fast_output_ends_on_its_last_lines.own_session = True
+
+
+def test_vekpath_setting_joins_the_include_search(session):
+    """The VEKPATH value of the settings key is searched for an include
+    after the script's own folders and before the program's directory."""
+    library = tempfile.mkdtemp(dir=session.tmp)
+    with open(os.path.join(library, "fromsetting.vek"), "w") as f:
+        f.write('printf("included from the setting\\n");\n')
+    folder = tempfile.mkdtemp(dir=session.tmp)
+    with open(os.path.join(folder, "uses.vek"), "w") as f:
+        f.write('#include "fromsetting.vek"\n')
+    session.wine_tool("reg", "add", KEY, "/v", "VEKPATH", "/t", "REG_SZ", "/d",
+                      "C:\\nonexistent;" + windows_path(library), "/f")
+    try:
+        result = session.run(EXE, "uses.vek", cwd=folder, timeout=30)
+    finally:
+        session.wine_tool("reg", "delete", KEY, "/v", "VEKPATH", "/f")
+    ran(result, "uses.vek")
+    equal((result.exit_code, result.transcript), (0, "included from the setting\n"),
+          "exit code and transcript")
+    result = session.run(EXE, "uses.vek", cwd=folder, timeout=30)
+    equal(result.exit_code, 255, "exit code without the setting")

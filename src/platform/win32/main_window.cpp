@@ -128,6 +128,11 @@ void HandleKeyDown(ConsoleWindow* console, WPARAM key) {
   bool shift = GetKeyState(VK_SHIFT) < 0;
   KeyDownAction action = OnKeyDown(&console->keys, static_cast<int>(key), ctrl,
                                    shift, console->buffer.Selection().active);
+  // Ctrl+V, Ctrl+C and Ctrl+X also come as the characters 22, 3 and 24:
+  // once the clipboard has done the work, the key is not typed as well.
+  console->clipboardChar = 0;
+  if (action != KeyDownAction::kNone && ctrl && key >= 'A' && key <= 'Z')
+    console->clipboardChar = static_cast<uint32_t>(key - 'A' + 1);
   switch (action) {
     case KeyDownAction::kPaste:
       PasteClipboard(console);
@@ -146,6 +151,10 @@ void HandleKeyDown(ConsoleWindow* console, WPARAM key) {
 
 bool HandleChar(ConsoleWindow* console, WPARAM character, LPARAM flags) {
   console->buffer.RemoveSelection();
+  if (console->clipboardChar != 0 && character == console->clipboardChar) {
+    console->clipboardChar = 0;
+    return true;
+  }
   return OnChar(&console->keys, static_cast<uint32_t>(character), LOWORD(flags),
                 (flags >> 16) & 0xFF, GetKeyState(VK_SHIFT) < 0);
 }

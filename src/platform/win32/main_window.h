@@ -48,6 +48,9 @@ struct ConsoleWindow final : ConsoleView {
       RGB(255, 255, 255), RGB(255, 255, 255), RGB(255, 255, 255),
       RGB(255, 255, 255), RGB(255, 255, 255), RGB(255, 255, 255),
       RGB(255, 255, 255)};
+  // The character of the Ctrl key that last worked the clipboard, which
+  // is not queued when it follows; 0 for none.
+  uint32_t clipboardChar = 0;
   ConsoleBuffer buffer{this};
   ConsoleMouse mouse{&buffer, this};
   ConsoleStreams streams{stdin, stdout, stderr};
