@@ -1,5 +1,5 @@
 // The mouse selection against a view that records what it is asked to do.
-#include "windows/console_mouse.h"
+#include "console/console_mouse.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // The console's saved values read and written as text.
-#include "windows/console_setting_values.h"
+#include "console/console_setting_values.h"
 
 #include <gtest/gtest.h>
 

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "windows/console_buffer.h"
-#include "windows/console_view.h"
+#include "console/console_buffer.h"
+#include "console/console_view.h"
 
 namespace console_test {
 

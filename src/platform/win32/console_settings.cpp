@@ -5,8 +5,8 @@
 #include <cstring>
 #include <string>
 
-#include "platform/platform.h"
 #include "console/console_setting_values.h"
+#include "platform/platform.h"
 
 namespace {
 
