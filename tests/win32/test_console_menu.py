@@ -180,3 +180,40 @@ def test_save_settings_without_font_or_background_deletes_them(session):
     finally:
         _clear(session)
     equal(values, {"Position": "(%d,%d,%d,%d)" % geometry}, "values after Save Settings")
+
+
+def test_font_from_the_dialog_resizes_and_is_saved(session):
+    _clear(session)
+    try:
+        program, _, x_window = start_console(session, "font", WAIT_SCRIPT)
+        before = window_geometry(session, x_window)
+        _choose(session, x_window, ["Up", "Up", "Up", "Return"], "Font")
+        dialog = session.wait_for_window(lambda w: w["title"] == "Font" and w["visible"],
+                                         timeout=10)
+        check(dialog is not None, "the font dialog did not open")
+        time.sleep(0.3)
+        _xdotool(session, "key", "Return")  # the first fixed-pitch font offered
+        deadline = time.monotonic() + 10
+        while window_geometry(session, x_window) == before and time.monotonic() < deadline:
+            time.sleep(0.1)
+        after = window_geometry(session, x_window)
+        check(after[2:] != before[2:], "the window kept its size %r" % (before,))
+        _save_settings(session, x_window)
+        values = _values(session)
+        _xdotool(session, "type", "q")
+        ran(program.wait(), "font.vek")
+        font = values.get("Font", "")
+        fields = font.split(",", 16)
+        check(len(fields) == 17 and fields[16].startswith('"') and len(fields[16]) > 2,
+              "saved Font %r" % font)
+        # The next start comes up at the saved place and size.
+        again, window, x_window = start_console(session, "again", WAIT_SCRIPT)
+        equal(window_geometry(session, x_window), after, "window with the saved font")
+        close_window(session, window["hwnd"])
+        ran(again.wait(), "again.vek")
+    finally:
+        _clear(session)
+    return "saved Font %s" % font
+
+
+test_font_from_the_dialog_resizes_and_is_saved.own_session = True
