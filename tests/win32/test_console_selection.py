@@ -5,7 +5,7 @@ import subprocess
 import tempfile
 import time
 
-from win32_testing import (CELL, CLIENT_ORIGIN, EXE, check, equal, keep_artifact, ran,
+from win32_testing import (CELL, CLIENT_ORIGIN, check, equal, keep_artifact, ran,
                            settled_screenshot, start_console, window_geometry, windows_path)
 
 # 100 characters wrap at the 80-column line width (the default window,
