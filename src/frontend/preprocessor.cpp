@@ -13,6 +13,7 @@
 #include "frontend/define_table.h"
 #include "frontend/find_file.h"
 #include "frontend/source_reader.h"
+#include "platform/platform.h"
 
 namespace {
 
