@@ -33,6 +33,11 @@ ConsoleRect ConsoleBuffer::CellRect(int line, int column, int count) const {
   return {left, top, left + count * cellWidth_, top + cellHeight_};
 }
 
+void ConsoleBuffer::CellAt(int x, int y, int* column, int* line) const {
+  *column = x / cellWidth_ + leftColumn_;
+  *line = (y - internalLeading_ + cellHeight_ / 2 - 1) / cellHeight_ + topLine_;
+}
+
 bool ConsoleBuffer::WriteText(const char* text) {
   return WriteText(text, strlen(text));
 }

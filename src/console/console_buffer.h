@@ -50,6 +50,9 @@ class ConsoleBuffer {
   void SetCellMetrics(int cellWidth, int cellHeight, int internalLeading);
   // The client rectangle of [count] cells of [line] from [column].
   ConsoleRect CellRect(int line, int column, int count) const;
+  // The buffer position a mouse point of the client area stands for: the
+  // cell's column, and the line whose top edge lies nearest.
+  void CellAt(int x, int y, int* column, int* line) const;
 
   // Lays [length] bytes (up to a zero byte) into the buffer at the cursor;
   // false, writing nothing, while another write is being laid out.
@@ -76,6 +79,9 @@ class ConsoleBuffer {
   // WM_SIZE for a restored or maximized window; [outerIsInitial] tells
   // whether the outer size still equals the one chosen at creation.
   void OnSize(int clientWidth, int clientHeight, bool outerIsInitial);
+  // The scroll range from the line count and rows; [setThumb] also moves
+  // the thumb to the top line.
+  void UpdateScrollRange(bool setThumb);
   // WM_GETMINMAXINFO: the smallest outer size that holds one cell.
   void MinimumTrackSize(int outerWidth, int outerHeight, int clientWidth,
                         int clientHeight, int* minWidth, int* minHeight) const;
@@ -110,6 +116,9 @@ class ConsoleBuffer {
   int CellWidth() const { return cellWidth_; }
   int CellHeight() const { return cellHeight_; }
   int InternalLeading() const { return internalLeading_; }
+  // The client area's size from the last size message.
+  int ClientWidth() const { return clientWidth_; }
+  int ClientHeight() const { return clientHeight_; }
 
  private:
   std::string& CurrentLine() { return lines_[cursorLine_]; }
@@ -122,7 +131,6 @@ class ConsoleBuffer {
   void Wrap();
   void StartNewLine();
   void DropOldestLine();
-  void UpdateScrollRange(bool setThumb);
   void ScrollToBottomUnlessFollowing();
   void InvalidateSelection();
 

@@ -49,6 +49,14 @@ class ConsoleView {
 
   // ReleaseCapture() when the console holds the mouse.
   virtual void ReleaseMouse() = 0;
+
+  // SetCapture(window): mouse messages keep coming while the button is
+  // held outside the window.
+  virtual void CaptureMouse() = 0;
+
+  // SetTimer(window, 667, 20, nullptr): the drag repeats while the mouse
+  // is held outside the window.
+  virtual void StartDragTimer() = 0;
 };
 
 // The drawing a paint does, between BeginPaint and EndPaint.

@@ -93,3 +93,32 @@ bool FindFileInDirectory(const std::string& name, const std::string& directory,
   if (!PrepareName(name, extensionCount, extensions, &search)) return false;
   return Search(search, directory.c_str(), false, fullPath);
 }
+
+namespace {
+
+constexpr size_t kSettingsPathBytes = 379;
+
+struct SettingsPath {
+  bool pending = true;
+  std::string text;
+};
+
+SettingsPath& KeptSettingsPath() {
+  static SettingsPath kept;
+  return kept;
+}
+
+}  // namespace
+
+const char* SettingsSearchPath() {
+  SettingsPath& kept = KeptSettingsPath();
+  if (kept.pending) {
+    kept.pending = false;
+    if (!platform::ReadSetting("VEKPATH", &kept.text) ||
+        kept.text.size() >= kSettingsPathBytes)
+      kept.text.clear();
+  }
+  return kept.text.empty() ? nullptr : kept.text.c_str();
+}
+
+void ForgetSettingsSearchPath() { KeptSettingsPath().pending = true; }

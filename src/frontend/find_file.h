@@ -19,3 +19,11 @@ bool FindFile(const std::string& name, const char* directoryList,
 bool FindFileInDirectory(const std::string& name, const std::string& directory,
                          int extensionCount, const char* const* extensions,
                          std::string* fullPath);
+
+// The VEKPATH value of the program's settings, an extra directory list for
+// the searches: read on first use and kept; null when it is missing, empty
+// or longer than the 378 characters kept for it.
+const char* SettingsSearchPath();
+
+// The next SettingsSearchPath reads the settings again (they changed).
+void ForgetSettingsSearchPath();

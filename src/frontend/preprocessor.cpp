@@ -25,10 +25,7 @@ bool FindSource(const std::string& name, const SourceReader* parent,
   if (parent &&
       FindFileInDirectory(name, parent->mainDirectory, 0, nullptr, full))
     return true;
-  std::string setting;
-  if (platform::ReadSetting("VEKPATH", &setting) &&
-      FindFile(name, setting.c_str(), 0, nullptr, full))
-    return true;
+  if (FindFile(name, SettingsSearchPath(), 0, nullptr, full)) return true;
   if (FindFileInDirectory(name, Startup().programDirectory, 0, nullptr, full))
     return true;
   return FindFile(name, getenv("VEKPATH"), 0, nullptr, full) ||

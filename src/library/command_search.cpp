@@ -55,11 +55,9 @@ bool FindCommand(Context*, const std::string& quotedName,
   if (name.empty() || name.size() > kMaxCommandName) return false;
   const ExtensionList all(kCommandExtensionCount);
   const ExtensionList scripts(kScriptOnly);
-  std::string setting;
   return FindFileInDirectory(name, ".", all.Count(), all.Data(), fullPath) ||
-         (platform::ReadSetting("VEKPATH", &setting) &&
-          FindFile(name, setting.c_str(), scripts.Count(), scripts.Data(),
-                   fullPath)) ||
+         FindFile(name, SettingsSearchPath(), scripts.Count(), scripts.Data(),
+                  fullPath) ||
          FindFileInDirectory(name, Startup().windowsDirectory, all.Count(),
                              all.Data(), fullPath) ||
          FindFileInDirectory(name, Startup().programDirectory, all.Count(),

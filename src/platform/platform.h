@@ -43,8 +43,13 @@ bool IsExistingFile(const char* path);
 std::string FullPathName(const std::string& path);
 
 // Reads a string value of the program's settings (the registry on
-// Windows); false when there is none.
+// Windows, a per-user settings file on hosts); false when there is none.
+// Value names compare without regard to letter case.
 bool ReadSetting(const char* name, std::string* value);
+
+// Writes a string value of the program's settings; a null [text] deletes
+// the value. False when the store could not be written.
+bool WriteSetting(const char* name, const char* text);
 
 // Full path of the running program's own file.
 std::string ModulePath();

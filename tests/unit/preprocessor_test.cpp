@@ -256,6 +256,35 @@ TEST_F(PreprocessorTest, SearchesTheMainScriptsDirectoryAndPaths) {
                          ";", "name:program", ";"}));
 }
 
+TEST_F(PreprocessorTest, SettingsSearchPathComesBeforeTheProgramDirectory) {
+  dir_.Write("sub/main.vek", "#include \"both.vek\"\n");
+  dir_.Write("set/both.vek", "setting;\n");
+  dir_.Write("prog/both.vek", "program;\n");
+  dir_.Write("config/tavro/settings",
+             "VEKPATH=/nonexistent:" + dir_.path() + "/set\n");
+  const char* config = getenv("XDG_CONFIG_HOME");
+  std::string savedConfig = config ? config : "";
+  std::string savedProgram = Startup().programDirectory;
+  setenv("XDG_CONFIG_HOME", (dir_.path() + "/config").c_str(), 1);
+  ForgetSettingsSearchPath();
+  Startup().programDirectory = dir_.path() + "/prog/";
+  Words withSetting = RunFile("sub/main.vek");
+  // The setting is read once: a changed file counts from the next read on.
+  dir_.Write("config/tavro/settings", "VEKPATH=\n");
+  ASSERT_NE(SettingsSearchPath(), nullptr);
+  ForgetSettingsSearchPath();
+  EXPECT_EQ(SettingsSearchPath(), nullptr);
+  Words without = RunFile("sub/main.vek");
+  if (config)
+    setenv("XDG_CONFIG_HOME", savedConfig.c_str(), 1);
+  else
+    unsetenv("XDG_CONFIG_HOME");
+  ForgetSettingsSearchPath();
+  Startup().programDirectory = savedProgram;
+  EXPECT_EQ(withSetting, (Words{"name:setting", ";"}));
+  EXPECT_EQ(without, (Words{"name:program", ";"}));
+}
+
 TEST_F(PreprocessorTest, CurrentDirectoryComesFirst) {
   dir_.Write("sub/main.vek", "#include \"both.vek\"\n");
   dir_.Write("sub/both.vek", "beside;\n");

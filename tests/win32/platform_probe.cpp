@@ -134,6 +134,22 @@ std::string DescribeConsoleClass(HWND window) {
   return text;
 }
 
+// The system menu as "menu-item ID TEXT" lines ("-" for a separator).
+std::string DescribeSystemMenu(HWND window) {
+  HMENU menu = GetSystemMenu(window, FALSE);
+  std::string lines;
+  int count = menu ? GetMenuItemCount(menu) : 0;
+  for (int i = 0; i < count; i++) {
+    char text[200] = "";
+    UINT id = GetMenuItemID(menu, i);
+    GetMenuStringA(menu, i, text, sizeof text, MF_BYPOSITION);
+    char line[260];
+    snprintf(line, sizeof line, "menu-item %u %s\n", id, text[0] ? text : "-");
+    lines += line;
+  }
+  return lines;
+}
+
 std::string Unescape(const std::string& text) {
   std::string out;
   for (size_t i = 0; i < text.size(); i++) {
@@ -174,7 +190,7 @@ int ShowConsole(HINSTANCE instance, const std::string& text) {
   HWND window = ConsoleHandle(console);
   if (!window) return 1;
   ShowWindow(window, SW_SHOWMINIMIZED);
-  std::string facts = DescribeConsoleClass(window);
+  std::string facts = DescribeConsoleClass(window) + DescribeSystemMenu(window);
   win32::TranscriptAppend(facts.data(), facts.size());
   win32::SetConsole(console);
   Report(Unescape(text));

@@ -4,16 +4,16 @@ past the first or the last line."""
 import os
 import subprocess
 
-from test_settings import CAPTION, FRAME, SCROLL_SCRIPT, _shows_top_line, _start_console
+from test_settings import CAPTION, FRAME, SCROLL_SCRIPT, _shows_top_line
 from win32_testing import (CELL, CLIENT_ORIGIN, check, close_window, keep_artifact, ran,
-                           settled_screenshot, window_geometry)
+                           settled_screenshot, start_console, window_geometry)
 
 # X buttons 4 and 5 are the wheel turned away from and towards the user.
 WHEEL_UP, WHEEL_DOWN = "4", "5"
 
 
 def test_mouse_wheel_scrolls_the_view(session):
-    program, window, x_window = _start_console(session, "wheel", SCROLL_SCRIPT)
+    program, window, x_window = start_console(session, "wheel", SCROLL_SCRIPT)
     x, y, width, height = window_geometry(session, x_window)
     rows = (height - 2 * FRAME - CAPTION) // CELL[1]
     last_top = 61 - rows  # 60 lines of X and the empty line of the cursor

@@ -7,8 +7,9 @@ import subprocess
 import tempfile
 import time
 
-from win32_testing import (CELL, CLIENT_ORIGIN, EXE, check, close_window, equal,
-                           keep_artifact, ran, settled_screenshot, window_geometry)
+from win32_testing import (CELL, CLIENT_ORIGIN, EXE, check, close_window, drag, equal,
+                           keep_artifact, ran, settled_screenshot, start_console,
+                           window_geometry, windows_path)
 
 KEY = r"HKLM\SOFTWARE\Brenik\TavroW32"
 WHITE = (255, 255, 255)
@@ -30,24 +31,6 @@ def _default_size(cell):
             25 * cell[1] + 2 * FRAME + CAPTION + SCROLL_BAR)
 
 
-def _start_console(session, name, script, what=None):
-    """Runs [script] as <name>.vek from a fresh folder; returns the program,
-    its window and the console's X window once both are up. [what] heads
-    the failure messages."""
-    label = "%s: " % what if what else ""
-    folder = tempfile.mkdtemp(dir=session.tmp)
-    with open(os.path.join(folder, name + ".vek"), "w") as f:
-        f.write(script)
-    program = session.start_program(EXE, name + ".vek", cwd=folder, timeout=60)
-    window = session.wait_for_window(
-        lambda w: w["class"].startswith("Tavro") and not w["iconic"],
-        pid=program.child_pid(), timeout=15)
-    check(window is not None, label + "the console did not come up")
-    x_window = session.find_window("^%s - Tavro$" % name, timeout=15)
-    check(x_window is not None, label + "no console window on the display")
-    return program, window, x_window
-
-
 class _Shown:
     """One run of the script under some saved values: the console's outer
     rectangle and a screenshot once the text is painted."""
@@ -57,7 +40,7 @@ class _Shown:
             session.wine_tool("reg", "add", KEY, "/v", value_name, "/t", "REG_SZ", "/d", value,
                               "/f")
         try:
-            program, window, x_window = _start_console(session, "settings", SCRIPT, name)
+            program, window, x_window = start_console(session, "settings", SCRIPT, name)
             self.geometry = window_geometry(session, x_window)
             path = os.path.join(session.tmp, "settings-%s.png" % name)
             self.image = settled_screenshot(
@@ -236,18 +219,10 @@ def _client_size(image, background):
     return width, height
 
 
-def _drag(session, start, end):
-    for argv in (["mousemove", str(start[0]), str(start[1])], ["mousedown", "1"],
-                 ["mousemove", str((start[0] + end[0]) // 2), str((start[1] + end[1]) // 2)],
-                 ["mousemove", str(end[0]), str(end[1])], ["mouseup", "1"]):
-        subprocess.run(["xdotool"] + argv, env=session.env, capture_output=True, timeout=30)
-        time.sleep(0.2)
-
-
 def test_console_sizes_to_whole_cells(session):
     session.wine_tool("reg", "add", KEY, "/v", "Color", "/t", "REG_SZ", "/d", "(0,0,128)", "/f")
     try:
-        program, _, x_window = _start_console(session, "sizes", SIZE_SCRIPT)
+        program, _, x_window = start_console(session, "sizes", SIZE_SCRIPT)
         clients = []
         shrunk = None
         for step in range(3):
@@ -262,10 +237,10 @@ def test_console_sizes_to_whole_cells(session):
             corner = (x + outer_width - 2, y + outer_height - 2)
             if step == 0:
                 # Not by whole cells: the window snaps to them.
-                _drag(session, corner, (corner[0] - 103, corner[1] - 53))
+                drag(session, corner, (corner[0] - 103, corner[1] - 53))
             elif step == 1:
                 # Far past the top left.
-                _drag(session, corner, (x + 2, y + 2))
+                drag(session, corner, (x + 2, y + 2))
                 shrunk = window_geometry(session, x_window)
             # The script reads the size again.
             subprocess.run(["xdotool", "windowfocus", "--sync", str(x_window)],
@@ -310,7 +285,7 @@ def _shows_top_line(image, top, rows):
 
 
 def test_scroll_bar_moves_the_view(session):
-    program, window, x_window = _start_console(session, "scroll", SCROLL_SCRIPT)
+    program, window, x_window = start_console(session, "scroll", SCROLL_SCRIPT)
     x, y, width, height = window_geometry(session, x_window)
     # The default console has 26 whole rows (its height counts a horizontal
     # scroll bar it does not have); 61 lines leave 35 as the last top line.
@@ -344,7 +319,7 @@ def test_scroll_bar_moves_the_view(session):
             path = os.path.join(session.tmp, "scroll-%d.png" % n)
             shows = lambda image: _shows_top_line(image, top, rows)
             if isinstance(click_y, tuple):
-                _drag(session, (bar_x, click_y[0]), (bar_x, click_y[1]))
+                drag(session, (bar_x, click_y[0]), (bar_x, click_y[1]))
             elif click_y is not None:
                 click(click_y)
                 image = settled_screenshot(session, x_window, path, shows, timeout=4)
@@ -444,3 +419,25 @@ def test_fast_output_ends_on_its_last_lines(session):
 
 
 test_fast_output_ends_on_its_last_lines.own_session = True
+
+
+def test_vekpath_setting_joins_the_include_search(session):
+    """The VEKPATH value of the settings key is searched for an include
+    after the script's own folders and before the program's directory."""
+    library = tempfile.mkdtemp(dir=session.tmp)
+    with open(os.path.join(library, "fromsetting.vek"), "w") as f:
+        f.write('printf("included from the setting\\n");\n')
+    folder = tempfile.mkdtemp(dir=session.tmp)
+    with open(os.path.join(folder, "uses.vek"), "w") as f:
+        f.write('#include "fromsetting.vek"\n')
+    session.wine_tool("reg", "add", KEY, "/v", "VEKPATH", "/t", "REG_SZ", "/d",
+                      "C:\\nonexistent;" + windows_path(library), "/f")
+    try:
+        result = session.run(EXE, "uses.vek", cwd=folder, timeout=30)
+    finally:
+        session.wine_tool("reg", "delete", KEY, "/v", "VEKPATH", "/f")
+    ran(result, "uses.vek")
+    equal((result.exit_code, result.transcript), (0, "included from the setting\n"),
+          "exit code and transcript")
+    result = session.run(EXE, "uses.vek", cwd=folder, timeout=30)
+    equal(result.exit_code, 255, "exit code without the setting")

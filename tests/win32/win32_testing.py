@@ -3,6 +3,7 @@ say what went wrong, and reading screenshots."""
 import os
 import shutil
 import subprocess
+import tempfile
 import time
 
 from wine_session import ROOT, windows_path  # noqa: F401  (re-exported)
@@ -144,3 +145,31 @@ def window_geometry(session, x_window):
     fields = dict(line.split("=", 1) for line in r.stdout.split() if "=" in line)
     check("WIDTH" in fields, "no geometry for X window %r: %r" % (x_window, r.stderr))
     return tuple(int(fields[name]) for name in ("X", "Y", "WIDTH", "HEIGHT"))
+
+
+def start_console(session, name, script, what=None):
+    """Runs [script] as <name>.vek from a fresh folder; returns the program,
+    its window and the console's X window once both are up. [what] heads
+    the failure messages."""
+    label = "%s: " % what if what else ""
+    folder = tempfile.mkdtemp(dir=session.tmp)
+    with open(os.path.join(folder, name + ".vek"), "w") as f:
+        f.write(script)
+    program = session.start_program(EXE, name + ".vek", cwd=folder, timeout=60)
+    window = session.wait_for_window(
+        lambda w: w["class"].startswith("Tavro") and not w["iconic"],
+        pid=program.child_pid(), timeout=15)
+    check(window is not None, label + "the console did not come up")
+    x_window = session.find_window("^%s - Tavro$" % name, timeout=15)
+    check(x_window is not None, label + "no console window on the display")
+    return program, window, x_window
+
+
+def drag(session, start, end):
+    """Presses the left button at [start], moves to [end] in two steps and
+    lets go, as a hand does (screen coordinates)."""
+    for argv in (["mousemove", str(start[0]), str(start[1])], ["mousedown", "1"],
+                 ["mousemove", str((start[0] + end[0]) // 2), str((start[1] + end[1]) // 2)],
+                 ["mousemove", str(end[0]), str(end[1])], ["mouseup", "1"]):
+        subprocess.run(["xdotool"] + argv, env=session.env, capture_output=True, timeout=30)
+        time.sleep(0.2)

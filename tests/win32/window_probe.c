@@ -3,6 +3,8 @@
  *   window_probe.exe list [PID]   one JSON object per window (of PID)
  *   window_probe.exe press HWND   presses OK on a message box
  *   window_probe.exe close HWND   asks a window to close (WM_CLOSE)
+ *   window_probe.exe control HWND ID  the screen rectangle of a dialog's
+ *                                 control: left top right bottom
  *   window_probe.exe icon EXE NAME  1 when EXE has the icon resource NAME
  *
  * A window's record holds its handle, process, class and title, styles,
@@ -79,6 +81,14 @@ int main(int argc, char** argv) {
     HWND window = (HWND)(UINT_PTR)strtoul(argv[2], NULL, 0);
     return PostMessageA(window, WM_CLOSE, 0, 0) ? 0 : 1;
   }
+  if (argc >= 4 && strcmp(argv[1], "control") == 0) {
+    HWND dialog = (HWND)(UINT_PTR)strtoul(argv[2], NULL, 0);
+    HWND control = GetDlgItem(dialog, (int)strtol(argv[3], NULL, 0));
+    RECT r;
+    if (!control || !GetWindowRect(control, &r)) return 1;
+    printf("%ld %ld %ld %ld\n", r.left, r.top, r.right, r.bottom);
+    return 0;
+  }
   if (argc >= 4 && strcmp(argv[1], "icon") == 0) {
     HMODULE module = LoadLibraryExA(argv[2], NULL, LOAD_LIBRARY_AS_DATAFILE);
     if (!module) return 1;
@@ -88,6 +98,6 @@ int main(int argc, char** argv) {
   }
   fprintf(stderr,
           "usage: window_probe list [PID] | press HWND | close HWND | "
-          "icon EXE NAME\n");
+          "control HWND ID | icon EXE NAME\n");
   return 2;
 }

@@ -85,9 +85,6 @@ std::string FullPathName(const std::string& path) {
   return full.empty() ? "/" : full;
 }
 
-// The host keeps no settings store.
-bool ReadSetting(const char*, std::string*) { return false; }
-
 std::string ModulePath() {
   char buffer[PATH_MAX + 1];
   ssize_t n = readlink("/proc/self/exe", buffer, PATH_MAX);

@@ -1,95 +1,116 @@
-// Reading the console's saved Font, Color and Position values.
+// The console's saved Font, Color and Position values, between their text
+// form and the font description, colour and rectangle the window uses.
 #include "platform/win32/console_settings.h"
 
-#include <cstdio>
 #include <cstring>
 #include <string>
 
+#include "console/console_setting_values.h"
 #include "platform/platform.h"
 
 namespace {
 
-// The room each value is read into; a longer value counts as unread.
-constexpr size_t kFontValueBytes = 300;
-constexpr size_t kColorValueBytes = 100;
-constexpr size_t kPositionValueBytes = 300;
+BYTE LowByte(int value) { return static_cast<BYTE>(value); }
 
-constexpr int kFontFields = 17;
-
-bool ReadSettingText(const char* name, size_t bytes, std::string* text) {
-  return platform::ReadSetting(name, text) && text->size() < bytes;
+COLORREF ToColour(int red, int green, int blue) {
+  return RGB(LowByte(red), LowByte(green), LowByte(blue));
 }
 
-BYTE LowByte(int value) { return static_cast<BYTE>(value); }
+LOGFONTA ToDescription(const FontSettingValue& f) {
+  LOGFONTA d = {};
+  d.lfHeight = f.height;
+  d.lfWidth = f.width;
+  d.lfEscapement = f.escapement;
+  d.lfOrientation = f.orientation;
+  d.lfWeight = f.weight;
+  d.lfItalic = LowByte(f.italic);
+  d.lfUnderline = LowByte(f.underline);
+  d.lfStrikeOut = LowByte(f.strikeOut);
+  d.lfCharSet = LowByte(f.charSet);
+  d.lfOutPrecision = LowByte(f.outPrecision);
+  d.lfClipPrecision = LowByte(f.clipPrecision);
+  d.lfQuality = LowByte(f.quality);
+  d.lfPitchAndFamily = LowByte(f.pitchAndFamily);
+  static_assert(sizeof d.lfFaceName == FontSettingValue::kFaceLength + 1);
+  memcpy(d.lfFaceName, f.face.c_str(), f.face.size() + 1);
+  return d;
+}
+
+FontSettingValue FromDescription(const LOGFONTA& d, COLORREF colour) {
+  FontSettingValue f;
+  f.red = GetRValue(colour);
+  f.green = GetGValue(colour);
+  f.blue = GetBValue(colour);
+  f.height = d.lfHeight;
+  f.width = d.lfWidth;
+  f.escapement = d.lfEscapement;
+  f.orientation = d.lfOrientation;
+  f.weight = d.lfWeight;
+  f.italic = d.lfItalic;
+  f.underline = d.lfUnderline;
+  f.strikeOut = d.lfStrikeOut;
+  f.charSet = d.lfCharSet;
+  f.outPrecision = d.lfOutPrecision;
+  f.clipPrecision = d.lfClipPrecision;
+  f.quality = d.lfQuality;
+  f.pitchAndFamily = d.lfPitchAndFamily;
+  f.face.assign(d.lfFaceName, strnlen(d.lfFaceName, sizeof d.lfFaceName));
+  return f;
+}
 
 }  // namespace
 
-bool ParseFontSetting(const char* text, ConsoleFontSetting* font) {
-  int red, green, blue;
-  int height, width, escapement, orientation, weight;
-  int italic, underline, strikeOut, charSet, outPrecision, clipPrecision,
-      quality, pitchAndFamily;
-  char face[LF_FACESIZE] = {};
-  // The face is cut to what a LOGFONT holds (31 characters and a zero);
-  // the width below must stay LF_FACESIZE - 1.
-  static_assert(LF_FACESIZE == 32);
-  int read =
-      sscanf(text,
-             "(%d,%d,%d),%d,%d,%d,%d,%d,%d,%d,%d,%d,%d,%d,%d,%d,"
-             "\"%31[^\"]\"",
-             &red, &green, &blue, &height, &width, &escapement, &orientation,
-             &weight, &italic, &underline, &strikeOut, &charSet, &outPrecision,
-             &clipPrecision, &quality, &pitchAndFamily, face);
-  if (read != kFontFields) return false;
-  LOGFONTA& d = font->description;
-  d = {};
-  d.lfHeight = height;
-  d.lfWidth = width;
-  d.lfEscapement = escapement;
-  d.lfOrientation = orientation;
-  d.lfWeight = weight;
-  d.lfItalic = LowByte(italic);
-  d.lfUnderline = LowByte(underline);
-  d.lfStrikeOut = LowByte(strikeOut);
-  d.lfCharSet = LowByte(charSet);
-  d.lfOutPrecision = LowByte(outPrecision);
-  d.lfClipPrecision = LowByte(clipPrecision);
-  d.lfQuality = LowByte(quality);
-  d.lfPitchAndFamily = LowByte(pitchAndFamily);
-  memcpy(d.lfFaceName, face, sizeof face);
-  font->textColour = RGB(LowByte(red), LowByte(green), LowByte(blue));
-  return true;
-}
-
-bool ParseColorSetting(const char* text, COLORREF* colour) {
-  int red, green, blue;
-  if (sscanf(text, "(%d,%d,%d)", &red, &green, &blue) != 3) return false;
-  *colour = RGB(LowByte(red), LowByte(green), LowByte(blue));
-  return true;
-}
-
-bool ParsePositionSetting(const char* text, ConsolePositionSetting* position) {
-  ConsolePositionSetting p;
-  if (sscanf(text, "(%d,%d,%d,%d)", &p.x, &p.y, &p.width, &p.height) != 4)
-    return false;
-  *position = p;
-  return true;
-}
-
 bool ReadFontSetting(ConsoleFontSetting* font) {
   std::string text;
-  return ReadSettingText("Font", kFontValueBytes, &text) &&
-         ParseFontSetting(text.c_str(), font);
+  FontSettingValue value;
+  if (!platform::ReadSetting("Font", &text) || !ParseFontSetting(text, &value))
+    return false;
+  font->description = ToDescription(value);
+  font->textColour = ToColour(value.red, value.green, value.blue);
+  return true;
 }
 
 bool ReadColorSetting(COLORREF* colour) {
   std::string text;
-  return ReadSettingText("Color", kColorValueBytes, &text) &&
-         ParseColorSetting(text.c_str(), colour);
+  ColorSettingValue value;
+  if (!platform::ReadSetting("Color", &text) ||
+      !ParseColorSetting(text, &value))
+    return false;
+  *colour = ToColour(value.red, value.green, value.blue);
+  return true;
 }
 
 bool ReadPositionSetting(ConsolePositionSetting* position) {
   std::string text;
-  return ReadSettingText("Position", kPositionValueBytes, &text) &&
-         ParsePositionSetting(text.c_str(), position);
+  PositionSettingValue value;
+  if (!platform::ReadSetting("Position", &text) ||
+      !ParsePositionSetting(text, &value))
+    return false;
+  *position = {value.x, value.y, value.width, value.height};
+  return true;
+}
+
+void WriteFontSetting(const ConsoleFontSetting* font) {
+  if (!font) {
+    platform::WriteSetting("Font", nullptr);
+    return;
+  }
+  std::string text =
+      FormatFontSetting(FromDescription(font->description, font->textColour));
+  platform::WriteSetting("Font", text.c_str());
+}
+
+void WriteColorSetting(const COLORREF* colour) {
+  if (!colour) {
+    platform::WriteSetting("Color", nullptr);
+    return;
+  }
+  ColorSettingValue value{GetRValue(*colour), GetGValue(*colour),
+                          GetBValue(*colour)};
+  platform::WriteSetting("Color", FormatColorSetting(value).c_str());
+}
+
+void WritePositionSetting(const ConsolePositionSetting& p) {
+  std::string text = FormatPositionSetting({p.x, p.y, p.width, p.height});
+  platform::WriteSetting("Position", text.c_str());
 }

@@ -1,5 +1,6 @@
 // The console's saved look and place: the Font, Color and Position values
-// of the program's settings, read once when the console is made.
+// of the program's settings, read once when the console is made and
+// written by its Save Settings menu item.
 #pragma once
 
 #include <windows.h>
@@ -13,13 +14,12 @@ struct ConsolePositionSetting {
   int x, y, width, height;
 };
 
-// Each parser is false, leaving its result alone, unless every field of
-// the value was read.
-bool ParseFontSetting(const char* text, ConsoleFontSetting* font);
-bool ParseColorSetting(const char* text, COLORREF* colour);
-bool ParsePositionSetting(const char* text, ConsolePositionSetting* position);
-
 // The saved values; false when missing, too long or malformed.
 bool ReadFontSetting(ConsoleFontSetting* font);
 bool ReadColorSetting(COLORREF* colour);
 bool ReadPositionSetting(ConsolePositionSetting* position);
+
+// Each writes its value, or deletes it for null.
+void WriteFontSetting(const ConsoleFontSetting* font);
+void WriteColorSetting(const COLORREF* colour);
+void WritePositionSetting(const ConsolePositionSetting& position);

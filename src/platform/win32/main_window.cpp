@@ -5,12 +5,15 @@
 #include <cstring>
 
 #include "base/run_flags.h"
+#include "platform/win32/console_clipboard.h"
+#include "platform/win32/console_menu.h"
 #include "platform/win32/console_settings.h"
 #include "platform/win32/console_wheel.h"
 #include "platform/win32/win32_platform.h"
 
-// shellapi.h needs windows.h first.
+// shellapi.h and windowsx.h need windows.h first.
 #include <shellapi.h>
+#include <windowsx.h>
 
 namespace {
 
@@ -23,13 +26,15 @@ int g_paintsSeen = 0;
 
 RECT ToRect(const ConsoleRect& r) { return {r.left, r.top, r.right, r.bottom}; }
 
-bool HasFocus(const ConsoleWindow* console) {
-  return console->window && GetFocus() == console->window;
-}
-
 HGDIOBJ ConsoleFont(const ConsoleWindow* console) {
   return console->font ? static_cast<HGDIOBJ>(console->font)
                        : GetStockObject(SYSTEM_FIXED_FONT);
+}
+
+}  // namespace
+
+bool ConsoleHasFocus(const ConsoleWindow* console) {
+  return console->window && GetFocus() == console->window;
 }
 
 void MeasureCells(ConsoleWindow* console) {
@@ -44,6 +49,8 @@ void MeasureCells(ConsoleWindow* console) {
                                  metrics.tmHeight - metrics.tmInternalLeading,
                                  metrics.tmInternalLeading);
 }
+
+namespace {
 
 void PlaceCaret(ConsoleWindow* console) {
   const ConsoleBuffer& b = console->buffer;
@@ -70,6 +77,7 @@ LRESULT OnCreate(HWND window, LPARAM lParam) {
   ConsoleWindow* console = static_cast<ConsoleWindow*>(create->lpCreateParams);
   console->window = window;
   SetWindowLongA(window, 0, reinterpret_cast<LONG>(console));
+  AddConsoleMenu(window);
   return 0;
 }
 
@@ -115,42 +123,38 @@ void OnPaint(ConsoleWindow* console) {
   PlaceCaret(console);
 }
 
-void OnSetFocus(ConsoleWindow* console) {
-  const ConsoleBuffer& b = console->buffer;
-  CreateCaret(console->window, nullptr, b.CellWidth(), b.CellHeight());
-  PlaceCaret(console);
-  ShowCaret(console->window);
-}
-
-void OnKillFocus(ConsoleWindow* console) {
-  HideCaret(console->window);
-  DestroyCaret();
-}
-
-// Clipboard text arrives as typed keys.
-void Paste(ConsoleWindow* console) {
-  if (!OpenClipboard(console->window)) return;
-  if (HANDLE data = GetClipboardData(CF_TEXT)) {
-    if (const char* text = static_cast<const char*>(GlobalLock(data))) {
-      SIZE_T size = GlobalSize(data);
-      for (SIZE_T i = 0; i + 1 < size && text[i]; i++)
-        console->keys.PushKey(static_cast<unsigned char>(text[i]));
-      GlobalUnlock(data);
-    }
-  }
-  CloseClipboard();
-}
-
 void HandleKeyDown(ConsoleWindow* console, WPARAM key) {
   bool ctrl = GetKeyState(VK_CONTROL) < 0;
   bool shift = GetKeyState(VK_SHIFT) < 0;
   KeyDownAction action = OnKeyDown(&console->keys, static_cast<int>(key), ctrl,
                                    shift, console->buffer.Selection().active);
-  if (action == KeyDownAction::kPaste) Paste(console);
+  // Ctrl+V, Ctrl+C and Ctrl+X also come as the characters 22, 3 and 24:
+  // once the clipboard has done the work, the key is not typed as well.
+  console->clipboardChar = 0;
+  if (action != KeyDownAction::kNone && ctrl && key >= 'A' && key <= 'Z')
+    console->clipboardChar = static_cast<uint32_t>(key - 'A' + 1);
+  switch (action) {
+    case KeyDownAction::kPaste:
+      PasteClipboard(console);
+      break;
+    case KeyDownAction::kCopy:
+      CopySelection(console);
+      break;
+    case KeyDownAction::kCut:
+      CopySelection(console);
+      console->buffer.RemoveSelection();
+      break;
+    case KeyDownAction::kNone:
+      break;
+  }
 }
 
 bool HandleChar(ConsoleWindow* console, WPARAM character, LPARAM flags) {
   console->buffer.RemoveSelection();
+  if (console->clipboardChar != 0 && character == console->clipboardChar) {
+    console->clipboardChar = 0;
+    return true;
+  }
   return OnChar(&console->keys, static_cast<uint32_t>(character), LOWORD(flags),
                 (flags >> 16) & 0xFF, GetKeyState(VK_SHIFT) < 0);
 }
@@ -227,7 +231,7 @@ void ConsoleWindow::DrawPendingThumb() {
 }
 
 void ConsoleWindow::MoveCaret(int line, int column) {
-  if (!HasFocus(this)) return;
+  if (!ConsoleHasFocus(this)) return;
   ConsoleRect r = buffer.CellRect(line, column, 1);
   SetCaretPos(r.left, r.top);
 }
@@ -253,7 +257,48 @@ void ConsoleWindow::ResizeWindow(int clientWidth, int clientHeight) {
 }
 
 void ConsoleWindow::ReleaseMouse() {
+  mouse.CaptureEnded();
   if (window && GetCapture() == window) ReleaseCapture();
+}
+
+void ConsoleWindow::CaptureMouse() { SetCapture(window); }
+
+void ConsoleWindow::StartDragTimer() {
+  SetTimer(window, ConsoleMouse::kDragTimer, ConsoleMouse::kDragIntervalMs,
+           nullptr);
+}
+
+void ShowConsoleCaret(ConsoleWindow* console) {
+  const ConsoleBuffer& b = console->buffer;
+  CreateCaret(console->window, nullptr, b.CellWidth(), b.CellHeight());
+  PlaceCaret(console);
+  ShowCaret(console->window);
+}
+
+void HideConsoleCaret(ConsoleWindow* console) {
+  HideCaret(console->window);
+  DestroyCaret();
+}
+
+bool UseFont(ConsoleWindow* console, const LOGFONTA& description,
+             COLORREF textColour) {
+  if (console->font) DeleteObject(console->font);
+  console->font = CreateFontIndirectA(&description);
+  if (!console->font) return false;
+  console->fontDescription = description;
+  console->textColour = textColour;
+  return true;
+}
+
+void UseBackground(ConsoleWindow* console, COLORREF colour) {
+  console->backgroundColour = colour;
+  if (console->backgroundBrush) DeleteObject(console->backgroundBrush);
+  console->backgroundBrush = CreateSolidBrush(colour);
+  HGDIOBJ brush = console->backgroundBrush
+                      ? static_cast<HGDIOBJ>(console->backgroundBrush)
+                      : GetStockObject(WHITE_BRUSH);
+  SetClassLongA(console->window, GCL_HBRBACKGROUND,
+                reinterpret_cast<LONG>(brush));
 }
 
 std::string ConsoleClassName(HINSTANCE instance) {
@@ -282,22 +327,16 @@ namespace {
 
 void LoadSavedFont(ConsoleWindow* console) {
   ConsoleFontSetting saved;
-  if (!ReadFontSetting(&saved)) return;
-  console->font = CreateFontIndirectA(&saved.description);
-  if (!console->font) return;
-  console->fontDescription = saved.description;
-  console->textColour = saved.textColour;
+  if (ReadFontSetting(&saved))
+    UseFont(console, saved.description, saved.textColour);
 }
 
 // The background is what the class brush erases to; painting draws only
 // text (transparently) over it.
 void LoadSavedBackground(ConsoleWindow* console) {
-  if (!ReadColorSetting(&console->backgroundColour)) return;
-  if (!console->window) return;
-  console->backgroundBrush = CreateSolidBrush(console->backgroundColour);
-  if (console->backgroundBrush)
-    SetClassLongA(console->window, GCL_HBRBACKGROUND,
-                  reinterpret_cast<LONG>(console->backgroundBrush));
+  COLORREF colour;
+  if (console->window && ReadColorSetting(&colour))
+    UseBackground(console, colour);
 }
 
 }  // namespace
@@ -416,10 +455,10 @@ LRESULT CALLBACK MainWindowProcedure(HWND window, UINT message, WPARAM wParam,
       OnMinMaxInfo(console, lParam);
       break;
     case WM_SETFOCUS:
-      OnSetFocus(console);
+      ShowConsoleCaret(console);
       return 0;
     case WM_KILLFOCUS:
-      OnKillFocus(console);
+      HideConsoleCaret(console);
       return 0;
     case WM_PAINT:
       OnPaint(console);
@@ -445,11 +484,24 @@ LRESULT CALLBACK MainWindowProcedure(HWND window, UINT message, WPARAM wParam,
     case WM_DROPFILES:
       OnDropFiles(console, wParam);
       return 0;
+    case WM_SYSCOMMAND:
+      if (OnConsoleCommand(console, wParam)) return 0;
+      break;
+    case WM_LBUTTONDOWN:
+      console->mouse.ButtonDown(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
+      return 0;
+    case WM_MOUSEMOVE:
+      console->mouse.Move(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
+      break;
+    case WM_LBUTTONUP:
+      console->mouse.ButtonUp(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
+      return 0;
     case WM_TIMER:
       if (wParam == kThumbTimer) {
         console->DrawPendingThumb();
         return 0;
       }
+      if (wParam == ConsoleMouse::kDragTimer) console->mouse.RepeatDrag();
       break;
   }
   return DefWindowProcA(window, message, wParam, lParam);

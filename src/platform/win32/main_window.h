@@ -10,6 +10,7 @@
 
 #include "console/console.h"
 #include "console/console_buffer.h"
+#include "console/console_mouse.h"
 #include "console/console_streams.h"
 #include "console/key_queue.h"
 
@@ -38,7 +39,20 @@ struct ConsoleWindow final : ConsoleView {
   DWORD thumbDrawnAt = 0;
   bool scrolledSincePaint = false;
   bool wholeRepaintPending = false;
+  // The background dialog's custom colours, white until the user sets
+  // them, kept for the next opening.
+  COLORREF customColours[16] = {
+      RGB(255, 255, 255), RGB(255, 255, 255), RGB(255, 255, 255),
+      RGB(255, 255, 255), RGB(255, 255, 255), RGB(255, 255, 255),
+      RGB(255, 255, 255), RGB(255, 255, 255), RGB(255, 255, 255),
+      RGB(255, 255, 255), RGB(255, 255, 255), RGB(255, 255, 255),
+      RGB(255, 255, 255), RGB(255, 255, 255), RGB(255, 255, 255),
+      RGB(255, 255, 255)};
+  // The character of the Ctrl key that last worked the clipboard, which
+  // is not queued when it follows; 0 for none.
+  uint32_t clipboardChar = 0;
   ConsoleBuffer buffer{this};
+  ConsoleMouse mouse{&buffer, this};
   ConsoleStreams streams{stdin, stdout, stderr};
   KeyQueue keys;
 
@@ -54,6 +68,8 @@ struct ConsoleWindow final : ConsoleView {
   void SetCaption(const char* text) override;
   void ResizeWindow(int clientWidth, int clientHeight) override;
   void ReleaseMouse() override;
+  void CaptureMouse() override;
+  void StartDragTimer() override;
 
   // WM_TIMER of the thumb timer: the scroll bar drawn at its position.
   void DrawPendingThumb();
@@ -64,6 +80,22 @@ struct ConsoleWindow final : ConsoleView {
 // The timer that draws the scroll bar's last position (666 is suspend's,
 // 667 the mouse selection's).
 constexpr UINT_PTR kThumbTimer = 668;
+
+// Measures the cells of the console's font (the system fixed font when it
+// has none).
+void MeasureCells(ConsoleWindow* console);
+// Makes [description] the console's font, drawn in [textColour]; the old
+// font is deleted. False, leaving the system fixed font, when no font can
+// be made from the description.
+bool UseFont(ConsoleWindow* console, const LOGFONTA& description,
+             COLORREF textColour);
+// Makes [colour] the background the class erases to; the stock white
+// brush stays when no brush of the colour can be made.
+void UseBackground(ConsoleWindow* console, COLORREF colour);
+// The caret of the focused console: made at the cursor cell, and removed.
+void ShowConsoleCaret(ConsoleWindow* console);
+void HideConsoleCaret(ConsoleWindow* console);
+bool ConsoleHasFocus(const ConsoleWindow* console);
 
 // The console window class: one per instance ("Tavro%08lX"), so two
 // running programs never share one.

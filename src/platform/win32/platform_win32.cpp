@@ -202,6 +202,22 @@ bool ReadSetting(const char* name, std::string* value) {
   return ok;
 }
 
+bool WriteSetting(const char* name, const char* text) {
+  HKEY key;
+  DWORD disposition;
+  if (RegCreateKeyExA(HKEY_LOCAL_MACHINE, kSettingsKey, 0, nullptr,
+                      REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, nullptr, &key,
+                      &disposition) != ERROR_SUCCESS)
+    return false;
+  LONG status = text ? RegSetValueExA(key, name, 0, REG_SZ,
+                                      reinterpret_cast<const BYTE*>(text),
+                                      static_cast<DWORD>(strlen(text) + 1))
+                     : RegDeleteValueA(key, name);
+  RegCloseKey(key);
+  // Deleting a value that is not there leaves what was asked for.
+  return status == ERROR_SUCCESS || (!text && status == ERROR_FILE_NOT_FOUND);
+}
+
 std::string ModulePath() {
   // A full buffer means the path was cut: ask again with more room.
   return FetchText<std::string>(MAX_PATH + 1, [](char* buffer, DWORD size) {
