@@ -4,11 +4,9 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "base/messages.h"
 #include "library/core_functions.h"
 #include "library/data_description.h"
-#include "library/library_interface.h"
-#include "library/numeric_arguments.h"
+#include "library/vek_library.h"
 #include "values/pool.h"
 #include "values/var.h"
 

@@ -5,12 +5,10 @@
 
 #include <cstring>
 
-#include "base/messages.h"
 #include "base/startup_facts.h"
 #include "library/core_functions.h"
-#include "library/library_interface.h"
-#include "library/numeric_arguments.h"
 #include "library/screen_functions.h"
+#include "library/vek_library.h"
 #include "values/var.h"
 
 namespace {

@@ -5,8 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "base/messages.h"
-#include "library/library_interface.h"
+#include "library/vek_library.h"
 #include "values/var.h"
 
 namespace {

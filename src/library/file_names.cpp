@@ -7,8 +7,7 @@
 
 #include "base/text.h"
 #include "library/core_functions.h"
-#include "library/library_interface.h"
-#include "library/string_text.h"
+#include "library/vek_library.h"
 #include "platform/platform.h"
 #include "values/var.h"
 

@@ -5,7 +5,7 @@
 #include "base/text.h"
 #include "engine/program_run.h"
 #include "library/core_functions.h"
-#include "library/library_interface.h"
+#include "library/vek_library.h"
 
 namespace {
 

@@ -3,11 +3,9 @@
 
 #include <cstdint>
 
-#include "base/messages.h"
 #include "library/core_functions.h"
 #include "library/data_description.h"
-#include "library/library_interface.h"
-#include "library/numeric_arguments.h"
+#include "library/vek_library.h"
 #include "values/var.h"
 
 namespace {

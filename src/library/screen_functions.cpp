@@ -4,9 +4,8 @@
 
 #include <cstdint>
 
-#include "base/context.h"
 #include "console/console.h"
-#include "library/library_interface.h"
+#include "library/vek_library.h"
 #include "values/var.h"
 
 namespace {
@@ -32,12 +31,12 @@ int32_t ClampBelow(int32_t value, int32_t limit) {
 
 // ScreenClear()
 void Lib_ScreenClear(Context* vekcontext) {
-  ConsoleClearPage(vekcontext->window);
+  ConsoleClearPage(VekConsole(vekcontext));
 }
 
 // ScreenCursor([column[, row]])
 void Lib_ScreenCursor(Context* vekcontext) {
-  ConsoleWindow* console = vekcontext->window;
+  ConsoleWindow* console = VekConsole(vekcontext);
   int column = 0, row = 0;
   ConsoleGetCursor(console, &column, &row);
   uint32_t count = VekFuncVarCount(vekcontext);
@@ -60,7 +59,7 @@ void Lib_ScreenCursor(Context* vekcontext) {
 
 // ScreenSize([columns, rows[, lineLimit]])
 void Lib_ScreenSize(Context* vekcontext) {
-  ConsoleWindow* console = vekcontext->window;
+  ConsoleWindow* console = VekConsole(vekcontext);
   uint32_t count = VekFuncVarCount(vekcontext);
   if (count > 0) {
     Var* c = VekFuncVarCheck(vekcontext, 0, VekCheckNumeric);

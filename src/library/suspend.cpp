@@ -3,12 +3,10 @@
 #include <cstdint>
 
 #include "base/context.h"
-#include "base/messages.h"
 #include "base/run_flags.h"
 #include "console/key_queue.h"
 #include "library/core_functions.h"
-#include "library/library_interface.h"
-#include "library/numeric_arguments.h"
+#include "library/vek_library.h"
 #include "library/waits.h"
 #include "platform/platform.h"
 
@@ -35,7 +33,7 @@ void Lib_suspend(Context* vekcontext) {
       wanted <= 0 ? 0
                   : static_cast<uint32_t>(wanted < kLongestWait ? wanted
                                                                 : kLongestWait);
-  if (platform::Suspend(vekcontext->window, milliseconds, WaitShouldStop,
+  if (platform::Suspend(VekConsole(vekcontext), milliseconds, WaitShouldStop,
                         vekcontext) == platform::SuspendOutcome::kNoTimer) {
     VekLibErrorPrintf(vekcontext, MessageText(kMsg6001));
   }

@@ -1,7 +1,7 @@
 // The console keys library: single keys from the console.
 #include "stdlib/console_keys.h"
 
-#include "library/library_interface.h"
+#include "library/vek_library.h"
 #include "stdlib/console_routing.h"
 
 namespace {

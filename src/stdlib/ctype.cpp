@@ -3,8 +3,7 @@
 // case and ASCII conversions.
 #include <array>
 
-#include "library/library_interface.h"
-#include "library/numeric_arguments.h"
+#include "library/vek_library.h"
 #include "stdlib/standard_libraries.h"
 
 namespace {

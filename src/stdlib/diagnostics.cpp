@@ -2,8 +2,7 @@
 // read through the errno define.
 #include <cerrno>
 
-#include "base/messages.h"
-#include "library/library_interface.h"
+#include "library/vek_library.h"
 #include "stdlib/standard_libraries.h"
 
 namespace {

@@ -12,9 +12,7 @@
 #include <type_traits>
 
 #include "base/errors.h"
-#include "base/messages.h"
-#include "library/library_interface.h"
-#include "library/string_text.h"
+#include "library/vek_library.h"
 #include "stdlib/value_source.h"
 
 namespace {

@@ -1,8 +1,7 @@
 // The script functions of the printf and scanf families.
 #include <cstdio>
 
-#include "library/library_interface.h"
-#include "library/string_text.h"
+#include "library/vek_library.h"
 #include "stdlib/console_routing.h"
 #include "stdlib/format.h"
 #include "stdlib/scan.h"

@@ -3,8 +3,7 @@
 // Domain and range errors give the C library's result and errno.
 #include <cmath>
 
-#include "library/library_interface.h"
-#include "library/numeric_arguments.h"
+#include "library/vek_library.h"
 #include "stdlib/standard_libraries.h"
 #include "values/var.h"
 

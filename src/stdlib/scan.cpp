@@ -10,8 +10,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "base/messages.h"
-#include "library/library_interface.h"
+#include "library/vek_library.h"
 #include "stdlib/console_routing.h"
 #include "stdlib/value_source.h"
 #include "values/var.h"

@@ -7,8 +7,8 @@
 
 #include "base/context.h"
 #include "base/standard_streams.h"
-#include "library/library_interface.h"
 #include "library/processes.h"
+#include "library/vek_library.h"
 #include "stdlib/console_routing.h"
 #include "stdlib/streams.h"
 

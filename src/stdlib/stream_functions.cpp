@@ -6,10 +6,8 @@
 #include <cstring>
 #include <string>
 
-#include "base/messages.h"
 #include "library/data_description.h"
-#include "library/library_interface.h"
-#include "library/string_text.h"
+#include "library/vek_library.h"
 #include "platform/stream_files.h"
 #include "stdlib/console_routing.h"
 #include "stdlib/stdio_library.h"

@@ -5,10 +5,9 @@
 #include <cstring>
 
 #include "base/context.h"
-#include "base/messages.h"
 #include "console/console.h"
 #include "console/console_streams.h"
-#include "library/library_interface.h"
+#include "library/vek_library.h"
 #include "platform/stream_files.h"
 #include "stdlib/stdio_library.h"
 #include "values/var.h"

@@ -5,9 +5,7 @@
 #include <cstring>
 #include <string_view>
 
-#include "library/library_interface.h"
-#include "library/numeric_arguments.h"
-#include "library/string_text.h"
+#include "library/vek_library.h"
 #include "stdlib/standard_libraries.h"
 #include "values/var.h"
 

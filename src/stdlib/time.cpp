@@ -7,8 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "library/library_interface.h"
-#include "library/string_text.h"
+#include "library/vek_library.h"
 #include "stdlib/standard_libraries.h"
 #include "values/var.h"
 

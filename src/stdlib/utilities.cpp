@@ -10,13 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "base/messages.h"
 #include "base/run_flags.h"
 #include "console/key_queue.h"
-#include "engine/call.h"
-#include "library/library_interface.h"
-#include "library/numeric_arguments.h"
-#include "library/string_text.h"
+#include "library/vek_library.h"
 #include "platform/platform.h"
 #include "stdlib/format.h"
 #include "stdlib/standard_libraries.h"
@@ -554,7 +550,7 @@ void Lib_system(Context* vekcontext) {
 // exit(code)
 void Lib_exit(Context* vekcontext) {
   int32_t code;
-  if (NumericArgument(vekcontext, 0, &code)) RequestExit(vekcontext, code);
+  if (NumericArgument(vekcontext, 0, &code)) VekRequestExit(vekcontext, code);
 }
 
 // abort([flag]): an error without a message, or with a true flag a stop

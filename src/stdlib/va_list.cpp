@@ -4,8 +4,7 @@
 #include <cstring>
 
 #include "base/context.h"
-#include "base/messages.h"
-#include "library/library_interface.h"
+#include "library/vek_library.h"
 #include "values/var.h"
 
 namespace {

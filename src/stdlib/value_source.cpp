@@ -2,8 +2,7 @@
 #include "stdlib/value_source.h"
 
 #include "base/errors.h"
-#include "base/messages.h"
-#include "library/library_interface.h"
+#include "library/vek_library.h"
 
 ValueSource ArgumentValues(Context* vekcontext, uint32_t first) {
   return {vekcontext, ValueSource::Kind::kArguments, first, {}, nullptr, 0};

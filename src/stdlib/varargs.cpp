@@ -1,8 +1,7 @@
 // The variable-argument library: va_start, va_arg and va_end on the
 // arguments of the calling function.
 #include "base/context.h"
-#include "base/messages.h"
-#include "library/library_interface.h"
+#include "library/vek_library.h"
 #include "stdlib/standard_libraries.h"
 #include "stdlib/va_list.h"
 #include "values/var.h"

@@ -1,20 +1,15 @@
 """Stopping a running script from its console window: Ctrl+Break ends an
 endless loop with ^C and exit code 0; closing the window ends the run with
 255."""
-import os
 import subprocess
-import tempfile
 
-from win32_testing import EXE, check, close_window, equal, ran
+from win32_testing import EXE, check, close_window, equal, files_folder, ran
 
 LOOP = 'printf("go\\n");\nwhile ( 1 )\n   ;\n'
 
 
 def _script(session, text):
-    folder = tempfile.mkdtemp(dir=session.tmp)
-    with open(os.path.join(folder, "loop.vek"), "w") as f:
-        f.write(text)
-    return folder
+    return files_folder(session, {"loop.vek": text})
 
 
 def _console(session, program):

@@ -3,19 +3,15 @@ the window comes up showing it, and a key typed into the window is what
 the script reads."""
 import os
 import subprocess
-import tempfile
 
-from win32_testing import (CELL, CLIENT_ORIGIN, EXE, check, equal, keep_artifact, ran,
-                           settled_screenshot)
+from win32_testing import (CELL, CLIENT_ORIGIN, EXE, check, equal, files_folder, keep_artifact,
+                           ran, settled_screenshot)
 
 SCRIPT = 'printf("Hello from Vek\\n");\nc = getch();\nprintf("got %d\\n", c);\nreturn c;\n'
 
 
 def _script(session):
-    folder = tempfile.mkdtemp(dir=session.tmp)
-    with open(os.path.join(folder, "e2e.vek"), "w") as f:
-        f.write(SCRIPT)
-    return folder
+    return files_folder(session, {"e2e.vek": SCRIPT})
 
 
 def test_posted_key_reaches_the_script(session):

@@ -4,21 +4,14 @@ quoted paths with blanks, script commands run in this process, and the
 window of a program left running."""
 import os
 import shutil
-import tempfile
 
-from win32_testing import EXE, HELPERS, check, close_window, equal, ran
+from win32_testing import EXE, HELPERS, check, close_window, equal, files_folder, ran
 
 PRINT_ARGS = os.path.join(HELPERS, "print_args.exe")
 
 
 def _folder(session, files):
-    folder = tempfile.mkdtemp(dir=session.tmp)
-    for name, text in files.items():
-        path = os.path.join(folder, name)
-        os.makedirs(os.path.dirname(path), exist_ok=True)
-        with open(path, "w") as f:
-            f.write(text)
-    return folder
+    return files_folder(session, files)
 
 
 EXIT_CODES = r'''

@@ -5,7 +5,7 @@ import re
 import tempfile
 
 from win32_testing import (CS_HREDRAW, CS_VREDRAW, EXE, SYSTEM_DEFAULT_CAPTION, WS_EX_TOPMOST,
-                           WS_OVERLAPPEDWINDOW, WS_VSCROLL, Image, check, equal, ran,
+                           WS_OVERLAPPEDWINDOW, WS_VSCROLL, Image, check, equal, files_folder, ran,
                            wait_for_box, windows_path)
 
 MSG_0001 = '0001: Unable to open source file "%s" for reading.'
@@ -107,11 +107,7 @@ def test_empty_command_line_shows_banner(session):
 
 
 def _script_folder(session, scripts):
-    folder = tempfile.mkdtemp(dir=session.tmp)
-    for name, text in scripts.items():
-        with open(os.path.join(folder, name), "w") as f:
-            f.write(text)
-    return folder
+    return files_folder(session, scripts)
 
 
 RECURSE = "f(n){ if (n == 0) return 0; return 1 + f(n-1); }\n"

@@ -8,9 +8,8 @@ script post messages, start timers and look at classes from inside the
 process. Ctrl+Break runs the Windows program itself."""
 import os
 import subprocess
-import tempfile
 
-from win32_testing import CLIENT_ORIGIN, EXE, HELPERS, check, equal, ran, windows_path
+from win32_testing import CLIENT_ORIGIN, EXE, HELPERS, check, equal, files_folder, ran, windows_path
 
 PROBE = os.path.join(HELPERS, "window_library_probe.exe")
 
@@ -177,10 +176,7 @@ WAITING = r"""main()
 
 
 def _folder(session, script):
-    folder = tempfile.mkdtemp(dir=session.tmp)
-    with open(os.path.join(folder, "windows.vek"), "w") as f:
-        f.write(script)
-    return folder
+    return files_folder(session, {"windows.vek": script})
 
 
 def _run(session, script):

@@ -147,14 +147,24 @@ def window_geometry(session, x_window):
     return tuple(int(fields[name]) for name in ("X", "Y", "WIDTH", "HEIGHT"))
 
 
+def files_folder(session, files):
+    """A fresh folder in the session's temporary folder holding [files]
+    (name -> text; a name may lead through subfolders)."""
+    folder = tempfile.mkdtemp(dir=session.tmp)
+    for name, text in files.items():
+        path = os.path.join(folder, name)
+        os.makedirs(os.path.dirname(path), exist_ok=True)
+        with open(path, "w") as f:
+            f.write(text)
+    return folder
+
+
 def start_console(session, name, script, what=None):
     """Runs [script] as <name>.vek from a fresh folder; returns the program,
     its window and the console's X window once both are up. [what] heads
     the failure messages."""
     label = "%s: " % what if what else ""
-    folder = tempfile.mkdtemp(dir=session.tmp)
-    with open(os.path.join(folder, name + ".vek"), "w") as f:
-        f.write(script)
+    folder = files_folder(session, {name + ".vek": script})
     program = session.start_program(EXE, name + ".vek", cwd=folder, timeout=60)
     window = session.wait_for_window(
         lambda w: w["class"].startswith("Tavro") and not w["iconic"],
