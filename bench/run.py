@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Times every workload in bench/workloads with tavro and its peers (Python,
 Lua, Tcl where a version exists), alternating the interpreters in each round
-so that machine drift cancels, and prints medians, ratios and peak memory.
+so that machine drift cancels, and prints medians, the median of the
+round-by-round ratios and peak memory.
 With --wine it also times the loop and fib workloads and an empty script
 (the start-up) with TavroW32.exe under Wine, checking their output."""
 import argparse
@@ -16,12 +17,13 @@ import time
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 WORK = os.path.join(ROOT, "bench", "workloads")
-WORKLOADS = ["fib", "loop", "strings", "arrays", "sieve", "qsort", "structs", "spectral"]
+WORKLOADS = ["fib", "loop", "strings", "arrays", "sieve", "qsort", "structs", "spectral",
+             "wordcount"]
 
 
-def peers():
+def peers(tavro):
     """tavro and the peer interpreters that are installed and have workloads."""
-    found = [("tavro", [os.path.join(ROOT, "build", "host", "tavro")], ".vek"),
+    found = [("tavro", [tavro], ".vek"),
              ("python3", ["python3"], ".py")]
     for name, ext in (("lua5.4", ".lua"), ("tclsh", ".tcl")):
         installed = shutil.which(name) is not None
@@ -58,10 +60,13 @@ def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--rounds", type=int, default=5)
     ap.add_argument("--wine", action="store_true")
+    ap.add_argument("--tavro", default=os.path.join(ROOT, "build", "host", "tavro"),
+                    help="the host program to time (another build, for a before and after)")
     ap.add_argument("workloads", nargs="*")
     a = ap.parse_args()
     names = a.workloads or WORKLOADS
-    interpreters = peers()
+    interpreters = peers(os.path.abspath(a.tavro))
+    subprocess.run([sys.executable, os.path.join(ROOT, "bench", "make_words.py")], check=True)
     results = {}
     references = {}
     ok = True
@@ -85,6 +90,12 @@ def main():
                     ok = False
         results[w] = {n: (statistics.median(s for s, _, _, _ in rs), max(m for _, m, _, _ in rs))
                       for n, rs in runs.items()}
+        # Each round ran the peers back to back, so the ratio of one round
+        # sees the same machine speed on both sides.
+        for peer in ("python3", "lua5.4"):
+            if "tavro" in runs and peer in runs:
+                pairs = zip(runs["tavro"], runs[peer])
+                results[w]["tavro/" + peer] = statistics.median(t[0] / p[0] for t, p in pairs)
     cols = [n for n, _, _ in interpreters]
     print("\n%-9s" % "workload" + "".join("%11s" % c for c in cols) +
           "%10s%10s%12s" % ("t/python", "t/lua", "rss t/py"))
@@ -94,9 +105,8 @@ def main():
         line = "%-9s" % w + "".join(("%10.3fs" % row[c][0]) if c in row else "%11s" % "-" for c in cols)
         t = row.get("tavro")
         py = row.get("python3")
-        lua = row.get("lua5.4")
-        rp = t[0] / py[0] if t and py else float("nan")
-        rl = t[0] / lua[0] if t and lua else float("nan")
+        rp = row.get("tavro/python3", float("nan"))
+        rl = row.get("tavro/lua5.4", float("nan"))
         rm = t[1] / py[1] if t and py else float("nan")
         ratios_py.append(rp)
         ratios_lua.append(rl)

@@ -16,13 +16,19 @@ def mul_Atv(n, v, out):
 def mul_AtAv(n, v, out, tmp):
     mul_Av(n, v, tmp)
     mul_Atv(n, tmp, out)
-n = 250
-u = [1.0] * n; v = [0.0] * n; tmp = [0.0] * n
-for i in range(10):
-    mul_AtAv(n, u, v, tmp)
-    mul_AtAv(n, v, u, tmp)
-vBv = vv = 0.0
-for i in range(n):
-    vBv += u[i] * v[i]
-    vv += v[i] * v[i]
-print("spectral %.9f" % math.sqrt(vBv / vv))
+
+
+def main():
+    n = 250
+    u = [1.0] * n; v = [0.0] * n; tmp = [0.0] * n
+    for i in range(10):
+        mul_AtAv(n, u, v, tmp)
+        mul_AtAv(n, v, u, tmp)
+    vBv = vv = 0.0
+    for i in range(n):
+        vBv += u[i] * v[i]
+        vv += v[i] * v[i]
+    print("spectral %.9f" % math.sqrt(vBv / vv))
+
+
+main()
