@@ -58,6 +58,9 @@ struct Context {
   // -- end of the fields copied from the parent
   Context* parent;
   Context* child = nullptr;
+  // ListOwner(this, kOwnsFunctions), kept so that finding it does not walk
+  // the contexts of a deep nesting; null where it was not set.
+  Context* functionOwner = nullptr;
   uint8_t owns;
   uint8_t returnMode = 0;
   EvalStack* args;

@@ -147,6 +147,7 @@ void InstallFrameVariableNameHook() {
 }
 
 Context* FunctionListOwner(Context* context) {
+  if (context->functionOwner) return context->functionOwner;
   return ListOwner(context, kOwnsFunctions);
 }
 

@@ -7,6 +7,7 @@
 
 #include "base/errors.h"
 #include "base/messages.h"
+#include "engine/call.h"
 #include "engine/context_pool.h"
 #include "engine/library_records.h"
 #include "engine/program_run.h"
@@ -126,6 +127,7 @@ Context* NewTopContext(ConsoleWindow* window) {
   Context* context = AllocateContext();
   *context = Context{};
   context->owns = kOwnsAll;
+  context->functionOwner = context;
   context->window = window;
   context->defines = NewDefineTable(nullptr);
   context->globals = NewVarTable(nullptr);
@@ -150,6 +152,8 @@ void StartChildContext(Context* child, Context* parent,
   child->parent = parent;
   child->child = nullptr;
   child->owns = owns;
+  child->functionOwner =
+      owns & kOwnsFunctions ? child : FunctionListOwner(parent);
   child->returnMode = 0;
   child->args = args;
   child->argc = argc;

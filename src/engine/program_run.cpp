@@ -42,18 +42,7 @@ VarTable* AddCallerAliases(Context* child, Context* caller) {
 void RemoveCallerAliases(Context* child, VarTable* aliases) {
   VarTable* below = aliases->parent;
   child->globals = below;
-  VarEntry** link = &aliases->head;
-  while (VarEntry* entry = *link) {
-    if (entry->alias) {
-      link = &entry->next;
-      continue;
-    }
-    *link = entry->next;
-    entry->next = nullptr;
-    *below->tail = entry;
-    below->tail = &entry->next;
-  }
-  aliases->tail = link;
+  MoveOwnedEntries(aliases, below);
   DestroyVarTable(aliases);
 }
 

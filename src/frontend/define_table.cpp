@@ -11,6 +11,11 @@ namespace {
 
 constexpr uint32_t kInitialBuckets = 64;
 
+// Chains at least this deep remember their lookups in the parents.
+constexpr uint32_t kRememberAtDepth = 4;
+// Moves on whenever a table that is some table's parent gains a definition.
+uint32_t gParentsEpoch = 1;
+
 bool SameName(const Definition* d, const char* name, size_t length) {
   if (d->nameLength != length) return false;
   for (size_t i = 0; i < length; i++)
@@ -44,6 +49,10 @@ void Grow(DefineTable* table) {
 DefineTable* NewDefineTable(DefineTable* parent) {
   DefineTable* table = new DefineTable{};
   table->parent = parent;
+  if (parent) {
+    table->depth = parent->depth + 1;
+    ++parent->children;
+  }
   table->bucketCount = kInitialBuckets;
   table->buckets = new Definition*[kInitialBuckets]();
   return table;
@@ -59,17 +68,58 @@ void DestroyDefineTable(DefineTable* table) {
     d = next;
   }
   delete[] table->buckets;
+  delete table->remembered;
+  if (table->parent) --table->parent->children;
   delete table;
 }
+
+namespace {
+
+// What [table] remembers of the folded name [key] in its parents: true
+// with the definition (or null) in [found].
+bool Remembered(const DefineTable* table, const std::string& key,
+                const Definition** found) {
+  if (table->rememberedEpoch != gParentsEpoch) {
+    if (table->remembered) table->remembered->clear();
+    table->rememberedEpoch = gParentsEpoch;
+    return false;
+  }
+  if (!table->remembered) return false;
+  auto it = table->remembered->find(key);
+  if (it == table->remembered->end()) return false;
+  *found = it->second;
+  return true;
+}
+
+}  // namespace
 
 const char* LookupDefineN(const DefineTable* table, const char* name,
                           size_t length) {
   uint32_t hash = FoldedHash(name, length);
+  const DefineTable* remembering = nullptr;
+  std::string key;
+  const Definition* found = nullptr;
   for (; table; table = table->parent) {
-    if (table->count == 0) continue;
-    if (Definition* d = FindHere(table, name, length, hash)) return d->text;
+    if (table->count) found = FindHere(table, name, length, hash);
+    if (found) break;
+    if (table->depth < kRememberAtDepth) continue;
+    if (!remembering) {
+      key.resize(length);
+      for (size_t i = 0; i < length; i++) key[i] = FoldLetter(name[i]);
+    }
+    if (Remembered(table, key, &found)) break;
+    // The first deep table met learns the answer, so that the next
+    // lookup from a table above stops here.
+    if (!remembering) remembering = table;
   }
-  return nullptr;
+  if (remembering && remembering != table) {
+    if (!remembering->remembered) {
+      remembering->remembered =
+          new std::unordered_map<std::string, const Definition*>();
+    }
+    (*remembering->remembered)[key] = found;
+  }
+  return found ? found->text : nullptr;
 }
 
 const char* LookupDefine(const DefineTable* table, const char* name) {
@@ -85,6 +135,7 @@ void DefineText(DefineTable* table, const char* name, const char* text) {
     d->text = textCopy;
     return;
   }
+  if (table->children) ++gParentsEpoch;
   Definition* d = new Definition{};
   d->name = NewTokenString(name, length);
   d->text = textCopy;

@@ -3,6 +3,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
+#include <unordered_map>
 
 struct Definition {
   Definition* next;      // list order, newest first
@@ -22,6 +24,13 @@ struct DefineTable {
   Definition** buckets;
   uint32_t bucketCount;  // a power of two
   uint32_t count;
+  uint32_t depth;     // parents above this table
+  uint32_t children;  // tables whose parent this is
+  // Deep chains (Interpret inside Interpret) remember what a lookup found
+  // in the parents, and what it did not, until a parent of some table
+  // gains a definition: the folded name to the definition or null.
+  mutable uint32_t rememberedEpoch;
+  mutable std::unordered_map<std::string, const Definition*>* remembered;
 };
 
 DefineTable* NewDefineTable(DefineTable* parent);

@@ -11,6 +11,7 @@
 #include "frontend/function_record.h"
 #include "frontend/token.h"
 #include "values/environment_object.h"
+#include "values/name_index.h"
 #include "values/var.h"
 
 namespace {
@@ -44,11 +45,54 @@ void TakeParameters(FunctionRecord* function, std::vector<char*>* names) {
   }
 }
 
-int32_t FindName(const std::vector<char*>& names, const char* name) {
-  for (size_t i = names.size(); i-- > 0;)
-    if (EqualsIgnoreCase(names[i], name)) return static_cast<int32_t>(i);
-  return -1;
-}
+// The parameters and locals of a function in slot order, indexed once
+// there are many, so that a function of thousands of names resolves them
+// in linear time. A name found twice is the later one, as a walk from the
+// end finds it.
+class LocalNames {
+ public:
+  explicit LocalNames(std::vector<char*>* names) : names_(names) {}
+  ~LocalNames() { index_.Clear(); }
+  LocalNames(const LocalNames&) = delete;
+  LocalNames& operator=(const LocalNames&) = delete;
+
+  int32_t Find(const char* name) {
+    std::vector<char*>& names = *names_;
+    if (names.size() <= values::NameIndex::kBuildAfter) {
+      for (size_t i = names.size(); i-- > 0;)
+        if (EqualsIgnoreCase(names[i], name)) return static_cast<int32_t>(i);
+      return -1;
+    }
+    for (; indexed_ < names.size(); indexed_++) Enter(indexed_);
+    size_t length = 0;
+    uint32_t hash = values::FoldedHashTerminated(name, &length);
+    void* found = index_.Find(hash, [&names, name](void* item) {
+      return EqualsIgnoreCase(names[Slot(item)], name);
+    });
+    return found ? static_cast<int32_t>(Slot(found)) : -1;
+  }
+
+ private:
+  // Items are slot + 1, since null marks a free place in the index.
+  static size_t Slot(void* item) {
+    return reinterpret_cast<uintptr_t>(item) - 1;
+  }
+
+  void Enter(size_t slot) {
+    std::vector<char*>& names = *names_;
+    size_t length = 0;
+    uint32_t hash = values::FoldedHashTerminated(names[slot], &length);
+    const char* name = names[slot];
+    index_.Replace(hash, reinterpret_cast<void*>(slot + 1),
+                   [&names, name](void* item) {
+                     return EqualsIgnoreCase(names[Slot(item)], name);
+                   });
+  }
+
+  std::vector<char*>* names_;
+  values::NameIndex index_{};
+  size_t indexed_ = 0;  // names entered so far
+};
 
 Var* FindGlobal(Context* context, const char* name) {
   return context->globals ? FindVar(context->globals, name) : nullptr;
@@ -85,12 +129,13 @@ bool ResolveNames(FunctionRecord* function, Context* context) {
     function->names = nullptr;
   }
   if (!isGlobalCode) TakeParameters(function, &names);
+  LocalNames locals(&names);
   bool ok = true;
   Token* end = function->code->link;
   for (Token* t = function->code; t && t != end; t = NextToken(t, context)) {
     if (t->code != kTokName) continue;
     char* name = reinterpret_cast<char*>(t->data);
-    int32_t entry = isGlobalCode ? -1 : FindName(names, name);
+    int32_t entry = isGlobalCode ? -1 : locals.Find(name);
     if (entry >= 0) {
       MakeLocal(t, entry, function->parameterCount);
       delete[] name;

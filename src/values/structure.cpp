@@ -46,6 +46,9 @@ void FreeMembers(MemberList* list) {
   MemberEntry* entry = list->first;
   list->first = nullptr;
   list->last = nullptr;
+  list->cursor = nullptr;
+  list->count = 0;
+  list->index.Clear();
   while (entry) {
     MemberEntry* next = entry->next;
     ReleaseVar(entry->var);
@@ -69,7 +72,24 @@ MemberEntry* AppendEntry(MemberList* list, const char* name, size_t length) {
     list->first = entry;
   }
   list->last = entry;
+  ++list->count;
+  if (list->index.Built()) {
+    list->index.Add(FoldedHash(entry->name, length), entry);
+  } else if (list->count > NameIndex::kBuildAfter) {
+    for (MemberEntry* e = list->first; e; e = e->next) {
+      list->index.Add(FoldedHash(e->name, e->nameLength), e);
+    }
+  }
   return entry;
+}
+
+MemberEntry* IndexedEntry(const MemberList* list, const char* name,
+                          size_t length, uint32_t hash) {
+  return static_cast<MemberEntry*>(
+      list->index.Find(hash, [name, length](void* item) {
+        auto* entry = static_cast<MemberEntry*>(item);
+        return NamesEqual(entry->name, entry->nameLength, name, length);
+      }));
 }
 
 }  // namespace
@@ -95,6 +115,12 @@ Var* AppendTypedMember(MemberList* list, const char* name, size_t length,
 
 Var* FindMemberN(MemberList* list, const char* name, size_t length, bool create,
                  uint8_t type, uint8_t dims) {
+  if (list->index.Built()) {
+    MemberEntry* entry =
+        IndexedEntry(list, name, length, FoldedHash(name, length));
+    if (entry) return entry->var;
+    return create ? AppendTypedMember(list, name, length, type, dims) : nullptr;
+  }
   for (MemberEntry* entry = list->first; entry; entry = entry->next) {
     if (NamesEqual(entry->name, entry->nameLength, name, length)) {
       return entry->var;
@@ -107,6 +133,13 @@ Var* FindMemberN(MemberList* list, const char* name, size_t length, bool create,
 // is walked, so that it need not be measured first.
 Var* FindMember(MemberList* list, const char* name, bool create, uint8_t type,
                 uint8_t dims) {
+  if (list->index.Built()) {
+    size_t length = 0;
+    uint32_t hash = FoldedHashTerminated(name, &length);
+    MemberEntry* entry = IndexedEntry(list, name, length, hash);
+    if (entry) return entry->var;
+    return create ? AppendTypedMember(list, name, length, type, dims) : nullptr;
+  }
   for (MemberEntry* entry = list->first; entry; entry = entry->next) {
     if (TerminatedNamesEqual(entry->name, name)) return entry->var;
   }
@@ -115,6 +148,9 @@ Var* FindMember(MemberList* list, const char* name, bool create, uint8_t type,
 }
 
 Var* FindMemberNear(MemberList* list, const char* name, uint32_t* position) {
+  // A long list is a dictionary rather than a record: its index beats
+  // walking to the place a record of the kind would have the name.
+  if (list->index.Built()) return FindMember(list, name, true, kTypeUnknown, 0);
   MemberEntry* entry = list->first;
   for (uint32_t k = 0; entry && k < *position; k++) entry = entry->next;
   if (entry && TerminatedNamesEqual(entry->name, name)) return entry->var;
@@ -132,9 +168,16 @@ Var* FindMemberNear(MemberList* list, const char* name, uint32_t* position) {
 Var* NextMember(MemberList* list, Var* previous, const char** name) {
   MemberEntry* entry = list->first;
   if (previous) {
-    while (entry && entry->var != previous) entry = entry->next;
+    // Listing the members goes on from the one given last.
+    MemberEntry* cursor = list->cursor;
+    if (cursor && cursor->var == previous) {
+      entry = cursor;
+    } else {
+      while (entry && entry->var != previous) entry = entry->next;
+    }
     if (entry) entry = entry->next;
   }
+  list->cursor = entry;
   if (!entry) return nullptr;
   if (name) *name = entry->name;
   return entry->var;

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "values/name_index.h"
 #include "values/var.h"
 
 struct MemberEntry {
@@ -18,6 +19,9 @@ struct MemberEntry {
 struct MemberList {
   MemberEntry* first;
   MemberEntry* last;
+  MemberEntry* cursor;  // the entry NextMember gave last
+  uint32_t count;
+  values::NameIndex index;  // of the entries, once there are many
 };
 
 MemberList* NewMemberList();

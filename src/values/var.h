@@ -18,6 +18,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "values/name_index.h"
+
 struct Context;
 
 // Data-type codes; the numeric ones (byte < int < float) rank by code when
@@ -230,6 +232,14 @@ struct VarTable {
   VarEntry* head;
   VarEntry** tail;
   VarTable* parent;
+  uint32_t count;
+  values::NameIndex index;  // of the entries, once there are many
+  // Deep chains (Interpret inside Interpret) remember what a lookup found
+  // in the parents, until a parent of some table gains an entry.
+  uint32_t depth;     // parents above this table
+  uint32_t children;  // tables whose parent this is
+  uint32_t foundEpoch;
+  values::NameIndex found;  // entries of the parents, by name
 };
 
 VarTable* NewVarTable(VarTable* parent);
@@ -253,6 +263,10 @@ Var* AddAlias(VarTable* table, const char* name, Var* var);
 
 // Frees the entries, their names and the Vars they own.
 void DestroyVarTable(VarTable* table);
+
+// Moves the entries of [from] that own their Var to the end of [to], in
+// their order; the aliases stay.
+void MoveOwnedEntries(VarTable* from, VarTable* to);
 
 // True when [name] has no lower-case ASCII letter: an environment variable.
 bool IsEnvironmentName(const char* name);
