@@ -18,7 +18,7 @@ import time
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 WORK = os.path.join(ROOT, "bench", "workloads")
 WORKLOADS = ["fib", "loop", "strings", "arrays", "sieve", "qsort", "structs", "spectral",
-             "wordcount"]
+             "wordcount", "calls", "grid", "text", "gotos"]
 
 
 def peers(tavro):

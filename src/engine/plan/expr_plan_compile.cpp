@@ -173,7 +173,18 @@ PlanNode* Reader::Bracketed(Token* open, Token* close, bool loneShortcut) {
   } else {
     n = Expression(&t, close, 0, false);
   }
-  if (!n || t != close || t->code == kTokComma) return nullptr;
+  if (n && t && t != close && t->code == kTokComma) {
+    // As at the top of an expression: the value before the comma is
+    // dropped, and the rest up to the bracket is an evaluation of its own.
+    PlanNode* comma = Node(PlanKind::kComma, kTokComma, t);
+    comma->left = n;
+    const ExprPlan* rest = Branch(Next(t), close);
+    if (!rest) return nullptr;
+    comma->branches[0] = rest;
+    n = comma;
+    t = rest->next;
+  }
+  if (!n || t != close) return nullptr;
   return n;
 }
 
