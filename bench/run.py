@@ -3,8 +3,9 @@
 Lua, Tcl where a version exists), alternating the interpreters in each round
 so that machine drift cancels, and prints medians, the median of the
 round-by-round ratios and peak memory.
-With --wine it also times the loop and fib workloads and an empty script
-(the start-up) with TavroW32.exe under Wine, checking their output."""
+With --wine it also times every workload and an empty script (the
+start-up) with TavroW32.exe under Wine, checking their output, and prints
+the time of the script itself against the host build's."""
 import argparse
 import math
 import os
@@ -118,14 +119,15 @@ def main():
 
     print("geometric mean: %.2f x python3, %.2f x lua5.4" % (geomean(ratios_py), geomean(ratios_lua)))
     if a.wine:
-        ok = time_under_wine(a.rounds, results, references) and ok
+        ok = time_under_wine(a.rounds, names, results, references) and ok
     return 0 if ok else 1
 
 
-def time_under_wine(rounds, results, references):
-    """Times loop and fib with TavroW32.exe under Wine against the host
-    build, and an empty script on both: the start-up, which Wine's window
-    costs make most of a short run there. False when an output is wrong."""
+def time_under_wine(rounds, names, results, references):
+    """Times every workload with TavroW32.exe under Wine and an empty script
+    on both programs. The in-script time is a run less the empty script's
+    run of the same program, so Wine's window set-up (reported beside it as
+    the start-up) is not counted. False when an output is wrong."""
     sys.path.insert(0, os.path.join(ROOT, "tests", "win32"))
     from wine_session import WineSession
     exe = os.path.join(ROOT, "build", "win32", "TavroW32.exe")
@@ -136,10 +138,9 @@ def time_under_wine(rounds, results, references):
             f.write("main()\n{\n}\n")
         host_start = statistics.median(
             run_with_rusage([host_exe, "empty.vek"], empty_dir)[0] for _ in range(rounds))
-        jobs = [("start", "empty.vek", empty_dir, host_start, "")]
-        jobs += [(w, w + ".vek", WORK, results.get(w, {}).get("tavro", (float("nan"),))[0],
-                  references.get(w, "")) for w in ("loop", "fib")]
-        for name, script, cwd, host, expected in jobs:
+
+        def wine_median(script, cwd, expected):
+            nonlocal ok
             times = []
             for _ in range(rounds):
                 start = time.perf_counter()
@@ -147,10 +148,17 @@ def time_under_wine(rounds, results, references):
                 times.append(time.perf_counter() - start)
                 if r.exit_code != 0 or r.transcript.strip() != expected:
                     print("wine %s: transcript %r (exit %r), expected %r"
-                          % (name, r.transcript, r.exit_code, expected))
+                          % (script, r.transcript, r.exit_code, expected))
                     ok = False
-            med = statistics.median(times)
-            print("wine %-6s %8.3fs  (%.2f x host, %.3fs)" % (name, med, med / host, host))
+            return statistics.median(times)
+
+        wine_start = wine_median("empty.vek", empty_dir, "")
+        print("\nwine start-up %.3fs (host %.3fs), not counted below" % (wine_start, host_start))
+        print("%-9s%12s%12s%10s" % ("workload", "wine", "host", "w/h"))
+        for w in names:
+            host = results.get(w, {}).get("tavro", (float("nan"),))[0] - host_start
+            wine = wine_median(w + ".vek", WORK, references.get(w, "")) - wine_start
+            print("%-9s%11.3fs%11.3fs%10.2f" % (w, wine, host, wine / host if host > 0 else float("nan")))
     return ok
 
 
