@@ -44,6 +44,7 @@ else
   cmake --build "$dir" -j "$jobs" --target "$program"
 fi
 echo "-- training $program on bench/workloads"
+python3 bench/make_words.py  # the text the wordcount workload reads
 case $preset in
   host)
     for script in bench/workloads/*.vek; do
