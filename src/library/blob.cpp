@@ -7,31 +7,12 @@
 #include "base/errors.h"  // ShowFatalError
 #include "library/core_functions.h"
 #include "library/data_description.h"
+#include "library/field_bytes.h"
 #include "library/vek_library.h"
 #include "values/pool.h"
 #include "values/var.h"
 
 namespace {
-
-// Room for one field; a field is built here before it goes into the blob,
-// so that reading the value can never see the blob move under it.
-class FieldBytes {
- public:
-  explicit FieldBytes(uint32_t size)
-      : bytes_(size <= sizeof small_
-                   ? small_
-                   : static_cast<uint8_t*>(values::AllocateOrDie(size))) {}
-  ~FieldBytes() {
-    if (bytes_ != small_) std::free(bytes_);
-  }
-  FieldBytes(const FieldBytes&) = delete;
-  FieldBytes& operator=(const FieldBytes&) = delete;
-  uint8_t* data() { return bytes_; }
-
- private:
-  uint8_t small_[256];
-  uint8_t* bytes_;
-};
 
 // Bytes from the blob's view to its end; a blob reaching the largest index
 // has one more than an int holds, which does not fit the result.
