@@ -9,7 +9,6 @@
 #include "library/data_description.h"
 #include "library/field_bytes.h"
 #include "library/vek_library.h"
-#include "values/pool.h"
 #include "values/var.h"
 
 namespace {
