@@ -181,6 +181,7 @@ const char* const kMessages[kMessageCount] = {
     "1007: #define \"%s\" refers back to itself; its substitution never "
     "ends.",
     /* 133 */ "1008: #define substitutions nested deeper than %d.",
+    /* 134 */ "5118: Exception %s in %s at address 0x%08X.",
 };
 
 }  // namespace

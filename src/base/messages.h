@@ -136,7 +136,8 @@ enum MessageIndex : int {
   kMsg1613 = 131,
   kMsg1007 = 132,
   kMsg1008 = 133,
-  kMessageCount = 134,
+  kMsg5118 = 134,
+  kMessageCount = 135,
 };
 
 // The format text of a message; an index out of range gives entry 0.

@@ -4,38 +4,21 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "base/errors.h"  // ShowFatalError
 #include "library/core_functions.h"
 #include "library/data_description.h"
+#include "library/field_bytes.h"
 #include "library/vek_library.h"
-#include "values/pool.h"
 #include "values/var.h"
 
 namespace {
 
-// Room for one field; a field is built here before it goes into the blob,
-// so that reading the value can never see the blob move under it.
-class FieldBytes {
- public:
-  explicit FieldBytes(uint32_t size)
-      : bytes_(size <= sizeof small_
-                   ? small_
-                   : static_cast<uint8_t*>(values::AllocateOrDie(size))) {}
-  ~FieldBytes() {
-    if (bytes_ != small_) std::free(bytes_);
-  }
-  FieldBytes(const FieldBytes&) = delete;
-  FieldBytes& operator=(const FieldBytes&) = delete;
-  uint8_t* data() { return bytes_; }
-
- private:
-  uint8_t small_[256];
-  uint8_t* bytes_;
-};
-
-// Bytes from the blob's view to its end.
+// Bytes from the blob's view to its end; a blob reaching the largest index
+// has one more than an int holds, which does not fit the result.
 int32_t BlobEnd(Var* blob) {
   int32_t min = 0;
   const int32_t max = VekGetSpan(blob, &min);
+  if (max == INT32_MAX) ShowFatalError(kMsg0003);
   return max >= 0 ? max + 1 : 0;
 }
 
@@ -125,8 +108,9 @@ void Lib_BLObPut(Context* vekcontext) {
       !BigEndianMode(vekcontext, &bigEndian)) {
     return;
   }
+  // The result is where the next field starts, so it must be an int too.
   const int64_t end = int64_t{offset} + size;
-  if (end - 1 > INT32_MAX) {
+  if (end > INT32_MAX) {
     VekLibErrorPrintf(vekcontext, MessageText(kMsg5117));
     return;
   }

@@ -2,10 +2,13 @@
 #include "library/memory_access.h"
 
 #include <cstdint>
+#include <cstring>
 
 #include "library/core_functions.h"
 #include "library/data_description.h"
+#include "library/field_bytes.h"
 #include "library/vek_library.h"
+#include "platform/platform.h"
 #include "values/var.h"
 
 namespace {
@@ -64,6 +67,31 @@ Var* DescriptionArgument(Context* vekcontext, uint32_t k, Var* fallback) {
   return fallback;
 }
 
+// One copy between raw memory and a field's bytes, run under the fault
+// guard: a wild address becomes 5118 instead of the end of the process.
+struct RawCopy {
+  void* to;
+  const void* from;
+  uint32_t size;
+};
+
+void CopyRaw(void* data) {
+  const RawCopy* copy = static_cast<const RawCopy*>(data);
+  std::memcpy(copy->to, copy->from, copy->size);
+}
+
+bool GuardedCopy(Context* vekcontext, const char* function, int32_t address,
+                 void* to, const void* from, uint32_t size) {
+  RawCopy copy{to, from, size};
+  const uint32_t fault = size ? platform::RunGuarded(CopyRaw, &copy) : 0;
+  if (fault) {
+    VekLibErrorPrintf(vekcontext, MessageText(kMsg5118),
+                      platform::FaultName(fault).c_str(), function,
+                      static_cast<unsigned>(address));
+  }
+  return fault == 0;
+}
+
 }  // namespace
 
 int32_t AddressToScriptInt(const void* address) {
@@ -88,7 +116,8 @@ void* ScriptIntToAddress(int32_t value) {
 }
 
 // peek(address [, description]): no check is made that the memory is
-// there, as with any raw address.
+// there, as with any raw address; a fault reading it is an error of the
+// script.
 void Lib_peek(Context* vekcontext) {
   int32_t value = 0;
   uint8_t* address = nullptr;
@@ -99,11 +128,14 @@ void Lib_peek(Context* vekcontext) {
   bool bigEndian = false;
   if (description && DescriptionSize(vekcontext, description, &size) &&
       BigEndianMode(vekcontext, &bigEndian)) {
-    Var* result = VekCreateVar(kTypeUnknown, 0);
-    if (GetField(vekcontext, result, address, description, bigEndian)) {
-      VekReturnVar(vekcontext, result, VekReturnOwned);
-    } else {
-      VekDestroyVar(result);
+    FieldBytes field(size);
+    if (GuardedCopy(vekcontext, "peek", value, field.data(), address, size)) {
+      Var* result = VekCreateVar(kTypeUnknown, 0);
+      if (GetField(vekcontext, result, field.data(), description, bigEndian)) {
+        VekReturnVar(vekcontext, result, VekReturnOwned);
+      } else {
+        VekDestroyVar(result);
+      }
     }
   }
   ClearVar(&fallback);
@@ -120,10 +152,17 @@ void Lib_poke(Context* vekcontext) {
   uint32_t size = 0;
   bool bigEndian = false;
   if (value && description && DescriptionSize(vekcontext, description, &size) &&
-      BigEndianMode(vekcontext, &bigEndian) &&
-      PutField(vekcontext, address, size, description, value, bigEndian)) {
-    const uint32_t next = static_cast<uint32_t>(start) + size;
-    VekReturnLong(vekcontext, static_cast<int32_t>(next));
+      BigEndianMode(vekcontext, &bigEndian)) {
+    // The bytes are read first: those a field leaves alone (the end of a
+    // FLOAT80) keep their value.
+    FieldBytes field(size);
+    if (GuardedCopy(vekcontext, "poke", start, field.data(), address, size) &&
+        PutField(vekcontext, field.data(), size, description, value,
+                 bigEndian) &&
+        GuardedCopy(vekcontext, "poke", start, address, field.data(), size)) {
+      const uint32_t next = static_cast<uint32_t>(start) + size;
+      VekReturnLong(vekcontext, static_cast<int32_t>(next));
+    }
   }
   ClearVar(&fallback);
 }

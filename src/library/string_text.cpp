@@ -6,6 +6,8 @@
 
 #include <cstring>
 
+#include "base/errors.h"
+#include "base/messages.h"
 #include "library/library_interface.h"
 #include "values/array_span.h"
 #include "values/var.h"
@@ -21,19 +23,24 @@ ArrayPlace ArrayOf(Var* var) {
   return place;
 }
 
-// Elements of [place]'s storage from its index to the end.
+// Elements of [place]'s storage from its index to the end. A view seen
+// from below index 0 can reach past what a script's int counts; such a
+// range cannot be measured and ends as out of memory.
 int32_t ElementsFrom(ArrayPlace place) {
   const int64_t n =
       int64_t{place.data->minIndex} + place.data->count - place.index;
+  if (n > INT32_MAX) ShowFatalError(kMsg0003);
   return n > 0 ? static_cast<int32_t>(n) : 0;
 }
 
 // Makes [offset] .. [offset] + [count] - 1 from [dest]'s view exist and
-// returns the storage and the index of the first.
-ArrayPlace GrowTo(Var* dest, int32_t offset, int32_t count) {
+// returns the storage and the index of the first. A range past the
+// largest index does not fit any array.
+ArrayPlace GrowTo(Var* dest, int32_t offset, int64_t count) {
   ArrayPlace place = Resolve(dest);
-  place.index = static_cast<int32_t>(static_cast<uint32_t>(place.index) +
-                                     static_cast<uint32_t>(offset));
+  const int64_t first = int64_t{place.index} + offset;
+  if (first + count - 1 > INT32_MAX) ShowFatalError(kMsg0003);
+  place.index = static_cast<int32_t>(first);
   Ensure(place.data, place.index, static_cast<uint32_t>(count), false);
   return place;
 }
@@ -84,7 +91,7 @@ void CopyBytes(Var* dest, int32_t destOffset, Var* src, int32_t srcOffset,
 void CopyTerminated(Var* dest, int32_t destOffset, Var* src, int32_t count) {
   // The zero byte goes first: it grows dest to its full length, so the
   // copy after it reads the source where it now lies.
-  const ArrayPlace to = GrowTo(dest, destOffset, count + 1);
+  const ArrayPlace to = GrowTo(dest, destOffset, int64_t{count} + 1);
   BytesAt(to)[count] = 0;
   if (to.data->isString) KeepTerminated(to.data);
   if (count == 0) return;

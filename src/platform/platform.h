@@ -186,8 +186,14 @@ struct RawCallResult {
 RawCallResult RawCall(void* procedure, CallConvention convention,
                       const CallArgument* args, size_t count);
 
-// How a fault code of RawCall is written in messages: "0xC0000005" on
-// Windows, a signal's name on hosts.
+// Runs [body]([data]) so that a fault inside it (an access violation,
+// another exception or signal) ends it with its code instead of ending the
+// process: 0 when it ran to its end. A body cut short by a fault is left
+// without its cleanup, so it holds nothing that needs any.
+uint32_t RunGuarded(void (*body)(void*), void* data);
+
+// How a fault code of RawCall or RunGuarded is written in messages:
+// "0xC0000005" on Windows, a signal's name on hosts.
 std::string FaultName(uint32_t fault);
 
 }  // namespace platform

@@ -1,6 +1,8 @@
 // The script functions of the printf and scanf families.
+#include <cstdint>
 #include <cstdio>
 
+#include "base/errors.h"  // ShowFatalError
 #include "library/vek_library.h"
 #include "stdlib/console_routing.h"
 #include "stdlib/format.h"
@@ -63,9 +65,9 @@ void PrintTo(Context* vekcontext, std::FILE* stream, uint32_t k, bool vaList) {
   }
   const size_t written =
       ConsoleWrite(vekcontext, text.data(), 1, text.size(), stream);
-  VekReturnLong(vekcontext, written == text.size()
-                                ? static_cast<int32_t>(text.size())
-                                : -1);
+  // A count an int cannot hold is reported as the C library does: -1.
+  const bool counted = written == text.size() && text.size() <= INT32_MAX;
+  VekReturnLong(vekcontext, counted ? static_cast<int32_t>(text.size()) : -1);
 }
 
 void PrintToFile(Context* vekcontext, bool vaList) {
@@ -88,6 +90,8 @@ void PrintToString(Context* vekcontext, bool vaList) {
     return;
   }
   std::string& text = DataOf(vekcontext)->text;
+  // The text and its zero byte must fit an array from index 0.
+  if (text.size() > INT32_MAX) ShowFatalError(kMsg0003);
   const uint32_t length = static_cast<uint32_t>(text.size());
   text.push_back('\0');
   VekPutBytes(destination, text.data(), 0, length + 1);

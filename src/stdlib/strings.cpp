@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "base/errors.h"  // ShowFatalError
 #include "library/vek_library.h"
 #include "stdlib/standard_libraries.h"
 #include "values/var.h"
@@ -274,14 +275,21 @@ void Lib_strcpy(Context* vekcontext) {
   Var* src = VekFuncVarCheck(vekcontext, 1, VekCheckString);
   if (!src) return;
   const int32_t length = static_cast<int32_t>(TextOf(src).size());
-  int32_t n;
-  if (!ReadCount(vekcontext, 2, length + 1, &n)) return;
+  // The text and its zero byte: one more than an int when the text is as
+  // long as a view can be.
+  int64_t n = int64_t{length} + 1;
+  if (VekFuncVarCount(vekcontext) > 2) {
+    int32_t given;
+    if (!ReadCount(vekcontext, 2, 0, &given)) return;
+    n = given;
+  }
   Var* dest = PrepareDestination(vekcontext, 0, true);
   if (!dest) return;
   if (n > 0) {
-    const int32_t copied = std::min(length, n - 1);
+    const int32_t copied =
+        static_cast<int32_t>(std::min(int64_t{length}, n - 1));
     CopyBytes(dest, 0, src, 0, copied);
-    FillBytes(dest, copied, 0, n - copied);
+    FillBytes(dest, copied, 0, static_cast<int32_t>(n - copied));
   }
   ReturnDestination(vekcontext, dest);
 }
@@ -291,6 +299,7 @@ void Lib_strcpy(Context* vekcontext) {
 void AppendText(Var* dest, int32_t* pos, Var* src, int32_t limit) {
   const int32_t length = static_cast<int32_t>(TextOf(src).size());
   const int32_t count = std::min(length, limit);
+  if (int64_t{*pos} + count > INT32_MAX) ShowFatalError(kMsg0003);
   CopyTerminated(dest, *pos, src, count);
   *pos += count;
 }

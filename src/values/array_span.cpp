@@ -409,6 +409,8 @@ void SetSpan(Var* var, int32_t min, int32_t max) {
   if (EffectiveDims(var) == 0) return;
   ArrayPlace place = Resolve(var);
   const int64_t count = max >= min ? static_cast<int64_t>(max) - min + 1 : 0;
+  // -2^31 .. 2^31 - 1 is one element more than a storage holds.
+  if (count > kMaxElements) ShowFatalError(kMsg0003);
   Ensure(place.data, Wrap(static_cast<int64_t>(place.index) + min),
          static_cast<uint32_t>(count), true);
 }

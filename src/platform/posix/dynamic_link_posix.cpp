@@ -1,9 +1,8 @@
-// Modules and raw calls on hosts: dlopen and dlsym find the procedure,
-// libffi makes the call with each argument as the C type it is, and a
-// fault inside the callee jumps back to the caller as a fault code.
+// Modules and raw calls on hosts: dlopen and dlsym find the procedure and
+// libffi makes the call with each argument as the C type it is, under the
+// fault guard.
 #include <dlfcn.h>
 #include <ffi.h>
-#include <setjmp.h>
 #include <signal.h>
 
 #include <string>
@@ -14,56 +13,6 @@
 namespace platform {
 
 namespace {
-
-// The signals a faulting callee raises; each ends the call instead of the
-// process.
-const int kFaultSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL};
-constexpr size_t kFaultSignalCount =
-    sizeof kFaultSignals / sizeof kFaultSignals[0];
-
-// The handler runs on a stack of its own, so that a callee that ran out of
-// stack is caught too.
-constexpr size_t kFaultStackBytes = 64 * 1024;
-alignas(16) char faultStack[kFaultStackBytes];
-
-// The jump back into the call in progress (the interpreter has one thread).
-sigjmp_buf* activeJump = nullptr;
-
-void OnFault(int signal) { siglongjmp(*activeJump, signal); }
-
-// While it lives, the fault signals jump back to [jump]; afterwards the
-// handlers and the signal stack are the ones before it.
-class FaultGuard {
- public:
-  explicit FaultGuard(sigjmp_buf* jump) : outerJump_(activeJump) {
-    activeJump = jump;
-    stack_t stack{};
-    stack.ss_sp = faultStack;
-    stack.ss_size = sizeof faultStack;
-    sigaltstack(&stack, &oldStack_);
-    struct sigaction action {};
-    action.sa_handler = OnFault;
-    action.sa_flags = SA_ONSTACK;
-    sigemptyset(&action.sa_mask);
-    for (size_t i = 0; i < kFaultSignalCount; ++i) {
-      sigaction(kFaultSignals[i], &action, &oldActions_[i]);
-    }
-  }
-  ~FaultGuard() {
-    for (size_t i = 0; i < kFaultSignalCount; ++i) {
-      sigaction(kFaultSignals[i], &oldActions_[i], nullptr);
-    }
-    sigaltstack(&oldStack_, nullptr);
-    activeJump = outerJump_;
-  }
-  FaultGuard(const FaultGuard&) = delete;
-  FaultGuard& operator=(const FaultGuard&) = delete;
-
- private:
-  sigjmp_buf* outerJump_;
-  stack_t oldStack_{};
-  struct sigaction oldActions_[kFaultSignalCount] {};
-};
 
 ffi_type* FfiType(CallArgument::Kind kind) {
   switch (kind) {
@@ -77,18 +26,17 @@ ffi_type* FfiType(CallArgument::Kind kind) {
   return &ffi_type_sint32;
 }
 
-// The call itself, apart from the jump buffer's frame: what siglongjmp
-// leaves behind in locals here is never read.
-void CallThroughFfi(ffi_cif* cif, void* procedure, void** values,
-                    ffi_arg* result, uint32_t* fault) {
-  sigjmp_buf jump;
-  FaultGuard guard(&jump);
-  const int signal = sigsetjmp(jump, 1);
-  if (signal == 0) {
-    ffi_call(cif, reinterpret_cast<void (*)()>(procedure), result, values);
-  } else {
-    *fault = static_cast<uint32_t>(signal);
-  }
+struct FfiCall {
+  ffi_cif* cif;
+  void* procedure;
+  void** values;
+  ffi_arg* result;
+};
+
+void CallThroughFfi(void* data) {
+  FfiCall* call = static_cast<FfiCall*>(data);
+  ffi_call(call->cif, reinterpret_cast<void (*)()>(call->procedure),
+           call->result, call->values);
 }
 
 }  // namespace
@@ -150,23 +98,10 @@ RawCallResult RawCall(void* procedure, CallConvention /*convention*/,
     return result;
   }
   ffi_arg value = 0;
-  CallThroughFfi(&cif, procedure, values.data(), &value, &result.fault);
+  FfiCall call{&cif, procedure, values.data(), &value};
+  result.fault = RunGuarded(CallThroughFfi, &call);
   result.value = static_cast<int32_t>(static_cast<uint32_t>(value));
   return result;
-}
-
-std::string FaultName(uint32_t fault) {
-  switch (fault) {
-    case SIGSEGV:
-      return "SIGSEGV";
-    case SIGBUS:
-      return "SIGBUS";
-    case SIGFPE:
-      return "SIGFPE";
-    case SIGILL:
-      return "SIGILL";
-  }
-  return "signal " + std::to_string(fault);
 }
 
 }  // namespace platform

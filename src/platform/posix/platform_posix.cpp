@@ -19,6 +19,23 @@ namespace {
 // Lowest usable address of the interpreter thread's stack.
 thread_local char* t_stackLow = nullptr;
 
+// Stack kept back below what StackRemaining reports, for the code that runs
+// past the last check: reporting 8000 at the deepest point (the message
+// and its position line) takes up to about 4 KB here, and 10 KB in a
+// sanitizer build, whose frames are larger; those builds keep back more.
+#if defined(__SANITIZE_ADDRESS__)
+#define TAVRO_LARGE_FRAMES 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define TAVRO_LARGE_FRAMES 1
+#endif
+#endif
+#ifdef TAVRO_LARGE_FRAMES
+constexpr size_t kStackKeptBack = 256 * 1024;
+#else
+constexpr size_t kStackKeptBack = 16 * 1024;
+#endif
+
 }  // namespace
 
 namespace posix {
@@ -31,7 +48,7 @@ void RecordStackBounds() {
   size_t guard = 0;
   if (pthread_attr_getstack(&attr, &base, &size) == 0) {
     pthread_attr_getguardsize(&attr, &guard);
-    t_stackLow = static_cast<char*>(base) + guard;
+    t_stackLow = static_cast<char*>(base) + guard + kStackKeptBack;
   }
   pthread_attr_destroy(&attr);
 }
