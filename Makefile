@@ -1,7 +1,7 @@
 # The README's commands: `make run` and `make test`.
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: all host win32 asan run test deps-host deps-test check bench clean
+.PHONY: all host win32 asan fuzzers fuzz run test deps-host deps-test check bench clean
 
 all: host win32
 
@@ -22,15 +22,27 @@ asan:
 	cmake --preset asan >/dev/null
 	cmake --build --preset asan -j $(JOBS)
 
+# The libFuzzer targets (clang).
+fuzzers:
+	cmake --preset fuzz >/dev/null
+	cmake --build --preset fuzz --target fuzzers -j $(JOBS)
+
+# Each fuzz target for SECONDS seconds from the golden scripts' seeds.
+SECONDS ?= 60
+fuzz: deps-host fuzzers
+	python3 tests/fuzz/run_fuzzers.py --seconds $(SECONDS)
+
 run: deps-host host
 	build/host/tavro examples/hello.vek
 
-test: deps-test all
+test: deps-test all asan fuzzers
 	python3 tests/run_all.py
 
-# Unit tests under AddressSanitizer and UBSan (leaks included).
-check: deps-host asan
-	build/asan/tests/unit/unit_tests
+# The host suites under AddressSanitizer and UBSan (leaks included), and
+# each fuzz target for a minute.
+check: deps-host asan fuzzers
+	python3 tests/run_all.py --sanitized
+	python3 tests/fuzz/run_fuzzers.py --seconds 60
 
 clean:
 	rm -rf build

@@ -1,6 +1,9 @@
 #!/usr/bin/env python3
 """Runs every suite (unit, golden on the host, golden and Windows-only tests
-under Wine) and ends with one summary line `N passed, M failed`."""
+under Wine; the host suites again on the ASan + UBSan build and each fuzz
+target briefly, when those builds exist) and ends with one summary line
+`N passed, M failed`. With --sanitized only the host suites of the
+sanitizer build run."""
 import json
 import os
 import re
@@ -30,9 +33,9 @@ def run_counted(title, argv, env=None):
     return 0, 1
 
 
-def run_unit():
-    print("== unit tests", flush=True)
-    exe = os.path.join(ROOT, "build", "host", "tests", "unit", "unit_tests")
+def run_unit(build="host"):
+    print("== unit tests, " + build, flush=True)
+    exe = os.path.join(ROOT, "build", build, "tests", "unit", "unit_tests")
     with tempfile.TemporaryDirectory() as tmp:
         report = os.path.join(tmp, "unit.json")
         p = subprocess.run([exe, "--gtest_brief=1", "--gtest_output=json:" + report], cwd=ROOT)
@@ -50,12 +53,35 @@ def run_unit():
     return passed, failed
 
 
+SANITIZED = os.path.join(ROOT, "build", "asan", "tavro")
+FUZZERS = os.path.join(ROOT, "build", "fuzz", "tests", "fuzz", "program_fuzzer")
+
+
+def run_sanitized(add):
+    """Unit tests, golden scripts on both paths and the walk differential on
+    the ASan + UBSan build (LeakSanitizer included)."""
+    env = {"ASAN_OPTIONS": "detect_leaks=1:abort_on_error=0", "UBSAN_OPTIONS": "halt_on_error=1"}
+    add(run_unit("asan"))
+    golden = [sys.executable, "tests/run_golden.py", "--target", "host", "--exe", SANITIZED]
+    add(run_counted("golden scripts, host, sanitized", golden, env))
+    add(run_counted("golden scripts, host, every evaluation walked, sanitized", golden,
+                    dict(env, TAVRO_WALK="1")))
+    add(run_counted("prepared against walked code, sanitized",
+                    [sys.executable, "tests/host/run_walk_differential.py", "--exe", SANITIZED,
+                     "--count", "100"], env))
+
+
 def main():
     totals = [0, 0]
 
     def add(result):
         totals[0] += result[0]
         totals[1] += result[1]
+
+    if "--sanitized" in sys.argv[1:]:
+        run_sanitized(add)
+        print("%d passed, %d failed" % tuple(totals))
+        return 1 if totals[1] else 0
 
     add(run_counted("layering of the source folders", [sys.executable, "tests/layering/check_includes.py"]))
     add(run_unit())
@@ -77,6 +103,11 @@ def main():
                         [sys.executable, "tests/docs/run_doc_examples.py", "--target", "win32"]))
     if os.path.exists(os.path.join(ROOT, "tests", "win32", "run_win32_tests.py")):
         add(run_counted("Windows-only tests under Wine", [sys.executable, "tests/win32/run_win32_tests.py"]))
+    if os.path.exists(SANITIZED):
+        run_sanitized(add)
+    if os.path.exists(FUZZERS):
+        add(run_counted("fuzz targets, 20 s each",
+                        [sys.executable, "tests/fuzz/run_fuzzers.py", "--seconds", "20"]))
     print("%d passed, %d failed" % tuple(totals))
     return 1 if totals[1] else 0
 

@@ -1,6 +1,7 @@
 #!/bin/sh
 # Installs what the builds and tests need on Debian, when it is missing.
-#   install-deps.sh host   compiler, CMake, GoogleTest, libffi, Python
+#   install-deps.sh host   compilers (with clang's sanitizer and fuzzer
+#                          runtimes), CMake, GoogleTest, libffi, Python
 #   install-deps.sh test   the above plus mingw-w64, Wine, Xvfb, xdotool, ImageMagick
 set -eu
 what=${1:-host}
@@ -15,6 +16,9 @@ have_cmd cmake || need="$need cmake"
 have_cmd python3 || need="$need python3"
 [ -f /usr/src/googletest/CMakeLists.txt ] || need="$need googletest"
 have_pkg libffi-dev || need="$need libffi-dev"
+# The sanitizer builds and the libFuzzer targets.
+have_cmd clang++ || need="$need clang"
+have_pkg libclang-rt-14-dev || have_pkg libclang-rt-dev || need="$need libclang-rt-14-dev"
 
 i386=no
 if [ "$what" = test ]; then

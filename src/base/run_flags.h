@@ -4,6 +4,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstdint>
 
 // Set by Ctrl+Break, the Break menu item, closing the console and abort:
 // the statement executor stops the script at its next statement. Atomic so
@@ -20,3 +21,10 @@ void RequestClose();
 // Script window procedures now running; while one runs, statements do not
 // pump window messages.
 extern int g_windowProcedureNesting;
+
+#ifdef TAVRO_STATEMENT_BUDGET
+// Fuzz builds only: statements the process may still run before the
+// statement executor stops the script as a break would, so that a script
+// that loops for ever ends.
+extern int64_t g_statementBudget;
+#endif

@@ -189,6 +189,20 @@ bool WriteBoundExecutable(Context* context) {
   return true;
 }
 
+bool ReadBoundCode(Context* context, const uint8_t* code, size_t size) {
+  CodeReader reader{code, code + size};
+  bool globalCode = false;
+  while (reader.end - reader.position >= 2) {
+    uint16_t word = reader.position[0] | reader.position[1] << 8;
+    reader.position += 2;
+    if (word != kStreamFunctionStart) continue;
+    FunctionRecord* function = ReadFunctionCode(context, &reader);
+    if (!function) return false;
+    if (std::strcmp(function->name, kGlobalCodeName) == 0) globalCode = true;
+  }
+  return globalCode;
+}
+
 bool LoadBoundCode(Context* context, std::string* programPath) {
   std::string path = ProgramPath();
   std::FILE* file = std::fopen(path.c_str(), "rb");
@@ -199,18 +213,9 @@ bool LoadBoundCode(Context* context, std::string* programPath) {
   std::fclose(file);
   // A file cut short or a damaged stream ends here rather than in the run.
   if (!whole) FailLoad(kMsg0103, path);
-  const uint8_t* start = reinterpret_cast<const uint8_t*>(code.data());
-  CodeReader reader{start, start + code.size()};
-  bool globalCode = false;
-  while (reader.end - reader.position >= 2) {
-    uint16_t word = reader.position[0] | reader.position[1] << 8;
-    reader.position += 2;
-    if (word != kStreamFunctionStart) continue;
-    FunctionRecord* function = ReadFunctionCode(context, &reader);
-    if (!function) FailLoad(kMsg0103, path);
-    if (std::strcmp(function->name, kGlobalCodeName) == 0) globalCode = true;
-  }
-  if (!globalCode) FailLoad(kMsg0103, path);
+  if (!ReadBoundCode(context, reinterpret_cast<const uint8_t*>(code.data()),
+                     code.size()))
+    FailLoad(kMsg0103, path);
   *programPath = path;
   return true;
 }

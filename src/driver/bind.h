@@ -2,6 +2,8 @@
 // with a script's code appended, and reading that code back at start.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
 
 struct Context;
@@ -26,6 +28,10 @@ bool BindProgram(Context* top, const std::string& commandLine, int mode,
 // written, when a function's names cannot be resolved (the error is
 // raised).
 bool WriteBoundExecutable(Context* context);
+
+// Reads the appended code [code] ([size] bytes) into [context]'s function
+// list; false when the stream is cut short or damaged or has no global code.
+bool ReadBoundCode(Context* context, const uint8_t* code, size_t size);
 
 // Reads the code bound into this executable into [context]'s function list
 // and gives the program's path in [programPath]. A file that cannot be

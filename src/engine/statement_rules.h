@@ -68,6 +68,10 @@ inline bool Housekeeping(Context* context) {
       context->state != kStateNone)
     return false;
   if (g_breakFlag.load(std::memory_order_relaxed)) return StopOnBreak(context);
+#ifdef TAVRO_STATEMENT_BUDGET
+  if (g_statementBudget <= 0) return StopOnBreak(context);
+  g_statementBudget--;
+#endif
   return true;
 }
 

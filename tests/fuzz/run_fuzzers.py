@@ -1,0 +1,136 @@
+#!/usr/bin/env python3
+"""Runs every libFuzzer target of build/fuzz for a while, each from a seed
+corpus made from the golden scripts, and ends with the summary line
+`N passed, M failed` (a target passes when it found nothing). What a target
+finds is kept in build/fuzz/findings/TARGET/.
+
+  run_fuzzers.py [--seconds N] [--build DIR] [TARGET...]
+"""
+import argparse
+import glob
+import os
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+
+ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+SCRIPTS = os.path.join(ROOT, "tests", "scripts")
+TARGETS = ["frontend", "program", "bound_code", "environment", "format", "parse_literal",
+           "data_description"]
+SEP = b"\xff"
+LITERAL = re.compile(rb'"(?:[^"\\\n]|\\.)*"|\'(?:[^\'\\\n]|\\.)+\'|\b0[xX][0-9a-fA-F]+\b|\b\d+(?:\.\d*)?(?:[eE][-+]?\d+)?\b')
+
+
+def scripts():
+    return sorted(glob.glob(os.path.join(SCRIPTS, "**", "*.vek"), recursive=True))
+
+
+def literals():
+    found = set()
+    for path in scripts():
+        with open(path, "rb") as f:
+            found.update(LITERAL.findall(f.read()))
+    return sorted(found)
+
+
+def unquote(literal):
+    return literal[1:-1] if literal[:1] == b'"' else literal
+
+
+def write_seeds(folder, seeds):
+    os.makedirs(folder, exist_ok=True)
+    for k, seed in enumerate(seeds):
+        with open(os.path.join(folder, "seed%05d" % k), "wb") as f:
+            f.write(seed)
+
+
+def make_corpora(build, corpus):
+    """The seeds of every target under [corpus]/TARGET."""
+    texts = []
+    for path in scripts():
+        with open(path, "rb") as f:
+            texts.append(f.read())
+    lits = literals()
+    values = [b"12", b"-7", b"2.5", b'"ab"', b"'x'", b"0x41", b"1e300"]
+    formats = [unquote(l) for l in lits if b"%" in l and l[:1] == b'"']
+    seeds = {
+        "frontend": [b"\x00" + t for t in texts],
+        "program": texts,
+        "parse_literal": lits,
+        "environment": [b"=" + l for l in lits] + [
+            b".A=1\n.B=\"x\"", b"[0]=1\n[1]=2", b".S.T[2]=3.5", b"=\"a\\\"b\"", b"[-1]=0"],
+        "format": [f + SEP + b"12 ab 3.5 xyz" + SEP + SEP.join(values) for f in formats],
+        "data_description": [
+            bytes([bits]) + d + SEP + v + SEP + b"\x01\x02\x03\x04\x05\x06\x07\x08\x09\x0a" + SEP + o
+            for bits in (0x1F, 0x3F, 0x0B)
+            for d, v in ((b"d = UWORD16", b"v = 0x1234"), (b"d = FLOAT64", b"v = 2.5"),
+                         (b"d = SWORD24", b"v = -5"), (b"d = 4", b'v = "abcd"'),
+                         (b"d.a = UWORD8; d._f = 2; d.b = FLOAT32", b"v.a = 7; v.b = 1.5"),
+                         (b"d.s.t = SWORD32; d.u = FLOAT80", b"v.s.t = -9; v.u = 3.25"))
+            for o in (b"0", b"1", b"-1")],
+    }
+    for name, items in seeds.items():
+        write_seeds(os.path.join(corpus, name), items)
+    stream_dir = os.path.join(corpus, "bound_code")
+    os.makedirs(stream_dir, exist_ok=True)
+    with tempfile.TemporaryDirectory() as scratch:
+        subprocess.run([os.path.join(build, "bound_code_seeds"), stream_dir] + scripts(),
+                       cwd=scratch, stdout=subprocess.DEVNULL, check=True)
+
+
+def run_target(build, name, seconds, corpus, findings):
+    exe = os.path.join(build, name + "_fuzzer")
+    work = os.path.join(corpus, name + ".work")  # what this run adds
+    os.makedirs(work, exist_ok=True)
+    os.makedirs(findings, exist_ok=True)
+    argv = [exe, "-max_total_time=%d" % seconds, "-timeout=10", "-rss_limit_mb=4096",
+            "-max_len=8192", "-print_final_stats=1", "-artifact_prefix=" + findings + "/",
+            work, os.path.join(corpus, name)]
+    if name == "frontend":
+        argv.insert(1, "-dict=" + os.path.join(ROOT, "tests", "fuzz", "frontend.dict"))
+    if name == "program":
+        argv.insert(1, "-dict=" + os.path.join(ROOT, "tests", "fuzz", "frontend.dict"))
+    # Scripts may write files: each target runs in a folder of its own.
+    with tempfile.TemporaryDirectory() as scratch:
+        p = subprocess.run(argv, cwd=scratch, stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
+                           text=True, errors="replace",
+                           env=dict(os.environ, ASAN_OPTIONS="detect_leaks=1"))
+    out = p.stdout
+    runs = re.findall(r"stat::number_of_executed_units:\s*(\d+)", out)
+    cov = re.findall(r"#\d+\s+(?:DONE|pulse|NEW|REDUCE|INITED)\s+cov: (\d+) ft: (\d+)", out)
+    detail = "%s executions, cov %s ft %s" % (runs[-1] if runs else "?",
+                                               cov[-1][0] if cov else "?", cov[-1][1] if cov else "?")
+    if p.returncode == 0:
+        print("PASS %s: %s in %d s" % (name, detail, seconds), flush=True)
+        return True
+    tail = "\n".join(l for l in out.splitlines() if "ERROR" in l or "SUMMARY" in l or "#0 " in l
+                     or "Test unit written" in l)
+    print("FAIL %s (exit %d): %s\n%s" % (name, p.returncode, detail, tail or out[-3000:]), flush=True)
+    return False
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument("--seconds", type=int, default=20)
+    ap.add_argument("--build", default=os.path.join(ROOT, "build", "fuzz", "tests", "fuzz"))
+    ap.add_argument("targets", nargs="*")
+    a = ap.parse_args()
+    corpus = os.path.join(ROOT, "build", "fuzz", "corpus")
+    findings = os.path.join(ROOT, "build", "fuzz", "findings")
+    for name in TARGETS:
+        shutil.rmtree(os.path.join(corpus, name), ignore_errors=True)
+    make_corpora(a.build, corpus)
+    passed = failed = 0
+    for name in a.targets or TARGETS:
+        if run_target(a.build, name, a.seconds, corpus, os.path.join(findings, name)):
+            passed += 1
+        else:
+            failed += 1
+    print("%d passed, %d failed" % (passed, failed))
+    return 1 if failed else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
