@@ -65,16 +65,23 @@ void AppendNumber(std::string* text, uint32_t n) {
   text->append(digits);
 }
 
-// One piece's C format: the literal text, the conversion, and %n.
-void AppendSegmentFormat(std::string* formats, const char* literal,
-                         size_t literalLength, const ScanSegment& segment,
-                         char letter, const char* scanset,
-                         size_t scansetLength) {
+// Widths beyond this are measured against the input that is left.
+constexpr size_t kLargeWidth = size_t{1} << 20;
+
+// One piece's C format: the literal text, the conversion, and %n. A large
+// width is left out; the offset where it belongs is returned.
+uint32_t AppendSegmentFormat(std::string* formats, const char* literal,
+                             size_t literalLength, const ScanSegment& segment,
+                             char letter, const char* scanset,
+                             size_t scansetLength) {
   formats->append(literal, literalLength);
+  uint32_t widthOffset = 0;
   if (segment.kind != ScanKind::kNone) {
     formats->push_back('%');
     if (segment.suppressed) formats->push_back('*');
-    if (segment.width) AppendNumber(formats, segment.width);
+    widthOffset = static_cast<uint32_t>(formats->size());
+    if (segment.width && segment.width <= kLargeWidth)
+      AppendNumber(formats, segment.width);
     switch (segment.kind) {
       case ScanKind::kInt:
         formats->append("ll");
@@ -99,6 +106,7 @@ void AppendSegmentFormat(std::string* formats, const char* literal,
   }
   formats->append("%n");
   formats->push_back('\0');
+  return widthOffset;
 }
 
 // The conversion at format[*i] (just after the '%'); [*i] ends after it.
@@ -173,9 +181,6 @@ struct Scanned {
   double real;
 };
 
-// Widths beyond this are measured against the input that is left.
-constexpr size_t kLargeWidth = size_t{1} << 20;
-
 // Bytes a regular file holds after its position, or SIZE_MAX when that
 // cannot be told (a pipe, a terminal).
 size_t StreamRemaining(std::FILE* stream) {
@@ -186,19 +191,35 @@ size_t StreamRemaining(std::FILE* stream) {
   return end >= here ? static_cast<size_t>(end - here) : SIZE_MAX;
 }
 
-// Bytes a piece's conversion may write: its whole width, as the C library
-// is entitled to, but never more than the input it can still read, so that
-// a large width alone does not size the buffer. [available] is what the
-// text holds from the position, or SIZE_MAX for a stream.
-size_t BufferSize(const ScanSegment& segment, const ScanInput& input,
+// A piece's width: as written, but a large one never more than the input
+// it can still read (at least 1, as C wants), so that neither the buffer
+// nor the C library's own checks take the whole width at its word.
+// [available] is what the text holds from the position, or SIZE_MAX for a
+// stream.
+size_t PieceWidth(const ScanSegment& segment, const ScanInput& input,
                   size_t available) {
+  if (segment.width <= kLargeWidth) return segment.width;
+  if (input.kind == ScanInput::Kind::kStream)
+    available = StreamRemaining(input.stream);
+  return std::max<size_t>(1, std::min<size_t>(segment.width, available));
+}
+
+// The piece's C format with its bounded [width] written in.
+const char* PieceFormat(ScanWork* work, const ScanSegment& segment,
+                        size_t width) {
+  const char* format = work->formats.data() + segment.formatOffset;
+  if (segment.width <= kLargeWidth) return format;
+  const char* at = work->formats.data() + segment.widthOffset;
+  work->piece.assign(format, at);
+  AppendNumber(&work->piece, static_cast<uint32_t>(width));
+  work->piece.append(at);
+  return work->piece.c_str();
+}
+
+// Bytes a piece's conversion may write: its whole (bounded) width, as the
+// C library is entitled to.
+size_t BufferSize(const ScanSegment& segment, size_t width) {
   if (segment.kind == ScanKind::kChar) return 1;
-  size_t width = segment.width;
-  if (width > kLargeWidth) {
-    if (input.kind == ScanInput::Kind::kStream)
-      available = StreamRemaining(input.stream);
-    width = std::min(width, available);
-  }
   return segment.kind == ScanKind::kChars ? width : width + 1;
 }
 
@@ -212,9 +233,9 @@ int ScanPiece(const ScanInput& input, const char* text, const char* format,
                 : sscanf(text, format, consumed);
 }
 
-// [buffer] holds [size] bytes.
+// [buffer] holds what a piece of [width] read.
 void Store(const ScanSegment& segment, const Scanned& value, const char* buffer,
-           size_t size) {
+           size_t width) {
   Var* d = segment.destination;
   switch (segment.kind) {
     case ScanKind::kInt:
@@ -229,8 +250,7 @@ void Store(const ScanSegment& segment, const Scanned& value, const char* buffer,
       VekPutByte(d, static_cast<uint8_t>(buffer[0]));
       break;
     case ScanKind::kChars:
-      VekPutBytes(d, buffer, 0,
-                  static_cast<uint32_t>(std::min<size_t>(segment.width, size)));
+      VekPutBytes(d, buffer, 0, static_cast<uint32_t>(width));
       break;
     case ScanKind::kString:
       VekPutBytes(d, buffer, 0, static_cast<uint32_t>(strlen(buffer) + 1));
@@ -276,8 +296,9 @@ bool PrepareScan(const char* format, size_t length, ValueSource* source,
       }
     }
     segment.formatOffset = static_cast<uint32_t>(work->formats.size());
-    AppendSegmentFormat(&work->formats, format + literal, literalLength,
-                        segment, letter, scanset, scansetLength);
+    segment.widthOffset =
+        AppendSegmentFormat(&work->formats, format + literal, literalLength,
+                            segment, letter, scanset, scansetLength);
     work->segments.push_back(segment);
     literal = i;
   }
@@ -300,10 +321,13 @@ int RunScan(Context* context, ScanWork* work, const ScanInput& input) {
   bool inputFailure = false;
   size_t position = 0;
   for (const ScanSegment& segment : work->segments) {
-    const char* format = work->formats.data() + segment.formatOffset;
     Scanned value{};
     int consumed = -1;
+    size_t width = 0;
     for (;;) {
+      width = PieceWidth(segment, input,
+                         fromText ? work->text.size() - position : SIZE_MAX);
+      const char* format = PieceFormat(work, segment, width);
       void* target = nullptr;
       if (!segment.suppressed) {
         switch (segment.kind) {
@@ -316,9 +340,7 @@ int RunScan(Context* context, ScanWork* work, const ScanInput& input) {
           case ScanKind::kNone:
             break;
           default: {
-            const size_t size =
-                BufferSize(segment, input,
-                           fromText ? work->text.size() - position : SIZE_MAX);
+            const size_t size = BufferSize(segment, width);
             if (work->buffer.size() < size) work->buffer.resize(size);
             target = work->buffer.data();
             break;
@@ -344,7 +366,7 @@ int RunScan(Context* context, ScanWork* work, const ScanInput& input) {
     if (segment.kind == ScanKind::kNone) continue;
     converted = true;
     if (segment.suppressed) continue;
-    Store(segment, value, work->buffer.data(), work->buffer.size());
+    Store(segment, value, work->buffer.data(), width);
     ++stored;
   }
   if (console) {

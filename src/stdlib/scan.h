@@ -28,8 +28,10 @@ struct ScanSegment {
   uint32_t formatOffset;  // in ScanWork::formats
   ScanKind kind;
   bool suppressed;
-  uint32_t width;    // characters of kChars; the most of kString
-  Var* destination;  // null when suppressed or kNone
+  uint32_t width;        // characters of kChars; the most of kString
+  uint32_t widthOffset;  // in formats: where a large width is written at
+                         // scan time, bounded by the input that is left
+  Var* destination;      // null when suppressed or kNone
 };
 
 struct ScanWork {
@@ -39,6 +41,7 @@ struct ScanWork {
   std::vector<ScanSegment> segments;
   std::string text;  // a text source; console text as it is typed
   std::vector<char> buffer;
+  std::string piece;  // a piece's C format with its width bounded
 };
 
 // Most characters %s and %[ take without a width.

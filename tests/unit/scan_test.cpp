@@ -165,6 +165,11 @@ TEST_F(ScanTest, AHugeWidthSizesNothingBeyondTheInput) {
   EXPECT_EQ(Scan("abcdef", "%3c%2147483647s", 2), 2);
   EXPECT_EQ(Value(0), "a:3");
   EXPECT_EQ(Value(1), "s:def");
+  // The bounded width is what is read and stored, even when an earlier
+  // piece left the buffer larger.
+  const std::string word(1200, 'w');
+  EXPECT_EQ(Scan((word + "xyz").c_str(), "%1200s%2147483647c", 2), 2);
+  EXPECT_EQ(Value(1), "a:3");
 }
 
 TEST_F(ScanTest, ADestinationThatCannotTakeItsShapeStopsTheScan) {
