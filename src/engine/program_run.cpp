@@ -74,18 +74,22 @@ void MakeProgramArguments(Context* child, const std::vector<std::string>& args,
   ClearVar(&row);
 }
 
-// The outcome of one call made by the run: false after an error.
+// The outcome of one call made by the run: false after an error. The value
+// the call returned is freed outright: as a temporary it would be kept for
+// reuse, and no evaluation follows the run to free it.
 bool TakeOutcome(Context* child, EvalStack* stack, bool produced, int* result) {
+  if (produced) {
+    StackKind kind;
+    Var* value = TakeTop(stack, &kind);
+    if (child->state == kStateNone) *result = GetInt(value);
+    if (kind == kStackOwnedVar) ReleaseVar(value);
+  }
+  CutStack(stack, 0);
   if (child->state == kStateError) {
     *result = 255;
     return false;
   }
-  if (child->state == kStateExit) {
-    *result = child->exitCode;
-  } else if (produced) {
-    *result = GetInt(StackVar(stack, 1));
-  }
-  CutStack(stack, 0);
+  if (child->state == kStateExit) *result = child->exitCode;
   return true;
 }
 

@@ -26,6 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   g_size = size;
   ProgramHooks hooks;
   hooks.load = LoadInput;
+  fuzz::LeakCheck check;
   fuzz::RunFenced("bound", hooks);
   return 0;
 }

@@ -13,6 +13,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // Kernel and device files may block an include for ever; no scripts.
   for (const char* path : {"/proc", "/sys", "/dev"})
     if (text.find(path) != std::string::npos) return 0;
+  fuzz::LeakCheck check;
   fuzz::RunFenced(text);
   return 0;
 }
