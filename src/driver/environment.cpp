@@ -2,6 +2,7 @@
 // variables on first use, writing variables back into strings.
 #include "driver/environment.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -87,8 +88,8 @@ bool ReadMember(Context* context, Var* var, const char* text) {
 bool ReadElement(Context* context, Var* var, const char* text) {
   if (!IsDigit(text[1])) return false;
   char* end = nullptr;
-  long index = strtol(text + 1, &end, 0);
-  if (*end != ']') return false;
+  const long long index = strtoll(text + 1, &end, 0);
+  if (*end != ']' || index > INT32_MAX) return false;
   if (EffectiveDims(var) == 0 && IsDefinedQuiet(var)) return false;
   Var element{};
   if (!ElementOf(&element, var, true, static_cast<int32_t>(index)))

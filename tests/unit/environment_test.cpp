@@ -148,7 +148,10 @@ TEST_F(EnvironmentTest, UnreadableStringsRaise6090) {
                {"BAD.=2", "BAD"},
                {"BAD[x]=2", "BAD"},
                {"BAD[1=2", "BAD"},
-               {"BAD[-1]=2", "BAD"}};
+               {"BAD[-1]=2", "BAD"},
+               // Beyond an index: not cut to one that happens to fit.
+               {"BAD[4294967297]=2", "BAD"},
+               {"BAD[0x80000000]=2", "BAD"}};
   for (const Case& c : cases) {
     Make({c.string});
     EXPECT_EQ(Env(c.name), nullptr) << c.string;
