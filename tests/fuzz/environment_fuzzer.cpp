@@ -1,14 +1,20 @@
 // Fuzzes the environment text reader: the input's lines are the strings of
 // one variable X (X=value, X.member..., X[index]... forms). What is read
-// is written back, and the written strings must read back to themselves.
+// is written back, and the written strings are read and written again
+// until they stay the same. A string is written as its bare text, for the
+// programs that read the environment, so one whose text spells a literal
+// (".22", "12", "'a'") reads back as that literal: the only change a
+// rewrite may make, and the only reason it may not read.
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "base/context.h"
 #include "driver/environment.h"
 #include "fuzz_support.h"
+#include "values/var.h"
 
 namespace {
 
@@ -22,6 +28,25 @@ bool ReadBack(Context* context, const std::vector<std::string>& strings,
   context->state = kStateNone;
   return var != nullptr;
 }
+
+// Whether the value part of one of [strings] reads whole as a literal.
+bool SpellsLiteral(Context* context, const std::vector<std::string>& strings) {
+  for (const std::string& s : strings) {
+    const size_t equals = s.find('=');
+    if (equals == std::string::npos) continue;
+    Var value{};
+    const bool literal =
+        ParseLiteral(&value, context, s.c_str() + equals + 1, true, nullptr);
+    ClearVar(&value);
+    context->state = kStateNone;
+    if (literal) return true;
+  }
+  return false;
+}
+
+// Each rewrite strips at most one level of quotes from a string, and the
+// input is short.
+constexpr int kMostRewrites = 64;
 
 }  // namespace
 
@@ -37,8 +62,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       strings.back() += static_cast<char>(data[i]);
     }
   }
-  std::vector<std::string> first, second;
-  if (!ReadBack(context, strings, &first)) return 0;
-  if (!ReadBack(context, first, &second) || first != second) abort();
+  std::vector<std::string> written;
+  if (!ReadBack(context, strings, &written)) return 0;
+  for (int k = 0;; k++) {
+    std::vector<std::string> again;
+    const bool read = ReadBack(context, written, &again);
+    if (read && again == written) break;
+    // Read back as a literal, a string may also change the shape of the
+    // array it is in, so that a later string no longer fits.
+    if (k == kMostRewrites || !SpellsLiteral(context, written))
+      abort();  // a value changed, or did not read, for no reason its text
+                // gives
+    if (!read) break;
+    written.swap(again);
+  }
   return 0;
 }

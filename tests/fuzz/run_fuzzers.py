@@ -60,7 +60,9 @@ def make_corpora(build, corpus):
         "program": texts,
         "parse_literal": lits,
         "environment": [b"=" + l for l in lits] + [
-            b".A=1\n.B=\"x\"", b"[0]=1\n[1]=2", b".S.T[2]=3.5", b"=\"a\\\"b\"", b"[-1]=0"],
+            b".A=1\n.B=\"x\"", b"[0]=1\n[1]=2", b".S.T[2]=3.5", b"=\"a\\\"b\"", b"[-1]=0",
+            # Strings that spell a literal: written bare, they read back as it.
+            b"=\".22\"", b"=\"\\\"12\\\"\""],
         "format": [f + SEP + b"12 ab 3.5 xyz" + SEP + SEP.join(values) for f in formats],
         "data_description": [
             bytes([bits]) + d + SEP + v + SEP + b"\x01\x02\x03\x04\x05\x06\x07\x08\x09\x0a" + SEP + o
