@@ -5,6 +5,9 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <cstring>
+#include <map>
+#include <vector>
 
 #include "base/context.h"
 #include "base/run_flags.h"
@@ -12,6 +15,7 @@
 #include "driver/program_context.h"
 #include "engine/library_records.h"
 #include "library/library_interface.h"
+#include "platform/posix/posix_stack.h"
 #include "values/value_pools.h"
 
 namespace fuzz {
@@ -47,13 +51,43 @@ void QuietProcess() {
     setenv("PATH", "", 1);
     unsetenv("VEKPATH");
     unsetenv("TAVRO_ESET");
+    // Deep recursion in a script must meet the interpreter's stack check,
+    // which knows no bounds until they are recorded.
+    posix::RecordStackBounds();
     return true;
   }();
   (void)once;
 }
 
+namespace {
+
+// Whether [name] is one of the fenced functions.
+bool Fenced(const char* name) {
+  for (const LibraryFunction* row = kFence; row->name; ++row)
+    if (strcmp(row->name, name) == 0) return true;
+  return false;
+}
+
+// The built-in tables without the fenced functions. A program's own
+// context registers its libraries again in reverse order, so a fence that
+// only came first in the list would lose there: the names must be unique.
+const LibraryFunction* WithoutFenced(const LibraryFunction* functions) {
+  static std::map<const LibraryFunction*, std::vector<LibraryFunction>> kept;
+  auto [entry, added] = kept.try_emplace(functions);
+  if (added) {
+    for (const LibraryFunction* row = functions; row->name; ++row)
+      if (!Fenced(row->name)) entry->second.push_back(*row);
+    entry->second.push_back({nullptr, nullptr, 0, 0});
+  }
+  return entry->second.data();
+}
+
+}  // namespace
+
 Context* NewFencedContext() {
   Context* top = NewProgramContext(nullptr);
+  for (LibraryRecord* r = top->libraries; r; r = r->next)
+    r->functions = WithoutFenced(r->functions);
   VekAddLibrary(top, kFence, nullptr, nullptr);
   return top;
 }

@@ -15,7 +15,8 @@ struct Context;
 namespace fuzz {
 
 // Once per process: standard input and output go to the null device,
-// messages are dropped, includes find nothing.
+// messages are dropped, includes find nothing, the stack's bounds are
+// known.
 void QuietProcess();
 
 // A top context as the driver makes it, fenced.
