@@ -27,21 +27,7 @@ void PrintPosition(Context* context);
 // False (after raising 8000) when too little machine stack is left.
 bool StackCheck(Context* context);
 
-#if defined(__SANITIZE_ADDRESS__)
-#define TAVRO_ADDRESS_SANITIZER 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define TAVRO_ADDRESS_SANITIZER 1
-#endif
-#endif
-
-// Machine stack kept free for raising 8000 and unwinding. Sanitized frames
-// are many times larger: the report alone needs more than 5000 bytes there.
-#ifdef TAVRO_ADDRESS_SANITIZER
-constexpr size_t kStackReserveBytes = 128 * 1024;
-#else
 constexpr size_t kStackReserveBytes = 5000;
-#endif
 
 // Formats printf-style into a string of whatever length the text needs.
 std::string FormatText(const char* format, ...);

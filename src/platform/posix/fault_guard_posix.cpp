@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "base/sanitizers.h"
 #include "platform/platform.h"
 
 namespace platform {
@@ -18,7 +19,14 @@ constexpr size_t kFaultSignalCount =
     sizeof kFaultSignals / sizeof kFaultSignals[0];
 
 // The handler runs on a stack of its own, so that a body that ran out of
-// stack is caught too.
+// stack is caught too. Not under AddressSanitizer: it does not follow a
+// jump from that stack back to the thread's (it warns and may report
+// faults that are none), and it catches an overflowing body itself.
+#ifdef TAVRO_ADDRESS_SANITIZER
+constexpr bool kOwnFaultStack = false;
+#else
+constexpr bool kOwnFaultStack = true;
+#endif
 constexpr size_t kFaultStackBytes = 64 * 1024;
 alignas(16) char faultStack[kFaultStackBytes];
 
@@ -34,13 +42,15 @@ class FaultGuard {
  public:
   explicit FaultGuard(sigjmp_buf* jump) : outerJump_(activeJump) {
     activeJump = jump;
-    stack_t stack{};
-    stack.ss_sp = faultStack;
-    stack.ss_size = sizeof faultStack;
-    sigaltstack(&stack, &oldStack_);
+    if (kOwnFaultStack) {
+      stack_t stack{};
+      stack.ss_sp = faultStack;
+      stack.ss_size = sizeof faultStack;
+      sigaltstack(&stack, &oldStack_);
+    }
     struct sigaction action {};
     action.sa_handler = OnFault;
-    action.sa_flags = SA_ONSTACK;
+    action.sa_flags = kOwnFaultStack ? SA_ONSTACK : 0;
     sigemptyset(&action.sa_mask);
     for (size_t i = 0; i < kFaultSignalCount; ++i) {
       sigaction(kFaultSignals[i], &action, &oldActions_[i]);
@@ -50,7 +60,7 @@ class FaultGuard {
     for (size_t i = 0; i < kFaultSignalCount; ++i) {
       sigaction(kFaultSignals[i], &oldActions_[i], nullptr);
     }
-    sigaltstack(&oldStack_, nullptr);
+    if (kOwnFaultStack) sigaltstack(&oldStack_, nullptr);
     activeJump = outerJump_;
   }
   FaultGuard(const FaultGuard&) = delete;

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "base/sanitizers.h"
 #include "platform/platform.h"
 #include "platform/posix/console_posix.h"
 #include "platform/posix/posix_stack.h"
@@ -23,14 +24,7 @@ thread_local char* t_stackLow = nullptr;
 // past the last check: reporting 8000 at the deepest point (the message
 // and its position line) takes up to about 4 KB here, and 10 KB in a
 // sanitizer build, whose frames are larger; those builds keep back more.
-#if defined(__SANITIZE_ADDRESS__)
-#define TAVRO_LARGE_FRAMES 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define TAVRO_LARGE_FRAMES 1
-#endif
-#endif
-#ifdef TAVRO_LARGE_FRAMES
+#ifdef TAVRO_ADDRESS_SANITIZER
 constexpr size_t kStackKeptBack = 256 * 1024;
 #else
 constexpr size_t kStackKeptBack = 16 * 1024;
