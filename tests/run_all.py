@@ -1,9 +1,11 @@
 #!/usr/bin/env python3
 """Runs every suite (unit, golden on the host, golden and Windows-only tests
-under Wine; the host suites again on the ASan + UBSan build and each fuzz
-target briefly, when those builds exist) and ends with one summary line
-`N passed, M failed`. With --sanitized only the host suites of the
-sanitizer build run."""
+under Wine; the host suites again on the ASan + UBSan build, when it
+exists) and ends with one summary line `N passed, M failed`. With
+--sanitized only the host suites of the sanitizer build run. The fuzz
+targets run in `make check` and `make fuzz`: a run that can end the process
+on purpose (0003 on a huge allocation) or meet the memory limit is no
+stable part of the whole suite yet."""
 import json
 import os
 import re
@@ -54,7 +56,6 @@ def run_unit(build="host"):
 
 
 SANITIZED = os.path.join(ROOT, "build", "asan", "tavro")
-FUZZERS = os.path.join(ROOT, "build", "fuzz", "tests", "fuzz", "program_fuzzer")
 
 
 def run_sanitized(add):
@@ -105,9 +106,6 @@ def main():
         add(run_counted("Windows-only tests under Wine", [sys.executable, "tests/win32/run_win32_tests.py"]))
     if os.path.exists(SANITIZED):
         run_sanitized(add)
-    if os.path.exists(FUZZERS):
-        add(run_counted("fuzz targets, 20 s each",
-                        [sys.executable, "tests/fuzz/run_fuzzers.py", "--seconds", "20"]))
     print("%d passed, %d failed" % tuple(totals))
     return 1 if totals[1] else 0
 
