@@ -23,8 +23,14 @@ SEP = b"\xff"
 LITERAL = re.compile(rb'"(?:[^"\\\n]|\\.)*"|\'(?:[^\'\\\n]|\\.)+\'|\b0[xX][0-9a-fA-F]+\b|\b\d+(?:\.\d*)?(?:[eE][-+]?\d+)?\b')
 
 
+# Scripts that reach past 2^31 elements on purpose: they end the process
+# with 0003 or take gigabytes, which a fuzz run reports as a finding.
+LIMITS = os.path.join(SCRIPTS, "limits")
+
+
 def scripts():
-    return sorted(glob.glob(os.path.join(SCRIPTS, "**", "*.vek"), recursive=True))
+    return sorted(p for p in glob.glob(os.path.join(SCRIPTS, "**", "*.vek"), recursive=True)
+                  if not p.startswith(LIMITS + os.sep))
 
 
 def literals():
