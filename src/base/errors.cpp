@@ -92,6 +92,6 @@ void PrintPosition(Context* context) {
 
 bool StackCheck(Context* context) {
   if (platform::StackRemaining() >= kStackReserveBytes) return true;
-  VekLibErrorPrintf(context, MessageText(kMsg8000));
+  VekLibErrorPrintf(context, MessageText(kMsgStackTooLow));
   return false;
 }

@@ -72,16 +72,18 @@ class Target {
     ShowFatalError(index, name.c_str());
   }
   void Write(const void* bytes, size_t n) {
-    if (std::fwrite(bytes, 1, n, file_) != n) Fail(kMsg0104, Name());
+    if (std::fwrite(bytes, 1, n, file_) != n)
+      Fail(kMsgCannotWriteBoundFile, Name());
   }
   void Seek(long position) {
-    if (std::fseek(file_, position, SEEK_SET) != 0) Fail(kMsg0104, Name());
+    if (std::fseek(file_, position, SEEK_SET) != 0)
+      Fail(kMsgCannotWriteBoundFile, Name());
   }
   // Closing writes what is still buffered, so it can fail as a write.
   void Close() {
     std::FILE* file = file_;
     file_ = nullptr;
-    if (std::fclose(file) != 0) Fail(kMsg0104, Name());
+    if (std::fclose(file) != 0) Fail(kMsgCannotWriteBoundFile, Name());
   }
 
  private:
@@ -97,7 +99,7 @@ struct CopyResult {
 // Copies the program file into [target] and finds the record in it.
 CopyResult CopyProgram(Target& target, const std::string& programPath) {
   std::FILE* program = std::fopen(programPath.c_str(), "rb");
-  if (!program) target.Fail(kMsg0100, programPath);
+  if (!program) target.Fail(kMsgCannotReadFile, programPath);
   uint8_t record[kRecordSize];
   RunningRecord(record);
   uint8_t block[kCopyBlock];
@@ -120,8 +122,8 @@ CopyResult CopyProgram(Target& target, const std::string& programPath) {
   // A read that failed midway would leave a copy cut short.
   bool readFailed = std::ferror(program) != 0;
   std::fclose(program);
-  if (readFailed) target.Fail(kMsg0100, programPath);
-  if (copy.record < 0) target.Fail(kMsg0103, programPath);
+  if (readFailed) target.Fail(kMsgCannotReadFile, programPath);
+  if (copy.record < 0) target.Fail(kMsgErrorInSource, programPath);
   return copy;
 }
 
@@ -134,7 +136,7 @@ bool BuildStream(Context* context, std::string* stream) {
     if (WriteFunctionCode(e->function, context, stream)) continue;
     if (context->state == kStateError) return false;
     // Too big for the stream's 16-bit fields: it cannot be written.
-    ShowFatalError(kMsg0104, Startup().bindTarget.c_str());
+    ShowFatalError(kMsgCannotWriteBoundFile, Startup().bindTarget.c_str());
   }
   return true;
 }
@@ -165,7 +167,7 @@ bool WriteBoundExecutable(Context* context) {
   std::string programPath = ProgramPath();
   if (std::FILE* existing = std::fopen(name.c_str(), "rb")) {
     std::fclose(existing);
-    ShowFatalError(kMsg0101, name.c_str());
+    ShowFatalError(kMsgBoundFileExists, name.c_str());
   }
   // A run makes _argc and _argv before any name is resolved; binding
   // resolves every name now, so they must be there for code to find them.
@@ -176,7 +178,9 @@ bool WriteBoundExecutable(Context* context) {
   bool existed = false;
   std::FILE* file = platform::CreateNewExecutable(
       name.c_str(), programPath.c_str(), &existed);
-  if (!file) ShowFatalError(existed ? kMsg0101 : kMsg0102, name.c_str());
+  if (!file)
+    ShowFatalError(existed ? kMsgBoundFileExists : kMsgCannotWriteFile,
+                   name.c_str());
   Target target(file);
   CopyResult copy = CopyProgram(target, programPath);
   target.Write(stream.data(), stream.size());
@@ -206,16 +210,16 @@ bool ReadBoundCode(Context* context, const uint8_t* code, size_t size) {
 bool LoadBoundCode(Context* context, std::string* programPath) {
   std::string path = ProgramPath();
   std::FILE* file = std::fopen(path.c_str(), "rb");
-  if (!file) FailLoad(kMsg0100, path);
+  if (!file) FailLoad(kMsgCannotReadFile, path);
   std::string code;
   bool whole = ReadStored(file, ReadLe32(g_bindRecord.codeOffset),
                           ReadLe32(g_bindRecord.codeLength), &code);
   std::fclose(file);
   // A file cut short or a damaged stream ends here rather than in the run.
-  if (!whole) FailLoad(kMsg0103, path);
+  if (!whole) FailLoad(kMsgErrorInSource, path);
   if (!ReadBoundCode(context, reinterpret_cast<const uint8_t*>(code.data()),
                      code.size()))
-    FailLoad(kMsg0103, path);
+    FailLoad(kMsgErrorInSource, path);
   *programPath = path;
   return true;
 }

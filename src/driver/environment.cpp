@@ -23,7 +23,7 @@ EnvironmentTable* g_installed = nullptr;
 
 char* CopyText(const std::string& text) {
   char* copy = static_cast<char*>(malloc(text.size() + 1));
-  if (!copy) ShowFatalError(kMsg0003);
+  if (!copy) ShowFatalError(kMsgOutOfMemory);
   memcpy(copy, text.c_str(), text.size() + 1);
   return copy;
 }
@@ -32,7 +32,7 @@ void AppendString(EnvironmentTable* table, const std::string& text) {
   if (table->count + 1 >= table->capacity) {
     uint32_t capacity = table->capacity ? table->capacity * 2 : 64;
     void* strings = realloc(table->strings, sizeof(char*) * capacity);
-    if (!strings) ShowFatalError(kMsg0003);
+    if (!strings) ShowFatalError(kMsgOutOfMemory);
     table->strings = static_cast<char**>(strings);
     table->capacity = capacity;
   }
@@ -235,7 +235,7 @@ EnvironmentTable* NewEnvironmentTableFrom(
   table->startStrings = strings;
   table->capacity = 64;
   table->strings = static_cast<char**>(calloc(table->capacity, sizeof(char*)));
-  if (!table->strings) ShowFatalError(kMsg0003);
+  if (!table->strings) ShowFatalError(kMsgOutOfMemory);
   for (const std::string& s : strings) AppendString(table, s);
   return table;
 }
@@ -302,7 +302,7 @@ Var* EnvironmentVariable(EnvironmentTable* table, Context* context,
   BeginEnvironmentSearch(table, name, length);
   while (const char* s = NextEnvironmentMatch(table)) {
     if (!ReadEnvironmentText(context, var, s + length)) {
-      RaiseErrorIfNone(context, kMsg6090, s);
+      RaiseErrorIfNone(context, kMsgEnvironmentParse, s);
       return nullptr;
     }
   }
@@ -374,7 +374,7 @@ bool WriteEnvironmentUpdate(EnvironmentTable* table, Context* context,
   UpdateEnvironmentStrings(table);
   FILE* file = fopen(fileName, "w");
   if (!file) {
-    RaiseError(context, kMsg6002, fileName);
+    RaiseError(context, kMsgCannotOpenEnvironmentUpdate, fileName);
     return false;
   }
   // A variable with a line break in a string cannot be set from a batch

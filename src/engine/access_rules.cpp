@@ -5,7 +5,7 @@
 
 bool TakeElement(Context* context, Var* array, int32_t index, Var* element) {
   if (!ElementOf(element, array, true, index)) {
-    RaiseErrorIfNone(context, kMsg1613);
+    RaiseErrorIfNone(context, kMsgTooManyDimensions);
     return false;
   }
   if (IsAddressable(array)) return true;

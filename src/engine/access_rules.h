@@ -14,7 +14,7 @@
 // A scalar that has a value cannot be indexed: false after raising 1601.
 inline bool CheckIndexable(Context* context, Var* array) {
   if (EffectiveDims(array) == 0 && IsDefinedQuiet(array)) {
-    RaiseError(context, kMsg1601);
+    RaiseError(context, kMsgNotAnArray);
     return false;
   }
   return true;
@@ -30,14 +30,14 @@ bool TakeElement(Context* context, Var* array, int32_t index, Var* element);
 // structure raises 1603. False after an error.
 inline bool PrepareMemberAccess(Context* context, Var* s, const char* name) {
   if (!name || !*name) {
-    RaiseErrorIfNone(context, kMsg1602);
+    RaiseErrorIfNone(context, kMsgMemberNameMissing);
     return false;
   }
   if (EffectiveDims(s) == 0 && !IsDefinedQuiet(s)) {
     return SetTypeAndDims(s, context, kTypeStruct, 0);
   }
   if (EffectiveDims(s) != 0 || TypeOf(s) != kTypeStruct) {
-    RaiseErrorIfNone(context, kMsg1603);
+    RaiseErrorIfNone(context, kMsgNotAStructure);
     return false;
   }
   return true;

@@ -67,7 +67,7 @@ uint16_t RunBody(Context* context, FunctionRecord* function) {
                             &pendingGoto);
     if ((status & 0xFF) != 0 || !pendingGoto) break;
     if (status != ST_GOTO) {
-      RaiseErrorIfNone(context, kMsg1405, pendingGoto);
+      RaiseErrorIfNone(context, kMsgLabelNotFound, pendingGoto);
       status = context->state;
       break;
     }
@@ -102,7 +102,8 @@ void RunLibraryFunction(Context* context, FunctionRecord* function,
   const LibraryFunction* row = function->libraryFunction;
   if (argc < row->minArgs ||
       (row->maxArgs != -1 && argc > static_cast<uint32_t>(row->maxArgs))) {
-    RaiseErrorIfNone(context, kMsg5001, static_cast<int>(argc), function->name);
+    RaiseErrorIfNone(context, kMsgParameterCount, static_cast<int>(argc),
+                     function->name);
     return;
   }
   context->libraryData = function->libraryData;
@@ -163,7 +164,7 @@ FunctionRecord* FindFunction(Context* context, const char* name,
     AddFunction(owner, record);
     return record;
   }
-  if (complain) RaiseErrorIfNone(context, kMsg1403, name);
+  if (complain) RaiseErrorIfNone(context, kMsgFunctionNotFound, name);
   return nullptr;
 }
 
@@ -210,7 +211,7 @@ bool CallFunction(FunctionRecord* function, Context* context, EvalStack* args,
 
 Var* MissingArgument(Context* context, uint32_t k) {
   const char* name = context->function ? context->function->name : "";
-  RaiseError(context, kMsg1404, static_cast<int>(k + 1), name);
+  RaiseError(context, kMsgParameterNotPassed, static_cast<int>(k + 1), name);
   return nullptr;
 }
 

@@ -39,7 +39,7 @@ Context* AllocateContext() {
     g_freeContexts = pooled->nextFree;
   } else {
     pooled = static_cast<PooledContext*>(calloc(1, sizeof(PooledContext)));
-    if (!pooled) ShowFatalError(kMsg0003);
+    if (!pooled) ShowFatalError(kMsgOutOfMemory);
   }
   return &pooled->context;
 }
@@ -66,7 +66,7 @@ LocalsChunk* g_locals = nullptr;
 LocalsChunk* NewLocalsChunk(LocalsChunk* below, uint32_t capacity) {
   size_t size = sizeof(LocalsChunk) + sizeof(Var*) * (capacity - 1);
   LocalsChunk* chunk = static_cast<LocalsChunk*>(malloc(size));
-  if (!chunk) ShowFatalError(kMsg0003);
+  if (!chunk) ShowFatalError(kMsgOutOfMemory);
   chunk->below = below;
   chunk->above = nullptr;
   chunk->capacity = capacity;

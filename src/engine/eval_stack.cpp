@@ -21,7 +21,7 @@ uint32_t g_cachedCount = 0;
 void Grow() {
   uint32_t capacity = g_capacity ? g_capacity * 2 : 1024;
   void* slots = realloc(g_slots, sizeof(StackSlot) * capacity);
-  if (!slots) ShowFatalError(kMsg0003);
+  if (!slots) ShowFatalError(kMsgOutOfMemory);
   g_slots = static_cast<StackSlot*>(slots);
   g_capacity = capacity;
 }
@@ -47,7 +47,7 @@ void KeepAlive(VarData* data) {
   if (g_keptAliveCount == g_keptAliveCapacity) {
     uint32_t capacity = g_keptAliveCapacity ? g_keptAliveCapacity * 2 : 64;
     void* kept = realloc(g_keptAlive, sizeof(VarData*) * capacity);
-    if (!kept) ShowFatalError(kMsg0003);
+    if (!kept) ShowFatalError(kMsgOutOfMemory);
     g_keptAlive = static_cast<VarData**>(kept);
     g_keptAliveCapacity = capacity;
   }

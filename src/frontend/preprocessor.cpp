@@ -85,12 +85,12 @@ bool Include(SourceReader** reader, Context* context, char* p) {
       close = '>';
       break;
     default:
-      RaiseError(context, kMsg1004);
+      RaiseError(context, kMsgIncludeMissingOpen);
       return false;
   }
   char* end = strchr(p + 1, close);
   if (!end) {
-    RaiseError(context, kMsg1005, close);
+    RaiseError(context, kMsgIncludeMissingClose, close);
     return false;
   }
   std::string fields[kMaxIncludeFields];
@@ -103,7 +103,7 @@ bool Include(SourceReader** reader, Context* context, char* p) {
     if (!comma) break;
     field = comma + 1;
     if (i == kMaxIncludeFields - 1 && field < end) {
-      RaiseError(context, kMsg1006);
+      RaiseError(context, kMsgIncludeTooManyArguments);
       return false;
     }
   }
@@ -170,7 +170,7 @@ SourceReader* OpenSourceFile(Context* context, SourceReader* parent,
   else if (FindSource(fixed, parent, &full))
     reader = OpenFound(full, parent);
   if (!reader) {
-    RaiseError(context, kMsg0001, name.c_str());
+    RaiseError(context, kMsgCannotOpenSource, name.c_str());
     *okFlag = false;
     return nullptr;
   }
@@ -194,7 +194,7 @@ bool HandleDirective(SourceReader** reader, Context* context) {
   bool isInclude = known && EqualsIgnoreCase(name.c_str(), "include");
   bool isDefine = known && EqualsIgnoreCase(name.c_str(), "define");
   if (!isInclude && !isDefine) {
-    RaiseError(context, kMsg1001, hash);
+    RaiseError(context, kMsgUnknownDirective, hash);
     (*reader)->current = EndOfLine(hash);
     return false;
   }

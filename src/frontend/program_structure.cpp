@@ -83,14 +83,16 @@ void CheckParameters(FunctionScope* scope, Token* open, Token* close) {
   if (t == close) return;
   for (int position = 1;; position++) {
     if (!IsParameterName(t)) {
-      RaiseError(scope->context, kMsg1401, position, scope->name);
+      RaiseError(scope->context, kMsgInvalidParameterDeclaration, position,
+                 scope->name);
       Fail(scope);
       return;
     }
     t = After(t);
     if (t == close) return;
     if (t->code != kTokArgComma) {
-      RaiseError(scope->context, kMsg1401, position + 1, scope->name);
+      RaiseError(scope->context, kMsgInvalidParameterDeclaration, position + 1,
+                 scope->name);
       Fail(scope);
       return;
     }
@@ -148,8 +150,8 @@ void CloseFunctionScope(FunctionScope* scope) {
   };
   for (const Counter& c : counters) {
     if (c.value == 0) continue;
-    RaiseError(scope->context, kMsg1101, MessageText(c.kind), c.opening,
-               scope->name, c.expected);
+    RaiseError(scope->context, kMsgUnmatchedBracket, MessageText(c.kind),
+               c.opening, scope->name, c.expected);
     Fail(scope);
     break;
   }
@@ -202,7 +204,7 @@ uint16_t CloseBlock(ProgramStructure* structure, Token* t,
       [](const Token* u) { return u->code == kTokBlockOpen && !u->link; },
       kNeverStop);
   if (!open || (open == scope->start && scope == structure->global)) {
-    RaiseError(scope->context, kMsg1102, scope->name);
+    RaiseError(scope->context, kMsgMismatchedBrace, scope->name);
     Fail(scope);
     return kTokBlockClose;
   }
@@ -227,7 +229,7 @@ uint16_t CloseParen(ProgramStructure* structure, Token* t) {
       },
       kNeverStop);
   if (!open) {
-    RaiseError(scope->context, kMsg1103, scope->name);
+    RaiseError(scope->context, kMsgNoMatchingParenthesis, scope->name);
     Fail(scope);
     return kTokPlaceholder;
   }
@@ -253,7 +255,7 @@ uint16_t CloseIndex(ProgramStructure* structure, Token* t) {
       [](const Token* u) { return u->code == kTokIndexOpen && !u->link; },
       kNeverStop);
   if (!open) {
-    RaiseError(scope->context, kMsg1104, scope->name);
+    RaiseError(scope->context, kMsgNoMatchingIndexBracket, scope->name);
     Fail(scope);
     return kTokIndexClose;
   }
@@ -274,7 +276,7 @@ uint16_t HandleColon(ProgramStructure* structure, Token* t) {
   }
   if (before && before->code == kTokDefault) return kTokCaseColon;
   if (before && before->code == kTokCase) {
-    RaiseError(scope->context, kMsg1201, scope->name);
+    RaiseError(scope->context, kMsgCaseWithoutValue, scope->name);
     Fail(scope);
     return kTokCaseColon;
   }
@@ -285,7 +287,7 @@ uint16_t HandleColon(ProgramStructure* structure, Token* t) {
       },
       [](const Token* u) { return u->code == kTokSemicolon; });
   if (!partner || partner == before) {
-    RaiseError(scope->context, kMsg1202, scope->name);
+    RaiseError(scope->context, kMsgColonWithoutQuestionOrCase, scope->name);
     Fail(scope);
     return kTokCondColon;
   }
@@ -298,7 +300,7 @@ uint16_t HandleColon(ProgramStructure* structure, Token* t) {
 void FinishProgramStructure(ProgramStructure* structure, Token* placeholder) {
   FunctionScope* global = structure->global;
   if (FunctionScope* open = structure->function) {
-    RaiseError(global->context, kMsg1402, open->name);
+    RaiseError(global->context, kMsgFunctionUnfinished, open->name);
     Fail(global);
     FreeTokenList(open->start);
     delete[] open->name;

@@ -169,7 +169,7 @@ bool Tokenizer::Run(std::string* script, bool isFile) {
   AppendPosition();
   Loop();
   if (commentDepth_ > 0) {
-    RaiseError(context_, kMsg1003);
+    RaiseError(context_, kMsgEndCommentNeverFound);
     Fail();
   }
   FinishProgramStructure(&structure_, tail_);
@@ -243,7 +243,7 @@ bool Tokenizer::NextLine() {
     // line, not the included file's last one.
     AppendPosition();
     if (commentDepth_ > 0) {
-      RaiseError(context_, kMsg1003);
+      RaiseError(context_, kMsgEndCommentNeverFound);
       Fail();
     }
   }
@@ -326,7 +326,7 @@ void Tokenizer::Operator(char c) {
         code = kTokMul;
         compound = kTokMulAssign;
         if (*pos_ == '/') {
-          RaiseError(context_, kMsg1002);
+          RaiseError(context_, kMsgEndCommentWithoutBegin);
           Fail();
         }
         break;
@@ -479,7 +479,7 @@ void Tokenizer::Quoted() {
     p++;
   }
   if (*p != quote) {
-    RaiseError(context_, kMsg1105, quote, pos_);
+    RaiseError(context_, kMsgUnterminatedString, quote, pos_);
     Fail();
     pos_ += strlen(pos_);
     return;
@@ -532,19 +532,20 @@ void Tokenizer::Word() {
 void Tokenizer::Substitute(const char* name, size_t nameLength,
                            const char* text) {
   if (substitutingSet_.count(text)) {
-    RaiseError(context_, kMsg1007, std::string(name, nameLength).c_str());
+    RaiseError(context_, kMsgDefineCycle,
+               std::string(name, nameLength).c_str());
     Fail();
     return;
   }
   if (substituting_.size() >= static_cast<size_t>(kMaxSubstitutionDepth)) {
-    RaiseError(context_, kMsg1008, kMaxSubstitutionDepth);
+    RaiseError(context_, kMsgDefineTooDeep, kMaxSubstitutionDepth);
     Fail();
     return;
   }
   size_t length = strlen(text);
   substitutedText_ += length;
   if (substitutedText_ > kMaxSubstitutedText) {
-    RaiseError(context_, kMsg0003);
+    RaiseError(context_, kMsgOutOfMemory);
     Fail();
     return;
   }

@@ -18,7 +18,7 @@ namespace {
 int32_t BlobEnd(Var* blob) {
   int32_t min = 0;
   const int32_t max = VekGetSpan(blob, &min);
-  if (max == INT32_MAX) ShowFatalError(kMsg0003);
+  if (max == INT32_MAX) ShowFatalError(kMsgOutOfMemory);
   return max >= 0 ? max + 1 : 0;
 }
 
@@ -44,7 +44,7 @@ void Lib_BLObSize(Context* vekcontext) {
     int32_t size = 0;
     if (!NumericArgument(vekcontext, 1, &size)) return;
     if (size < 1) {
-      VekLibErrorPrintf(vekcontext, MessageText(kMsg5100));
+      VekLibErrorPrintf(vekcontext, MessageText(kMsgSpanMaximumNegative));
       return;
     }
     VekSetSpan(a, 0, size - 1);
@@ -68,7 +68,7 @@ void Lib_BLObGet(Context* vekcontext) {
   int32_t min = 0;
   const int32_t max = VekGetSpan(blob, &min);
   if (offset < min || int64_t{offset} + size - 1 > max) {
-    VekLibErrorPrintf(vekcontext, MessageText(kMsg5117));
+    VekLibErrorPrintf(vekcontext, MessageText(kMsgBlobTooSmall));
     return;
   }
   const void* bytes = size ? VekElementPtr(blob, offset) : nullptr;
@@ -111,7 +111,7 @@ void Lib_BLObPut(Context* vekcontext) {
   // The result is where the next field starts, so it must be an int too.
   const int64_t end = int64_t{offset} + size;
   if (end > INT32_MAX) {
-    VekLibErrorPrintf(vekcontext, MessageText(kMsg5117));
+    VekLibErrorPrintf(vekcontext, MessageText(kMsgBlobTooSmall));
     return;
   }
   if (size) {

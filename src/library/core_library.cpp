@@ -92,11 +92,11 @@ void Lib_SetArraySpan(Context* vekcontext) {
   int32_t max = 0;
   if (!NumericArgument(vekcontext, argc - 1, &max)) return;
   if (max < 0) {
-    VekLibErrorPrintf(vekcontext, MessageText(kMsg5100));
+    VekLibErrorPrintf(vekcontext, MessageText(kMsgSpanMaximumNegative));
     return;
   }
   if (min > 0) {
-    VekLibErrorPrintf(vekcontext, MessageText(kMsg5101));
+    VekLibErrorPrintf(vekcontext, MessageText(kMsgSpanMinimumPositive));
     return;
   }
   VekSetSpan(a, min, max);

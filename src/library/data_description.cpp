@@ -65,7 +65,7 @@ bool SizeOf(Var* description, uint64_t* size) {
 }
 
 bool ReportInvalid(Context* context) {
-  VekLibErrorPrintf(context, MessageText(kMsg5116));
+  VekLibErrorPrintf(context, MessageText(kMsgInvalidDataDescription));
   return false;
 }
 

@@ -100,7 +100,7 @@ void RaiseCheckFailure(Context* context, Var* var, uint32_t parameter,
   if (VariableName(var, context, name, sizeof name)) {
     snprintf(named, sizeof named, "(%s) ", name);
   }
-  RaiseErrorIfNone(context, kMsg5002, number, named,
+  RaiseErrorIfNone(context, kMsgParameterError, number, named,
                    RunningFunctionName(context), MessageText(reason));
 }
 
@@ -292,7 +292,8 @@ FunctionRecord* VekFindFunction(Context* vekcontext, const char* name,
   // so it outlives this call and later lookups find it.
   FunctionRecord* function =
       FindFunction(ListOwner(vekcontext, kOwnsFunctions), name, false);
-  if (!function && complain) RaiseErrorIfNone(vekcontext, kMsg1403, name);
+  if (!function && complain)
+    RaiseErrorIfNone(vekcontext, kMsgFunctionNotFound, name);
   return function;
 }
 

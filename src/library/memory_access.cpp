@@ -85,7 +85,7 @@ bool GuardedCopy(Context* vekcontext, const char* function, int32_t address,
   RawCopy copy{to, from, size};
   const uint32_t fault = size ? platform::RunGuarded(CopyRaw, &copy) : 0;
   if (fault) {
-    VekLibErrorPrintf(vekcontext, MessageText(kMsg5118),
+    VekLibErrorPrintf(vekcontext, MessageText(kMsgMemoryFault),
                       platform::FaultName(fault).c_str(), function,
                       static_cast<unsigned>(address));
   }
@@ -174,7 +174,7 @@ void Lib_pointer(Context* vekcontext) {
   if (!v) return;
   const uint32_t dims = VekDimension(v);
   if (!VekIsNumeric(v) || dims > 1) {
-    VekLibErrorPrintf(vekcontext, MessageText(kMsg5115));
+    VekLibErrorPrintf(vekcontext, MessageText(kMsgPointerParameter));
     return;
   }
   void* bytes = dims == 0 ? VekDataPtr(v) : VekArrayPtr(v);

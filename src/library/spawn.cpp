@@ -56,7 +56,7 @@ bool AddArgument(Context* vekcontext, Var* value,
                  std::vector<std::string>* arguments) {
   std::string text;
   if (!ArgumentText(value, &text)) {
-    VekLibErrorPrintf(vekcontext, MessageText(kMsg5114),
+    VekLibErrorPrintf(vekcontext, MessageText(kMsgSpawnParameterNotText),
                       static_cast<int>(arguments->size() + 1));
     return false;
   }
@@ -103,7 +103,7 @@ void Lib_spawn(Context* vekcontext) {
   int32_t mode = 0;
   if (!NumericArgument(vekcontext, 0, &mode)) return;
   if (mode < 0 || mode >= kModeCount) {
-    VekLibErrorPrintf(vekcontext, MessageText(kMsg5113),
+    VekLibErrorPrintf(vekcontext, MessageText(kMsgUnknownSpawnMode),
                       static_cast<int>(mode));
     return;
   }

@@ -29,7 +29,7 @@ ArrayPlace ArrayOf(Var* var) {
 int32_t ElementsFrom(ArrayPlace place) {
   const int64_t n =
       int64_t{place.data->minIndex} + place.data->count - place.index;
-  if (n > INT32_MAX) ShowFatalError(kMsg0003);
+  if (n > INT32_MAX) ShowFatalError(kMsgOutOfMemory);
   return n > 0 ? static_cast<int32_t>(n) : 0;
 }
 
@@ -39,7 +39,7 @@ int32_t ElementsFrom(ArrayPlace place) {
 ArrayPlace GrowTo(Var* dest, int32_t offset, int64_t count) {
   ArrayPlace place = Resolve(dest);
   const int64_t first = int64_t{place.index} + offset;
-  if (first + count - 1 > INT32_MAX) ShowFatalError(kMsg0003);
+  if (first + count - 1 > INT32_MAX) ShowFatalError(kMsgOutOfMemory);
   place.index = static_cast<int32_t>(first);
   Ensure(place.data, place.index, static_cast<uint32_t>(count), false);
   return place;

@@ -35,6 +35,6 @@ void Lib_suspend(Context* vekcontext) {
                                                                 : kLongestWait);
   if (platform::Suspend(VekConsole(vekcontext), milliseconds, WaitShouldStop,
                         vekcontext) == platform::SuspendOutcome::kNoTimer) {
-    VekLibErrorPrintf(vekcontext, MessageText(kMsg6001));
+    VekLibErrorPrintf(vekcontext, MessageText(kMsgNoTimer));
   }
 }

@@ -14,7 +14,7 @@ void Lib_assert(Context* vekcontext) {
   if (!condition) return;
   bool truth = false;
   if (VekGetBool(vekcontext, condition, &truth) && truth) return;
-  VekLibErrorPrintf(vekcontext, MessageText(kMsg5107));
+  VekLibErrorPrintf(vekcontext, MessageText(kMsgAssertionFailed));
 }
 
 void Lib___errno(Context* vekcontext) { VekReturnLong(vekcontext, errno); }

@@ -286,7 +286,8 @@ int CheckFor(char letter) {
 FormatResult FormatOne(Conversion* c, ValueSource* source, std::string* out) {
   const int check = CheckFor(c->letter);
   if (!check) {
-    VekLibErrorPrintf(source->context, MessageText(kMsg5103), c->letter);
+    VekLibErrorPrintf(source->context, MessageText(kMsgUnknownPrintfType),
+                      c->letter);
     return FormatResult::kError;
   }
   Var* v = TakeValue(source, check);

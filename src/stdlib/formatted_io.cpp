@@ -91,7 +91,7 @@ void PrintToString(Context* vekcontext, bool vaList) {
   }
   std::string& text = DataOf(vekcontext)->text;
   // The text and its zero byte must fit an array from index 0.
-  if (text.size() > INT32_MAX) ShowFatalError(kMsg0003);
+  if (text.size() > INT32_MAX) ShowFatalError(kMsgOutOfMemory);
   const uint32_t length = static_cast<uint32_t>(text.size());
   text.push_back('\0');
   VekPutBytes(destination, text.data(), 0, length + 1);

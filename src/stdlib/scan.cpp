@@ -124,7 +124,7 @@ bool ReadScanConversion(Context* context, const char* format, size_t length,
     if (width > INT_MAX) width = INT_MAX;
   }
   if (hasWidth && width == 0) {
-    VekLibErrorPrintf(context, MessageText(kMsg5104));
+    VekLibErrorPrintf(context, MessageText(kMsgZeroWidth));
     return false;
   }
   segment->width = static_cast<uint32_t>(width);
@@ -154,7 +154,7 @@ bool ReadScanConversion(Context* context, const char* format, size_t length,
     case '[': {
       const size_t close = ScansetEnd(format, length, k);
       if (!close) {
-        VekLibErrorPrintf(context, MessageText(kMsg5105));
+        VekLibErrorPrintf(context, MessageText(kMsgScanSetNotClosed));
         return false;
       }
       segment->kind = ScanKind::kString;
@@ -164,7 +164,7 @@ bool ReadScanConversion(Context* context, const char* format, size_t length,
       break;
     }
     default:
-      VekLibErrorPrintf(context, MessageText(kMsg5106), written);
+      VekLibErrorPrintf(context, MessageText(kMsgUnknownScanfType), written);
       return false;
   }
   if (segment->kind == ScanKind::kString && !hasWidth) {

@@ -368,7 +368,7 @@ void Lib_fsetpos(Context* vekcontext) {
   int32_t min = 0;
   if (VekDataType(position) != kTypeByte || VekDimension(position) != 1 ||
       VekGetSpan(position, &min) < kPositionSize - 1) {
-    VekLibErrorPrintf(vekcontext, MessageText(kMsg5110));
+    VekLibErrorPrintf(vekcontext, MessageText(kMsgInvalidFpos));
     return;
   }
   const uint8_t* bytes = static_cast<const uint8_t*>(VekArrayPtr(position));

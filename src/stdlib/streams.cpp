@@ -205,7 +205,7 @@ std::FILE* StreamArgument(Context* vekcontext, uint32_t k) {
     StdioData* data = static_cast<StdioData*>(VekLibData(vekcontext));
     if (std::FILE* stream = FindStream(data, VekGetLong(var))) return stream;
   }
-  VekLibErrorPrintf(vekcontext, MessageText(kMsg5102));
+  VekLibErrorPrintf(vekcontext, MessageText(kMsgInvalidFileVariable));
   return nullptr;
 }
 

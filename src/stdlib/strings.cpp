@@ -299,7 +299,7 @@ void Lib_strcpy(Context* vekcontext) {
 void AppendText(Var* dest, int32_t* pos, Var* src, int32_t limit) {
   const int32_t length = static_cast<int32_t>(TextOf(src).size());
   const int32_t count = std::min(length, limit);
-  if (int64_t{*pos} + count > INT32_MAX) ShowFatalError(kMsg0003);
+  if (int64_t{*pos} + count > INT32_MAX) ShowFatalError(kMsgOutOfMemory);
   CopyTerminated(dest, *pos, src, count);
   *pos += count;
 }

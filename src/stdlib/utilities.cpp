@@ -39,7 +39,7 @@ void Lib_div(Context* vekcontext) {
       !NumericArgument(vekcontext, 1, &d))
     return;
   if (d == 0) {
-    VekLibErrorPrintf(vekcontext, MessageText(kMsg1702));
+    VekLibErrorPrintf(vekcontext, MessageText(kMsgDivideByZero));
     return;
   }
   // In 64 bits, so that the most negative int divided by -1 wraps instead
@@ -296,7 +296,7 @@ bool ReadSortArguments(Context* vekcontext, uint32_t k, ElementCopies* copies) {
   copies->function = VekFindFunction(vekcontext, TextOf(name).data(), true);
   if (!copies->function) return false;
   if (static_cast<uint32_t>(count) > static_cast<uint32_t>(available)) {
-    VekLibErrorPrintf(vekcontext, MessageText(kMsg5112));
+    VekLibErrorPrintf(vekcontext, MessageText(kMsgQsortCountTooBig));
     return false;
   }
   return CopyElements(vekcontext, copies, count);
@@ -343,7 +343,7 @@ int CallCompare(Comparison* c) {
   }
   if (!result || !IsDefinedQuiet(result) || !IsNumericScalar(result)) {
     c->failed = true;
-    VekLibErrorPrintf(c->context, MessageText(kMsg5111));
+    VekLibErrorPrintf(c->context, MessageText(kMsgQsortCompareNotInteger));
     return 0;
   }
   const int32_t n = VekGetLong(result);

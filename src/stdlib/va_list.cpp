@@ -54,7 +54,7 @@ bool DecodeVaList(Context* vekcontext, Var* var, VaList* out) {
 Var* VaListArgument(Context* vekcontext, const VaList& list, uint32_t k) {
   const uint64_t number = uint64_t{list.first} + k;
   if (number >= VekFuncVarCount(list.context)) {
-    VekLibErrorPrintf(vekcontext, MessageText(kMsg5109));
+    VekLibErrorPrintf(vekcontext, MessageText(kMsgNotInVaList));
     return nullptr;
   }
   return VekFuncVar(list.context, static_cast<uint32_t>(number));

@@ -27,7 +27,8 @@ Var* TakeValue(ValueSource* source, int check) {
     }
     case ValueSource::Kind::kList:
       if (k >= source->count) {
-        RaiseError(source->context, kMsg1404, static_cast<int>(k + 1), "");
+        RaiseError(source->context, kMsgParameterNotPassed,
+                   static_cast<int>(k + 1), "");
         return nullptr;
       }
       return VekVarCheck(source->context, source->vars[k], check)
@@ -41,7 +42,7 @@ bool VaListArgumentOf(Context* vekcontext, uint32_t k, VaList* out) {
   Var* var = VekFuncVar(vekcontext, k);
   if (!var) return false;
   if (!DecodeVaList(vekcontext, var, out)) {
-    VekLibErrorPrintf(vekcontext, MessageText(kMsg5108));
+    VekLibErrorPrintf(vekcontext, MessageText(kMsgInvalidVaList));
     return false;
   }
   return true;

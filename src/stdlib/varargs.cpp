@@ -27,7 +27,7 @@ void SetVaListFirst(Var* ap, const VaList& list, uint32_t first) {
 }
 
 void RaiseInvalidVaList(Context* vekcontext) {
-  VekLibErrorPrintf(vekcontext, MessageText(kMsg5108));
+  VekLibErrorPrintf(vekcontext, MessageText(kMsgInvalidVaList));
 }
 
 // va_start(ap [, last]): the number of variable arguments.
@@ -42,7 +42,7 @@ void Lib_va_start(Context* vekcontext) {
     if (!last) return;
     while (first < argc && VekFuncVar(caller, first) != last) ++first;
     if (first == argc) {
-      VekLibErrorPrintf(vekcontext, MessageText(kMsg5109));
+      VekLibErrorPrintf(vekcontext, MessageText(kMsgNotInVaList));
       return;
     }
     ++first;  // the argument after last

@@ -163,7 +163,7 @@ void Ensure(VarData* data, int32_t start, uint32_t count, bool shrink) {
   if (needed > kMaxElements ||
       static_cast<uint64_t>(needed) * stride > SIZE_MAX / 2 ||
       newHi - 1 > INT32_MAX) {
-    ShowFatalError(kMsg0003);
+    ShowFatalError(kMsgOutOfMemory);
   }
   if (shrink && hasBuffer) {
     ReleaseElements(data, curLo, std::min(curHi, newLo));
@@ -410,7 +410,7 @@ void SetSpan(Var* var, int32_t min, int32_t max) {
   ArrayPlace place = Resolve(var);
   const int64_t count = max >= min ? static_cast<int64_t>(max) - min + 1 : 0;
   // -2^31 .. 2^31 - 1 is one element more than a storage holds.
-  if (count > kMaxElements) ShowFatalError(kMsg0003);
+  if (count > kMaxElements) ShowFatalError(kMsgOutOfMemory);
   Ensure(place.data, Wrap(static_cast<int64_t>(place.index) + min),
          static_cast<uint32_t>(count), true);
 }

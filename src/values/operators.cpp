@@ -118,21 +118,21 @@ bool CheckOperand(Context* context, Var* var, uint16_t flags, bool left) {
   const uint16_t mayBeStruct = left ? kOpLeftMayBeStruct : kOpRightMayBeStruct;
   if (!(flags & mayBeUndefined) && !IsDefined(var, context)) return false;
   if ((flags & addressable) && !IsAddressable(var)) {
-    RaiseError(context, kMsg1704);
+    RaiseError(context, kMsgNotAnLvalue);
     return false;
   }
   if (!var->data) return true;
   const int dims = EffectiveDims(var);
   if (dims >= 1 && !(flags & mayBeArray)) {
-    RaiseError(context, kMsg1604);
+    RaiseError(context, kMsgInvalidOnArray);
     return false;
   }
   if (dims == 0 && var->data->type == kTypeStruct && !(flags & mayBeStruct)) {
-    RaiseError(context, kMsg1605);
+    RaiseError(context, kMsgInvalidOnStructure);
     return false;
   }
   if ((flags & kOpNoFloat) && dims == 0 && var->data->type == kTypeFloat) {
-    RaiseError(context, kMsg1612);
+    RaiseError(context, kMsgInvalidOnFloat);
     return false;
   }
   return true;
@@ -146,13 +146,13 @@ bool PointerArithmetic(Context* context, uint16_t code, Var* left, Var* right,
   const bool rightArray = EffectiveDims(right) >= 1;
   if (leftArray && rightArray) {
     if (code == kTokAdd) {
-      RaiseError(context, kMsg1701);
+      RaiseError(context, kMsgCannotAddArrays);
       return false;
     }
     ArrayPlace a = Resolve(left);
     ArrayPlace b = Resolve(right);
     if (a.data != b.data) {
-      RaiseError(context, kMsg1703);
+      RaiseError(context, kMsgArrayDifferenceAcrossArrays);
       return false;
     }
     MakeInt(result, WrapSub(a.index, b.index));
@@ -166,7 +166,7 @@ bool PointerArithmetic(Context* context, uint16_t code, Var* left, Var* right,
 }
 
 bool DivideByZero(Context* context) {
-  RaiseError(context, kMsg1702);
+  RaiseError(context, kMsgDivideByZero);
   return false;
 }
 
@@ -402,7 +402,7 @@ bool ApplyOperator(Context* context, uint16_t code, Var* left, Var* right,
   }
   if (!unary) {
     if (!left) {
-      RaiseError(context, kMsg1705);
+      RaiseError(context, kMsgBinaryNeedsFirstOperand);
       return false;
     }
     if (!CheckOperand(context, left, flags, true)) return false;
@@ -426,7 +426,7 @@ bool PostIncrement(Context* context, Var* var, int delta, Var* result) {
     return true;
   }
   if (!IsAddressable(var)) {
-    RaiseError(context, kMsg1704);
+    RaiseError(context, kMsgNotAnLvalue);
     return false;
   }
   if (!IsDefined(var, context)) return false;
@@ -550,7 +550,7 @@ bool Boolean(Var* var, Context* context, bool* out) {
   }
   switch (TypeOf(var)) {
     case kTypeStruct:
-      RaiseError(context, kMsg1606);
+      RaiseError(context, kMsgBooleanOfStructure);
       return false;
     case kTypeFloat:
       *out = GetFloat(var) != 0.0;

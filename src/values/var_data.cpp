@@ -27,28 +27,28 @@ size_t AllocationCount() { return gAllocations; }
 
 bool NestingStackCheck(Context* context) {
   if (platform::StackRemaining() >= kNestingReserveBytes) return true;
-  VekLibErrorPrintf(context, MessageText(kMsg8000));
+  VekLibErrorPrintf(context, MessageText(kMsgStackTooLow));
   return false;
 }
 
 void* AllocateOrDie(size_t size) {
   ++gAllocations;
   void* block = std::malloc(size ? size : 1);
-  if (!block) ShowFatalError(kMsg0003);
+  if (!block) ShowFatalError(kMsgOutOfMemory);
   return block;
 }
 
 void* ZeroAllocateOrDie(size_t size) {
   ++gAllocations;
   void* block = std::calloc(1, size ? size : 1);
-  if (!block) ShowFatalError(kMsg0003);
+  if (!block) ShowFatalError(kMsgOutOfMemory);
   return block;
 }
 
 void* ReallocateOrDie(void* block, size_t size) {
   ++gAllocations;
   void* moved = std::realloc(block, size ? size : 1);
-  if (!moved) ShowFatalError(kMsg0003);
+  if (!moved) ShowFatalError(kMsgOutOfMemory);
   return moved;
 }
 
@@ -325,9 +325,9 @@ bool RaiseUndefined(Var* var, Context* context) {
   constexpr size_t kNameBuffer = 100;
   char name[kNameBuffer];
   if (VariableName(var, context, name, sizeof name)) {
-    RaiseError(context, kMsg1607, name);
+    RaiseError(context, kMsgVariableUndefined, name);
   } else {
-    RaiseError(context, kMsg1608);
+    RaiseError(context, kMsgNoValue);
   }
   return false;
 }
@@ -351,25 +351,25 @@ bool SetTypeAndDims(Var* var, Context* context, uint8_t type, int dims) {
   if (data->type == kTypeUnknown) {
     int d = dims - have;
     if (d < 0) {
-      RaiseError(context, kMsg1609);
+      RaiseError(context, kMsgLowerDimension);
       return false;
     }
     if (d > 0 && !RaiseDims(data, data->dims + d)) {
-      RaiseError(context, kMsg1613);
+      RaiseError(context, kMsgTooManyDimensions);
       return false;
     }
     SpreadType(data, type);
     return true;
   }
   if (IsElementHandle(var)) {
-    RaiseError(context, kMsg1610);
+    RaiseError(context, kMsgElementTypeChange);
     return false;
   }
   VarData* fresh = NewVarData();
   fresh->refcount = 1;
   if (dims > 0 && !RaiseDims(fresh, dims)) {
     ReleaseVarData(fresh);
-    RaiseError(context, kMsg1613);
+    RaiseError(context, kMsgTooManyDimensions);
     return false;
   }
   SpreadType(fresh, type);
@@ -410,7 +410,7 @@ bool AssignStructure(Var* dst, Context* context, Var* src) {
   MemberList* from = MemberListOf(src);
   MemberList* to = MemberListOf(dst);
   if (IsInside(dst, from)) {
-    RaiseError(context, kMsg1510);
+    RaiseError(context, kMsgRecursiveStructureAssign);
     return false;
   }
   if (from == to) return true;
@@ -434,7 +434,7 @@ bool AssignArray(Var* dst, Context* context, Var* src) {
     // Only an untyped array assigned into one of its own elements gets
     // here: shaping the element raised the source too. Refused, since the
     // array would hold itself.
-    RaiseError(context, kMsg1611);
+    RaiseError(context, kMsgElementDimensionDiffers);
     return false;
   }
   ShareArray(dst, src);

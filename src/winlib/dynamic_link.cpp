@@ -68,7 +68,7 @@ void* FindModule(Context* vekcontext, ModuleCache* cache,
   std::string detail;
   void* handle = platform::OpenModule(module.c_str(), &error, &detail);
   if (!handle) {
-    std::string text = FormatText(MessageText(kMsg6100),
+    std::string text = FormatText(MessageText(kMsgDllLoadFailed),
                                   static_cast<int>(error), module.c_str());
     if (platform::IsWrongMachineError(error)) {
       detail = MessageText(kMsgHintWrongMachine);
@@ -101,7 +101,7 @@ bool ReadConvention(Context* vekcontext, platform::CallConvention* out) {
       known = false;
   }
   if (known && platform::SupportsConvention(*out)) return true;
-  VekLibErrorPrintf(vekcontext, MessageText(kMsg6102));
+  VekLibErrorPrintf(vekcontext, MessageText(kMsgCallingConvention));
   return false;
 }
 
@@ -138,7 +138,8 @@ void* ProcedureAddress(Context* vekcontext, void* module,
                             module, static_cast<uint32_t>(procedure.ordinal),
                             &error, &detail);
   if (address) return address;
-  std::string text = FormatText(MessageText(kMsg6103), static_cast<int>(error));
+  std::string text =
+      FormatText(MessageText(kMsgProcedureNotFound), static_cast<int>(error));
   if (!detail.empty()) text += " " + detail;
   VekLibErrorPrintf(vekcontext, "%s", text.c_str());
   return nullptr;
@@ -174,7 +175,7 @@ struct CallWords {
   }
   void* NewBlock(Var* var, Var* description, size_t size) {
     void* block = calloc(1, size ? size : 1);
-    if (!block) ShowFatalError(kMsg0003);
+    if (!block) ShowFatalError(kMsgOutOfMemory);
     backs.push_back(CopyBack{var, description, block});
     Add(platform::CallArgument::Kind::kPointer, 0, block, 0);
     return block;
@@ -191,7 +192,8 @@ bool ByteOrder(Context* vekcontext, CallWords* words) {
 }
 
 void ReportInvalidType(Context* vekcontext, uint32_t k) {
-  VekLibErrorPrintf(vekcontext, MessageText(kMsg6101), static_cast<int>(k + 1));
+  VekLibErrorPrintf(vekcontext, MessageText(kMsgDllParameterType),
+                    static_cast<int>(k + 1));
 }
 
 // Argument [*k] (and, for a structure, its description after it) into
@@ -257,7 +259,7 @@ bool CallWentWell(Context* vekcontext, const platform::RawCallResult& r,
                   platform::CallConvention convention,
                   const Procedure& procedure) {
   if (r.fault) {
-    VekLibErrorPrintf(vekcontext, MessageText(kMsg6104),
+    VekLibErrorPrintf(vekcontext, MessageText(kMsgDllProcedureFault),
                       platform::FaultName(r.fault).c_str(),
                       procedure.name.c_str());
     return false;
@@ -265,8 +267,8 @@ bool CallWentWell(Context* vekcontext, const platform::RawCallResult& r,
   const uint32_t expected =
       convention == platform::CallConvention::kCdecl ? 0 : r.bytesPushed;
   if (r.bytesRemoved == expected) return true;
-  VekLibErrorPrintf(vekcontext, MessageText(kMsg6105), procedure.name.c_str(),
-                    static_cast<int>(r.bytesRemoved),
+  VekLibErrorPrintf(vekcontext, MessageText(kMsgDllStackCleanup),
+                    procedure.name.c_str(), static_cast<int>(r.bytesRemoved),
                     static_cast<int>(expected),
                     r.bytesRemoved == 0 ? "CDECL" : "STDCALL or PASCAL");
   return false;

@@ -20,11 +20,11 @@ void Lib_OLEInvoke(Context* vekcontext) {
   Var* flags = VekFuncVarCheck(vekcontext, 2, VekCheckWhole);
   if (!flags) return;
   void* data = VekLibData(vekcontext);
-  if (!data) return ReturnFailure(vekcontext, kMsg6150);
+  if (!data) return ReturnFailure(vekcontext, kMsgOleNotInitialized);
   const int32_t flagsValue = VekGetLong(flags);
   if (flagsValue != kOleMethod && flagsValue != kOlePropertyGet &&
       flagsValue != kOlePropertyPut) {
-    return ReturnFailure(vekcontext, kMsg6151);
+    return ReturnFailure(vekcontext, kMsgOleBadFlags);
   }
   kOlePlatform.invoke(vekcontext, data, TextOf(object), TextOf(member),
                       flagsValue);
@@ -35,7 +35,7 @@ void Lib_OLEFreeObject(Context* vekcontext) {
   Var* object = VekFuncVarCheck(vekcontext, 0, VekCheckString);
   if (!object) return;
   void* data = VekLibData(vekcontext);
-  if (!data) return ReturnFailure(vekcontext, kMsg6150);
+  if (!data) return ReturnFailure(vekcontext, kMsgOleNotInitialized);
   kOlePlatform.freeObject(vekcontext, data, TextOf(object));
 }
 

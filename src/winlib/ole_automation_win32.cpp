@@ -48,7 +48,7 @@ BSTR NewBstr(std::string_view text) {
   const int length =
       size ? MultiByteToWideChar(CP_ACP, 0, text.data(), size, nullptr, 0) : 0;
   BSTR result = SysAllocStringLen(nullptr, length);
-  if (!result) ShowFatalError(kMsg0003);
+  if (!result) ShowFatalError(kMsgOutOfMemory);
   if (length) MultiByteToWideChar(CP_ACP, 0, text.data(), size, result, length);
   return result;
 }
@@ -142,7 +142,7 @@ bool ToVariant(Context* vekcontext, OleSession* session, Var* value,
   const int8_t type = VekDataType(value);
   if (dimension != 0) {
     if (type != VekTypeByte || dimension != 1) {
-      VekLibErrorPrintf(vekcontext, MessageText(kMsg6153));
+      VekLibErrorPrintf(vekcontext, MessageText(kMsgOleArrayArgument));
       return false;
     }
     const std::string_view text = TextOf(value);
@@ -154,7 +154,7 @@ bool ToVariant(Context* vekcontext, OleSession* session, Var* value,
     }
     OleObject** link = FindByHandle(session, handle);
     if (!link) {
-      VekLibErrorPrintf(vekcontext, MessageText(kMsg6156));
+      VekLibErrorPrintf(vekcontext, MessageText(kMsgOleObjectInvalid));
       return false;
     }
     (*link)->dispatch->AddRef();  // the VARIANT's own, dropped when cleared
@@ -164,10 +164,10 @@ bool ToVariant(Context* vekcontext, OleSession* session, Var* value,
   }
   switch (type) {
     case VekTypeUnknown:
-      VekLibErrorPrintf(vekcontext, MessageText(kMsg6154));
+      VekLibErrorPrintf(vekcontext, MessageText(kMsgOleUndefinedArgument));
       return false;
     case VekTypeStruct:
-      VekLibErrorPrintf(vekcontext, MessageText(kMsg6155));
+      VekLibErrorPrintf(vekcontext, MessageText(kMsgOleStructureArgument));
       return false;
     case VekTypeFloat:
       V_VT(out) = VT_R8;
@@ -245,7 +245,7 @@ void InvokeMember(Context* vekcontext, OleSession* session, IDispatch* dispatch,
   const uint32_t count = VekFuncVarCount(vekcontext) - 3;
   const bool put = flags == kOlePropertyPut;
   if (put && count == 0) {
-    VekLibErrorPrintf(vekcontext, MessageText(kMsg6152));
+    VekLibErrorPrintf(vekcontext, MessageText(kMsgOlePutNeedsValue));
     return VekReturnLong(vekcontext, -1);
   }
   std::vector<VARIANT> arguments(count);
@@ -306,7 +306,7 @@ void OleInvoke(Context* vekcontext, void* data, std::string_view objectText,
   OleObject** link = FindObject(session, objectText, &isHandle);
   IDispatch* dispatch = link ? (*link)->dispatch : nullptr;
   if (!link && isHandle) {
-    return VekLibErrorPrintf(vekcontext, MessageText(kMsg6156));
+    return VekLibErrorPrintf(vekcontext, MessageText(kMsgOleObjectInvalid));
   }
   if (!link) {
     dispatch = ObtainObject(objectText);
@@ -321,7 +321,8 @@ void OleFreeObject(Context* vekcontext, void* data,
   OleSession* session = static_cast<OleSession*>(data);
   bool isHandle = false;
   OleObject** link = FindObject(session, objectText, &isHandle);
-  if (!link) return VekLibErrorPrintf(vekcontext, MessageText(kMsg6156));
+  if (!link)
+    return VekLibErrorPrintf(vekcontext, MessageText(kMsgOleObjectInvalid));
   OleObject* object = *link;
   *link = object->next;
   object->dispatch->Release();

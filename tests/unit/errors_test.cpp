@@ -29,8 +29,8 @@ class ErrorsTest : public ::testing::Test {
 };
 
 TEST_F(ErrorsTest, FirstErrorWins) {
-  RaiseError(&context, kMsg1607, "x");
-  RaiseError(&context, kMsg1702);
+  RaiseError(&context, kMsgVariableUndefined, "x");
+  RaiseError(&context, kMsgDivideByZero);
   EXPECT_EQ(context.state, kStateError);
   ASSERT_EQ(g_written.size(), 1u);
   EXPECT_EQ(g_written[0], "1607: Variable \"x\" is undefined.");
@@ -44,18 +44,18 @@ TEST_F(ErrorsTest, IndexZeroOnlyMarks) {
 
 TEST_F(ErrorsTest, PlainRaiseReplacesExitConditionalDoesNot) {
   context.state = kStateExit;
-  RaiseErrorIfNone(&context, kMsg1403, "f");
+  RaiseErrorIfNone(&context, kMsgFunctionNotFound, "f");
   EXPECT_EQ(context.state, kStateExit);
   EXPECT_TRUE(g_written.empty());
-  RaiseError(&context, kMsg1403, "f");
+  RaiseError(&context, kMsgFunctionNotFound, "f");
   EXPECT_EQ(context.state, kStateError);
   EXPECT_EQ(g_written,
             std::vector<std::string>{"1403: Could not locate function \"f\"."});
 }
 
 TEST_F(ErrorsTest, LibraryErrorIsWrittenWhateverTheState) {
-  RaiseError(&context, kMsg1702);
-  VekLibErrorPrintf(&context, MessageText(kMsg5001), 4, "strlen");
+  RaiseError(&context, kMsgDivideByZero);
+  VekLibErrorPrintf(&context, MessageText(kMsgParameterCount), 4, "strlen");
   ASSERT_EQ(g_written.size(), 2u);
   EXPECT_EQ(g_written[1],
             "5001: Invalid parameter count 4 passed to function \"strlen\".");
@@ -63,7 +63,7 @@ TEST_F(ErrorsTest, LibraryErrorIsWrittenWhateverTheState) {
 
 TEST_F(ErrorsTest, LongTextsAreWrittenWhole) {
   std::string name(5000, 'n');
-  RaiseError(&context, kMsg1607, name.c_str());
+  RaiseError(&context, kMsgVariableUndefined, name.c_str());
   ASSERT_EQ(g_written.size(), 1u);
   EXPECT_EQ(g_written[0], "1607: Variable \"" + name + "\" is undefined.");
 }
@@ -77,7 +77,7 @@ TEST_F(ErrorsTest, PositionFromMarkersBeforeTheCurrentToken) {
   f.next = &l;
   l.next = &t;
   context.currentToken = &t;
-  RaiseError(&context, kMsg1702);
+  RaiseError(&context, kMsgDivideByZero);
   EXPECT_EQ(g_written, (std::vector<std::string>{
                            "1702: Cannot divide by zero.",
                            "Error near: File \"dir/x.vek\", Line Number 7"}));
@@ -88,14 +88,14 @@ TEST_F(ErrorsTest, CodeGivenAsTextHasNoPosition) {
   Token l{kTokLine, 1, &f, nullptr, nullptr};
   f.next = &l;
   context.currentToken = &l;
-  RaiseError(&context, kMsg1702);
+  RaiseError(&context, kMsgDivideByZero);
   EXPECT_EQ(g_written.size(), 1u);
 }
 
 TEST_F(ErrorsTest, ReadingPositionWinsWhileTokenizing) {
   context.readingFile = "a.vek";
   context.readingLine = 3;
-  RaiseError(&context, kMsg1003);
+  RaiseError(&context, kMsgEndCommentNeverFound);
   ASSERT_EQ(g_written.size(), 2u);
   EXPECT_EQ(g_written[1], "Error near: File \"a.vek\", Line Number 3");
 }
@@ -103,9 +103,9 @@ TEST_F(ErrorsTest, ReadingPositionWinsWhileTokenizing) {
 TEST(Messages, TableEntriesByNumber) {
   EXPECT_STREQ(MessageText(kMsgResourceStringNotFound),
                "Resource String Not Found.");
-  EXPECT_STREQ(MessageText(kMsg8000),
+  EXPECT_STREQ(MessageText(kMsgStackTooLow),
                "8000: Stack space is too low to continue.");
-  EXPECT_STREQ(MessageText(kMsg1105),
+  EXPECT_STREQ(MessageText(kMsgUnterminatedString),
                "1105: No terminating <%c> for string %s.");
   EXPECT_STREQ(MessageText(kMsgHintWholeNumber), "Must be a whole number");
   EXPECT_STREQ(MessageText(kMessageCount), MessageText(0));

@@ -232,7 +232,7 @@ TEST_F(TokenizerTest, DefinitionsDoublingEachOtherStopWithAClearError) {
                (next + " " + next + std::string(4000, ' ')).c_str());
   }
   EXPECT_FALSE(TokenizeText("B0"));
-  EXPECT_EQ(FirstMessage(), MessageText(kMsg0003));
+  EXPECT_EQ(FirstMessage(), MessageText(kMsgOutOfMemory));
 }
 
 // A chain [p]0 -> [p]1 -> ... of [names] distinct names ending in 7.
@@ -282,19 +282,19 @@ TEST_P(TokenizerMessage, IsRaisedAndStopsTheScript) {
 INSTANTIATE_TEST_SUITE_P(
     All, TokenizerMessage,
     ::testing::Values(
-        MessageCase{"/* a */ */", kMsg1002,
+        MessageCase{"/* a */ */", kMsgEndCommentWithoutBegin,
                     "1002: End comment (\"*/\") found, but no begin comment "
                     "(\"/*\")."},
-        MessageCase{"a /* b", kMsg1003,
+        MessageCase{"a /* b", kMsgEndCommentNeverFound,
                     "1003: End-comment (\"*/\") never found."},
-        MessageCase{"x = \"abc", kMsg1105,
+        MessageCase{"x = \"abc", kMsgUnterminatedString,
                     "1105: No terminating <\"> for string \"abc."},
-        MessageCase{"x = 'a\\'", kMsg1105,
+        MessageCase{"x = 'a\\'", kMsgUnterminatedString,
                     "1105: No terminating <'> for string 'a\\'."},
-        MessageCase{"\"a\nb\"", kMsg1105,
+        MessageCase{"\"a\nb\"", kMsgUnterminatedString,
                     "1105: No terminating <\"> for string \"a."},
         // The first error wins: the unterminated string is not reported.
-        MessageCase{"*/ \"open", kMsg1002,
+        MessageCase{"*/ \"open", kMsgEndCommentWithoutBegin,
                     "1002: End comment (\"*/\") found, but no begin comment "
                     "(\"/*\")."}));
 

@@ -315,8 +315,9 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int) {
   std::string argument = line.find(' ') == std::string::npos
                              ? ""
                              : line.substr(line.find(' ') + 1);
-  if (command == "fatal") ShowFatalError(kMsg0003);
-  if (command == "fatal-arg") ShowFatalError(kMsg0100, argument.c_str());
+  if (command == "fatal") ShowFatalError(kMsgOutOfMemory);
+  if (command == "fatal-arg")
+    ShowFatalError(kMsgCannotReadFile, argument.c_str());
   if (command == "stack") {
     WalkStack(false);
   } else if (command == "stack-box") {

@@ -112,7 +112,7 @@ bool Runner::RunCase(const StatementNode* item, Var* value,
   PlanValue caseValue;
   Token* cursor;
   if (!RunPlanValue(context, item->plan, &caseValue, &cursor)) {
-    RaiseErrorIfNone(context, kMsg1208);
+    RaiseErrorIfNone(context, kMsgCaseNotEvaluated);
     *status = ErrorStatus(context);
     return false;
   }
@@ -140,7 +140,7 @@ uint16_t Runner::Switch(const StatementNode* s, uint16_t mask) {
   context->currentToken = s->valueStart;
   if (!RunPlan(context, s->plan, &valueStack, &cursor, true)) {
     CutStack(&valueStack, 0);
-    RaiseErrorIfNone(context, kMsg1206);
+    RaiseErrorIfNone(context, kMsgSwitchNeedsExpression);
     return ErrorStatus(context);
   }
   Var* value = StackVar(&valueStack, 1);

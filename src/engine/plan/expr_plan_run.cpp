@@ -418,7 +418,7 @@ bool IndexOperands(const PlanNode* n, Context* context, PlanValue* out,
   if (numeric) return true;
   At(context, n->position);
   ReleasePlanValue(out);
-  RaiseErrorIfNone(context, kMsg1502);
+  RaiseErrorIfNone(context, kMsgIndexNotEvaluated);
   return false;
 }
 
@@ -455,7 +455,7 @@ bool MemberOf(const PlanNode* n, Context* context, PlanValue* out,
               const char* name) {
   Var* s = name && *name ? Boxed(out) : nullptr;
   if (!s || !PrepareMemberAccess(context, s, name)) {
-    if (!s) RaiseErrorIfNone(context, kMsg1602);
+    if (!s) RaiseErrorIfNone(context, kMsgMemberNameMissing);
     ReleasePlanValue(out);
     return false;
   }
@@ -579,7 +579,8 @@ bool Call(const PlanNode* n, Context* context, PlanValue* out, bool drop) {
     if (!RunNode(argument, context, &v)) {
       GiveNamesBack(&args, named);
       CutStack(&args, 0);
-      RaiseErrorIfNone(context, kMsg1501, static_cast<int>(argc + 1));
+      RaiseErrorIfNone(context, kMsgArgumentNotEvaluated,
+                       static_cast<int>(argc + 1));
       return false;
     }
     if (!v.var) {

@@ -86,7 +86,7 @@ bool EvalGrouping(Context* context, EvalStack* stack, Token** cursor,
   bool ok = EvalExpr(context, &inner, &t, close, valued, exec, false, true);
   if (!ok || t != close) {
     CutStack(&inner, 0);
-    RaiseErrorIfNone(context, kMsg1505);
+    RaiseErrorIfNone(context, kMsgParenthesesNotEvaluated);
     return false;
   }
   if (*valued) MoveTop(&inner, stack);
@@ -106,7 +106,7 @@ bool EvalPrefix(Context* context, EvalStack* stack, Token** cursor, Token* end,
   bool ok = t && EvalExpr(context, stack, &t, end, &valued, exec, false, true);
   *cursor = t;
   if (!ok || !valued) {
-    RaiseErrorIfNone(context, kMsg1506, TextAt(t));
+    RaiseErrorIfNone(context, kMsgUnaryOperandNotEvaluated, TextAt(t));
     return false;
   }
   if (!exec) {
@@ -199,7 +199,7 @@ bool EvalLogical(Context* context, EvalStack* stack, Token** cursor,
                           true);
   *cursor = t;
   if (!ok || !valued) {
-    RaiseErrorIfNone(context, kMsg1508);
+    RaiseErrorIfNone(context, kMsgLogicalNotEvaluated);
     return false;
   }
   if (runRight && !Boolean(StackVar(stack, 1), context, &value)) return false;
@@ -228,7 +228,7 @@ bool EvalConditional(Context* context, EvalStack* stack, Token** cursor,
   if (ok && valued && (!t || t->code != kTokCondColon)) {
     *cursor = t;
     CutStack(&first, 0);
-    RaiseErrorIfNone(context, kMsg1203);
+    RaiseErrorIfNone(context, kMsgConditionalMissingColon);
     return false;
   }
   EvalStack second{0, 0};
@@ -241,7 +241,7 @@ bool EvalConditional(Context* context, EvalStack* stack, Token** cursor,
   *cursor = t;
   if (!ok || !valued) {
     CutStack(&first, 0);
-    RaiseErrorIfNone(context, kMsg1507);
+    RaiseErrorIfNone(context, kMsgConditionalNotEvaluated);
     return false;
   }
   if (runFirst) {
@@ -338,7 +338,7 @@ bool EvalBinary(Context* context, EvalStack* stack, Token** cursor, Token* end,
         t && EvalExpr(context, stack, &t, end, &valued, exec, false, true);
     if (!ok || !valued) {
       *cursor = t;
-      RaiseErrorIfNone(context, kMsg1504);
+      RaiseErrorIfNone(context, kMsgExpressionNotEvaluated);
       return false;
     }
   }
@@ -414,7 +414,7 @@ bool EvalExpr(Context* context, EvalStack* stack, Token** cursor, Token* end,
   Token* t = *cursor;
   *valued = false;
   if (!t || t == end) {
-    RaiseErrorIfNone(context, kMsg1504);
+    RaiseErrorIfNone(context, kMsgExpressionNotEvaluated);
     return false;
   }
   if (!CheckStack(context)) return false;
@@ -451,7 +451,7 @@ bool EvalExpr(Context* context, EvalStack* stack, Token** cursor, Token* end,
 }
 
 void RaiseConditionError(Context* context) {
-  RaiseErrorIfNone(context, kMsg1503);
+  RaiseErrorIfNone(context, kMsgConditionNotEvaluated);
 }
 
 bool EvalCondition(Context* context, EvalStack* stack, Token** cursor,
@@ -507,7 +507,7 @@ bool EvalCondition(Context* context, EvalStack* stack, Token** cursor,
   *cursor = statementStart ? statementStart : t;
   bool truth = false;
   if (!ok || !valued) {
-    RaiseErrorIfNone(context, kMsg1503);
+    RaiseErrorIfNone(context, kMsgConditionNotEvaluated);
   } else if (exec && !Boolean(StackVar(stack, 1), context, &truth)) {
     truth = false;
   }
@@ -533,7 +533,8 @@ bool EvalCall(Context* context, EvalStack* stack, Token* callToken,
       // A lone variable or constant: no evaluation of its own needed.
       if (!PushVariableOrConstant(context, &args, t)) {
         CutStack(&args, 0);
-        RaiseErrorIfNone(context, kMsg1501, static_cast<int>(argc + 1));
+        RaiseErrorIfNone(context, kMsgArgumentNotEvaluated,
+                         static_cast<int>(argc + 1));
         return false;
       }
       t = NextToken(t, context);
@@ -545,7 +546,8 @@ bool EvalCall(Context* context, EvalStack* stack, Token* callToken,
           t && EvalExpr(context, &value, &t, close, &valued, true, false, true);
       if (!ok || !valued || !t || (t != close && t->code != kTokArgComma)) {
         CutStack(&args, 0);
-        RaiseErrorIfNone(context, kMsg1501, static_cast<int>(argc + 1));
+        RaiseErrorIfNone(context, kMsgArgumentNotEvaluated,
+                         static_cast<int>(argc + 1));
         return false;
       }
       MoveTop(&value, &args);
@@ -613,7 +615,7 @@ bool EvalIndex(Context* context, EvalStack* stack, Token* bracketToken) {
   }
   if (!ok || !valued || t != close || !IsNumericScalar(StackVar(&inner, 1))) {
     CutStack(&inner, 0);
-    RaiseErrorIfNone(context, kMsg1502);
+    RaiseErrorIfNone(context, kMsgIndexNotEvaluated);
     return false;
   }
   int32_t index = GetInt(StackVar(&inner, 1));
@@ -648,7 +650,7 @@ Var* EvalInitializer(Context* context, Token* braceToken, uint8_t type,
       ok = t &&
            EvalExpr(context, &elements, &t, close, &valued, true, false, false);
       if (!ok || !valued) {
-        RaiseErrorIfNone(context, kMsg1509);
+        RaiseErrorIfNone(context, kMsgInitializerElementNotEvaluated);
         ok = false;
       }
     }
@@ -661,7 +663,7 @@ Var* EvalInitializer(Context* context, Token* braceToken, uint8_t type,
       ok = SetTypeAndDims(array, context, type, dims);
     }
     if (ok && EffectiveDims(element) != dims - 1 && !IsNull(element)) {
-      RaiseErrorIfNone(context, kMsg1611);
+      RaiseErrorIfNone(context, kMsgElementDimensionDiffers);
       ok = false;
     }
     if (ok) {
@@ -677,7 +679,7 @@ Var* EvalInitializer(Context* context, Token* braceToken, uint8_t type,
       t = NextToken(t, context);
       if (t == close) break;  // a comma before the "}" is accepted
     } else {
-      RaiseErrorIfNone(context, kMsg1106);
+      RaiseErrorIfNone(context, kMsgInitializerCommaExpected);
       ok = false;
     }
   }

@@ -113,7 +113,7 @@ Token* StepOverSemicolon(Token* t, Context* context) {
     if (status != ST_DONE) break;
     if (first) {
       if (!*cursor || (*cursor)->code != kTokWhile) {
-        RaiseErrorIfNone(w.context, kMsg1204);
+        RaiseErrorIfNone(w.context, kMsgDoWithoutWhile);
         return ST_ERROR;
       }
       conditionStart = NextToken(*cursor, w.context);
@@ -135,7 +135,7 @@ Token* StepOverSemicolon(Token* t, Context* context) {
                                    bool exec) {
   Token* open = *cursor;
   if (!open || open->code != kTokGroupOpen) {
-    RaiseErrorIfNone(w.context, kMsg1205);
+    RaiseErrorIfNone(w.context, kMsgForFormat);
     return ST_ERROR;
   }
   Context* context = w.context;
@@ -150,7 +150,7 @@ Token* StepOverSemicolon(Token* t, Context* context) {
     if (status == ST_DONE) {
       Token* before = *cursor ? PrevToken(*cursor, context) : nullptr;
       if (!before || before->code != kTokSemicolon) {
-        RaiseErrorIfNone(context, kMsg1205);
+        RaiseErrorIfNone(context, kMsgForFormat);
         return ST_ERROR;
       }
     }
@@ -166,7 +166,7 @@ Token* StepOverSemicolon(Token* t, Context* context) {
       }
       if (!holds) break;
       if (!*cursor || (*cursor)->code != kTokSemicolon) {
-        RaiseErrorIfNone(context, kMsg1205);
+        RaiseErrorIfNone(context, kMsgForFormat);
         return ST_ERROR;
       }
       incrementStart = NextToken(*cursor, context);
@@ -209,13 +209,13 @@ Token* StepOverSemicolon(Token* t, Context* context) {
                      false, true);
   if (!ok || !valued) {
     CutStack(&valueStack, 0);
-    RaiseErrorIfNone(context, kMsg1206);
+    RaiseErrorIfNone(context, kMsgSwitchNeedsExpression);
     return ErrorStatus(context);
   }
   Token* open = *cursor;
   if (!open || open->code != kTokBlockOpen) {
     CutStack(&valueStack, 0);
-    RaiseErrorIfNone(context, kMsg1207);
+    RaiseErrorIfNone(context, kMsgSwitchNeedsBlock);
     return ST_ERROR;
   }
   Token* close = open->link;
@@ -260,7 +260,7 @@ Token* StepOverSemicolon(Token* t, Context* context) {
                     false, true) ||
           !caseValued) {
         CutStack(&valueStack, 0);
-        RaiseErrorIfNone(context, kMsg1208);
+        RaiseErrorIfNone(context, kMsgCaseNotEvaluated);
         return ErrorStatus(context);
       }
       if (t && t->code == kTokCaseColon) t = NextToken(t, context);
@@ -320,7 +320,8 @@ uint16_t ExecJump(const Walk& w, Token** cursor, uint16_t mask, bool executing,
                   uint16_t permit, uint16_t status) {
   Token* t = *cursor;
   if (!(mask & permit)) {
-    RaiseErrorIfNone(w.context, kMsg0002, t->code, TokenText(t->code));
+    RaiseErrorIfNone(w.context, kMsgCannotEvaluateCode, t->code,
+                     TokenText(t->code));
     return ErrorStatus(w.context);
   }
   *cursor = StepOverSemicolon(t, w.context);
@@ -334,7 +335,7 @@ uint16_t ExecGoto(const Walk& w, Token** cursor, uint16_t mask,
   if (executing) {
     const char* label = TokenString(t);
     if (!label) {
-      RaiseErrorIfNone(w.context, kMsg1209);
+      RaiseErrorIfNone(w.context, kMsgGotoNeedsLabel);
       return ST_ERROR;
     }
     *w.gotoSlot = label;
@@ -360,7 +361,7 @@ uint16_t ExecGoto(const Walk& w, Token** cursor, uint16_t mask,
                 true)) {
     Token* t = *cursor;
     uint16_t code = t ? t->code : uint16_t{kTokPlaceholder};
-    RaiseErrorIfNone(w.context, kMsg0002, code, TokenText(code));
+    RaiseErrorIfNone(w.context, kMsgCannotEvaluateCode, code, TokenText(code));
     return ErrorStatus(w.context);
   }
   return SingleStatus(mask);

@@ -26,7 +26,7 @@ struct RunRequest {
   int exitCode;
 };
 
-void OutOfMemory() { ShowFatalError(kMsg0003); }
+void OutOfMemory() { ShowFatalError(kMsgOutOfMemory); }
 
 // Arguments holding blanks or tabs are put back in double quotes.
 std::string RebuildCommandLine(int argc, char** argv) {

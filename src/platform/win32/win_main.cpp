@@ -16,7 +16,7 @@
 
 namespace {
 
-void OutOfMemory() { ShowFatalError(kMsg0003); }
+void OutOfMemory() { ShowFatalError(kMsgOutOfMemory); }
 
 }  // namespace
 
