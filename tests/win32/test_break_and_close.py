@@ -1,9 +1,8 @@
 """Stopping a running script from its console window: Ctrl+Break ends an
 endless loop with ^C and exit code 0; closing the window ends the run with
 255."""
-import subprocess
 
-from win32_testing import EXE, check, close_window, equal, files_folder, ran
+from win32_testing import EXE, check, close_window, equal, files_folder, ran, send_to_window
 
 LOOP = 'printf("go\\n");\nwhile ( 1 )\n   ;\n'
 
@@ -25,10 +24,7 @@ def test_ctrl_break_ends_an_endless_loop(session):
     _console(session, program)
     x_window = session.find_window("^loop - Tavro$", timeout=15)
     check(x_window is not None, "no window captioned for the running file")
-    subprocess.run(["xdotool", "windowfocus", "--sync", str(x_window)], env=session.env,
-                   timeout=30, capture_output=True)
-    subprocess.run(["xdotool", "key", "ctrl+Break"], env=session.env, timeout=30,
-                   capture_output=True)
+    send_to_window(session, x_window, "key", "ctrl+Break")
     result = program.wait()
     ran(result, "loop.vek after Ctrl+Break")
     equal(result.exit_code, 0, "exit code after Ctrl+Break")

@@ -1,10 +1,9 @@
 """Console input typed like a person types it: gets sees the edited line,
 and getc reads the Enter key as 13 and then 10."""
 import os
-import subprocess
 import tempfile
 
-from win32_testing import EXE, check, equal, ran
+from win32_testing import EXE, check, equal, ran, send_to_window, xdotool
 
 SCRIPT = r'''
 printf("ready\n");
@@ -17,11 +16,9 @@ printf("%d %d\n", a, b);
 
 
 def _type(session, x_window, *keys):
-    subprocess.run(["xdotool", "windowfocus", "--sync", str(x_window)], env=session.env,
-                   timeout=30, capture_output=True)
+    send_to_window(session, x_window)
     for key in keys:
-        subprocess.run(["xdotool", "key", "--delay", "30", key], env=session.env, timeout=30,
-                       capture_output=True)
+        xdotool(session, "key", "--delay", "30", key)
 
 
 def test_typed_line_is_edited_and_enter_reads_as_13_10(session):

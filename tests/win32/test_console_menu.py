@@ -2,11 +2,10 @@
 the end, Break stopping a loop, the background dialog, and Save Settings
 writing what the next start uses."""
 import os
-import subprocess
 import time
 
 from win32_testing import (CLIENT_ORIGIN, PROBE, check, close_window, drag, equal, keep_artifact,
-                           ran, settled_screenshot, start_console, window_geometry)
+                           ran, settled_screenshot, start_console, window_geometry, xdotool)
 
 KEY = r"HKLM\SOFTWARE\Brenik\TavroW32"
 MENU_CLASS = "#32768"
@@ -21,15 +20,11 @@ GREEN = (0, 128, 64)
 COLOR_RED, COLOR_GREEN, COLOR_BLUE = 706, 707, 708  # the dialog's edit boxes
 
 
-def _xdotool(session, *argv):
-    subprocess.run(["xdotool"] + list(argv), env=session.env, capture_output=True, timeout=30)
-
-
 def _open_menu(session, x_window, what):
     """Clicks the icon at the left of the caption; the system menu opens."""
     x, y, _, _ = window_geometry(session, x_window)
-    _xdotool(session, "windowfocus", "--sync", str(x_window))
-    _xdotool(session, "mousemove", str(x + 12), str(y + 12), "click", "1")
+    xdotool(session, "windowfocus", "--sync", str(x_window))
+    xdotool(session, "mousemove", str(x + 12), str(y + 12), "click", "1")
     menu = session.wait_for_window(lambda w: w["class"] == MENU_CLASS and w["visible"],
                                    timeout=10)
     check(menu is not None, "%s: the system menu did not open" % what)
@@ -41,7 +36,7 @@ def _choose(session, x_window, keys, what):
     counted from the bottom with Up (the &a of Save Settings is also About
     Wine's, which Wine adds to every system menu)."""
     _open_menu(session, x_window, what)
-    _xdotool(session, "key", "--delay", "50", *keys)
+    xdotool(session, "key", "--delay", "50", *keys)
 
 
 def _save_settings(session, x_window):
@@ -95,7 +90,7 @@ def test_break_from_the_menu_ends_a_loop(session):
     path = os.path.join(session.tmp, "system-menu.png")
     session.screenshot("root", path)
     keep_artifact(path)
-    _xdotool(session, "key", "k")
+    xdotool(session, "key", "k")
     result = program.wait()
     ran(result, "loop.vek after Break")
     equal(result.exit_code, 0, "exit code after Break")
@@ -111,10 +106,10 @@ def _type_into(session, dialog, control, text):
                              str(control)).split()
     check(len(rect) == 4, "no control %d in the dialog" % control)
     left, top, right, bottom = map(int, rect)
-    _xdotool(session, "mousemove", str((left + right) // 2), str((top + bottom) // 2),
+    xdotool(session, "mousemove", str((left + right) // 2), str((top + bottom) // 2),
              "click", "1")
-    _xdotool(session, "key", "End", "BackSpace", "BackSpace", "BackSpace")
-    _xdotool(session, "type", "--delay", "30", text)
+    xdotool(session, "key", "End", "BackSpace", "BackSpace", "BackSpace")
+    xdotool(session, "type", "--delay", "30", text)
 
 
 def test_background_and_position_are_saved_and_used_at_the_next_start(session):
@@ -133,7 +128,7 @@ def test_background_and_position_are_saved_and_used_at_the_next_start(session):
         time.sleep(0.3)
         for control, value in zip((COLOR_RED, COLOR_GREEN, COLOR_BLUE), GREEN):
             _type_into(session, dialog["hwnd"], control, str(value))
-        _xdotool(session, "key", "Return")
+        xdotool(session, "key", "Return")
         path = os.path.join(session.tmp, "background.png")
         image = settled_screenshot(session, x_window, path, lambda i: _background(i) == GREEN)
         keep_artifact(path)
@@ -143,7 +138,7 @@ def test_background_and_position_are_saved_and_used_at_the_next_start(session):
         equal(values.get("Color"), "(%d,%d,%d)" % GREEN, "saved Color")
         equal(values.get("Position"), "(%d,%d,%d,%d)" % moved, "saved Position")
         check("Font" not in values, "a Font value with no font chosen: %r" % values)
-        _xdotool(session, "type", "q")
+        xdotool(session, "type", "q")
         ran(program.wait(), "colour.vek")
 
         again, window, x_window = start_console(session, "again", WAIT_SCRIPT)
@@ -175,7 +170,7 @@ def test_save_settings_without_font_or_background_deletes_them(session):
         equal(_background(image), (255, 255, 255), "background with an ignored Color")
         _save_settings(session, x_window)
         values = _values(session)
-        _xdotool(session, "type", "q")
+        xdotool(session, "type", "q")
         ran(program.wait(), "plain.vek")
     finally:
         _clear(session)
@@ -192,7 +187,7 @@ def test_font_from_the_dialog_resizes_and_is_saved(session):
                                          timeout=10)
         check(dialog is not None, "the font dialog did not open")
         time.sleep(0.3)
-        _xdotool(session, "key", "Return")  # the first fixed-pitch font offered
+        xdotool(session, "key", "Return")  # the first fixed-pitch font offered
         deadline = time.monotonic() + 10
         while window_geometry(session, x_window) == before and time.monotonic() < deadline:
             time.sleep(0.1)
@@ -200,7 +195,7 @@ def test_font_from_the_dialog_resizes_and_is_saved(session):
         check(after[2:] != before[2:], "the window kept its size %r" % (before,))
         _save_settings(session, x_window)
         values = _values(session)
-        _xdotool(session, "type", "q")
+        xdotool(session, "type", "q")
         ran(program.wait(), "font.vek")
         font = values.get("Font", "")
         fields = font.split(",", 16)

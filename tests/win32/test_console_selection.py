@@ -1,12 +1,12 @@
 """Selecting the console's text with the mouse, copying it, pasting into
 gets, and dropping files on the console, all as a person does it."""
 import os
-import subprocess
 import tempfile
 import time
 
 from win32_testing import (CELL, CLIENT_ORIGIN, check, equal, keep_artifact, ran,
-                           settled_screenshot, start_console, window_geometry, windows_path)
+                           settled_screenshot, start_console, window_geometry, windows_path,
+                           xdotool)
 
 # 100 characters wrap at the 80-column line width (the default window,
 # with no scroll bar shown, holds 82); two short lines follow.
@@ -16,10 +16,6 @@ SELECT_SCRIPT = ('ScreenSize(80, 25);\n'
 LINES_SCRIPT = ('printf("ready\\n");\n'
                 'gets(a);\nprintf("[%s]\\n", a);\n'
                 'gets(b);\nprintf("[%s]\\n", b);\n')
-
-
-def _xdotool(session, *argv):
-    subprocess.run(["xdotool"] + list(argv), env=session.env, capture_output=True, timeout=30)
 
 
 def _cell_point(geometry, column, row):
@@ -36,7 +32,7 @@ def _drag_cells(session, geometry, start, end):
     for argv in (["mousemove", str(sx), str(sy)], ["mousedown", "1"],
                  ["mousemove", str((sx + ex) // 2), str((sy + ey) // 2)],
                  ["mousemove", str(ex), str(ey)], ["mouseup", "1"]):
-        _xdotool(session, *argv)
+        xdotool(session, *argv)
         time.sleep(0.15)
 
 
@@ -62,7 +58,7 @@ def _clipboard(session):
 def test_selection_is_inverted_and_copied_with_wrapped_lines_joined(session):
     program, _, x_window = start_console(session, "select", SELECT_SCRIPT)
     geometry = window_geometry(session, x_window)
-    _xdotool(session, "windowfocus", "--sync", str(x_window))
+    xdotool(session, "windowfocus", "--sync", str(x_window))
     # From the middle of the wrapped line into its second row.
     _drag_cells(session, geometry, (40, 0), (10, 1))
     expected = [(c, 0) for c in range(40, 80)] + [(c, 1) for c in range(10)]
@@ -71,28 +67,28 @@ def test_selection_is_inverted_and_copied_with_wrapped_lines_joined(session):
                                lambda i: _inverted_cells(i, 4) == expected)
     keep_artifact(path)
     equal(_inverted_cells(image, 4), expected, "inverted cells after the drag")
-    _xdotool(session, "key", "ctrl+Insert")
+    xdotool(session, "key", "ctrl+Insert")
     time.sleep(0.3)
     equal(_clipboard(session), LONG[40:90], "copied text of the wrapped line")
     # Typing removes the selection.
-    _xdotool(session, "type", "z")
+    xdotool(session, "type", "z")
     path = os.path.join(session.tmp, "selection-removed.png")
     image = settled_screenshot(session, x_window, path, lambda i: not _inverted_cells(i, 4))
     keep_artifact(path)
     equal(_inverted_cells(image, 4), [], "inverted cells after typing")
     # Two short lines, the drag ending past the second one's text.
     _drag_cells(session, geometry, (0, 2), (5, 3))
-    _xdotool(session, "key", "ctrl+c")
+    xdotool(session, "key", "ctrl+c")
     time.sleep(0.3)
     equal(_clipboard(session), "xy\r\nzw\r\n", "copied text of two short lines")
     # Up to the end of the second line's text: no break after it.
     _drag_cells(session, geometry, (1, 2), (2, 3))
-    _xdotool(session, "key", "ctrl+x")
+    xdotool(session, "key", "ctrl+x")
     time.sleep(0.3)
     equal(_clipboard(session), "y\r\nzw", "cut text")
     image = settled_screenshot(session, x_window, path, lambda i: not _inverted_cells(i, 4))
     equal(_inverted_cells(image, 4), [], "inverted cells after Ctrl+X")
-    _xdotool(session, "type", "q")
+    xdotool(session, "type", "q")
     result = program.wait()
     ran(result, "select.vek")
     equal(result.exit_code, 0, "exit code")
@@ -105,8 +101,8 @@ def test_pasted_text_arrives_in_gets(session):
     session.wine_tool(session.helper("clipboard_probe.exe"), "set",
                       "pasted words".encode("latin-1").hex())
     program, _, x_window = start_console(session, "paste", LINES_SCRIPT)
-    _xdotool(session, "windowfocus", "--sync", str(x_window))
-    _xdotool(session, "key", "--delay", "50", "ctrl+v", "Return", "shift+Insert", "Return")
+    xdotool(session, "windowfocus", "--sync", str(x_window))
+    xdotool(session, "key", "--delay", "50", "ctrl+v", "Return", "shift+Insert", "Return")
     result = program.wait()
     ran(result, "paste.vek")
     equal(result.exit_code, 0, "exit code")
@@ -128,8 +124,8 @@ def test_dropped_files_arrive_as_their_names(session):
     program, window, x_window = start_console(session, "drop", LINES_SCRIPT)
     out = session.wine_tool(session.helper("drop_files.exe"), str(window["hwnd"]), *names)
     check("usage" not in out, out)
-    _xdotool(session, "windowfocus", "--sync", str(x_window))
-    _xdotool(session, "key", "--delay", "50", "Return", "Return")
+    xdotool(session, "windowfocus", "--sync", str(x_window))
+    xdotool(session, "key", "--delay", "50", "Return", "Return")
     result = program.wait()
     ran(result, "drop.vek")
     equal(result.exit_code, 0, "exit code")

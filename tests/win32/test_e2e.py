@@ -2,10 +2,9 @@
 the window comes up showing it, and a key typed into the window is what
 the script reads."""
 import os
-import subprocess
 
-from win32_testing import (CELL, CLIENT_ORIGIN, EXE, check, equal, files_folder, keep_artifact,
-                           ran, settled_screenshot)
+from win32_testing import (CELL, CLIENT_ORIGIN, EXE, check, equal, files_folder, keep_artifact, ran,
+                           send_to_window, settled_screenshot)
 
 SCRIPT = 'printf("Hello from Vek\\n");\nc = getch();\nprintf("got %d\\n", c);\nreturn c;\n'
 
@@ -33,10 +32,7 @@ def test_typed_key_and_painted_text(session):
                               lambda image: image.dark_cells(CLIENT_ORIGIN, CELL, 0) == expected)
     keep_artifact(path)
     equal(shot.dark_cells(CLIENT_ORIGIN, CELL, 0), expected, "cells of the first row")
-    subprocess.run(["xdotool", "windowfocus", "--sync", str(x_window)], env=session.env,
-                   timeout=30, capture_output=True)
-    subprocess.run(["xdotool", "type", "--delay", "20", "z"], env=session.env, timeout=30,
-                   capture_output=True)
+    send_to_window(session, x_window, "type", "z", delay=20)
     result = program.wait()
     ran(result, "e2e.vek")
     equal(result.exit_code, ord("z"), "exit code (the key typed)")

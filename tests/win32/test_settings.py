@@ -8,7 +8,7 @@ import tempfile
 import time
 
 from win32_testing import (CELL, CLIENT_ORIGIN, EXE, check, close_window, drag, equal,
-                           keep_artifact, ran, settled_screenshot, start_console,
+                           keep_artifact, ran, send_to_window, settled_screenshot, start_console,
                            window_geometry, windows_path)
 
 KEY = r"HKLM\SOFTWARE\Brenik\TavroW32"
@@ -243,10 +243,7 @@ def test_console_sizes_to_whole_cells(session):
                 drag(session, corner, (x + 2, y + 2))
                 shrunk = window_geometry(session, x_window)
             # The script reads the size again.
-            subprocess.run(["xdotool", "windowfocus", "--sync", str(x_window)],
-                           env=session.env, timeout=30, capture_output=True)
-            subprocess.run(["xdotool", "type", "--delay", "20", "k"], env=session.env,
-                           timeout=30, capture_output=True)
+            send_to_window(session, x_window, "type", "k", delay=20)
         result = program.wait()
     finally:
         session.wine_tool("reg", "delete", KEY, "/v", "Color", "/f")

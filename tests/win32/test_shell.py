@@ -1,10 +1,9 @@
 """The interactive shell driven like a person: an empty command line opens
 it, and commands are typed into the console window."""
 import os
-import subprocess
 import tempfile
 
-from win32_testing import EXE, check, equal, ran, windows_path
+from win32_testing import EXE, check, equal, ran, send_to_window, windows_path, xdotool
 
 FILES = {
     "hi.vek": 'main() { printf("hello from hi\\n"); return 0; }\n',
@@ -21,11 +20,9 @@ FILES = {
 
 
 def _type(session, x_window, *steps):
-    subprocess.run(["xdotool", "windowfocus", "--sync", str(x_window)], env=session.env,
-                   timeout=30, capture_output=True)
+    send_to_window(session, x_window)
     for kind, text in steps:
-        argv = ["xdotool", kind, "--delay", "40"] + ([text] if kind == "type" else text.split())
-        subprocess.run(argv, env=session.env, timeout=30, capture_output=True)
+        xdotool(session, kind, "--delay", "40", *([text] if kind == "type" else text.split()))
 
 
 def test_shell_runs_typed_commands_with_editing_break_and_filters(session):

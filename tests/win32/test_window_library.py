@@ -9,7 +9,8 @@ process. Ctrl+Break runs the Windows program itself."""
 import os
 import subprocess
 
-from win32_testing import CLIENT_ORIGIN, EXE, HELPERS, check, equal, files_folder, ran, windows_path
+from win32_testing import (CLIENT_ORIGIN, EXE, HELPERS, check, equal, files_folder, ran,
+                           send_to_window, windows_path)
 
 PROBE = os.path.join(HELPERS, "window_library_probe.exe")
 
@@ -280,10 +281,7 @@ def test_ctrl_break_stops_a_script_waiting_in_do_windows(session):
                                     timeout=60)
     x_window = session.find_window("^windows - Tavro$", timeout=15)
     check(x_window is not None, "the console did not come up")
-    subprocess.run(["xdotool", "windowfocus", "--sync", str(x_window)], env=session.env,
-                   timeout=30, capture_output=True)
-    subprocess.run(["xdotool", "key", "ctrl+Break"], env=session.env, timeout=30,
-                   capture_output=True)
+    send_to_window(session, x_window, "key", "ctrl+Break")
     result = program.wait()
     ran(result, "the waiting script after Ctrl+Break")
     equal(result.transcript, "go\n\n^C\n", "transcript")

@@ -175,11 +175,25 @@ def start_console(session, name, script, what=None):
     return program, window, x_window
 
 
+def xdotool(session, *argv):
+    """Runs one xdotool command on the session's display."""
+    subprocess.run(["xdotool"] + [str(a) for a in argv], env=session.env,
+                   capture_output=True, timeout=30)
+
+
+def send_to_window(session, x_window, kind=None, *words, delay=None):
+    """Focuses [x_window], then sends [words] as xdotool's [kind] ("key"
+    for key names, "type" for text), [delay] ms apart when given."""
+    xdotool(session, "windowfocus", "--sync", x_window)
+    if kind:
+        xdotool(session, kind, *(["--delay", delay] if delay else []), *words)
+
+
 def drag(session, start, end):
     """Presses the left button at [start], moves to [end] in two steps and
     lets go, as a hand does (screen coordinates)."""
     for argv in (["mousemove", str(start[0]), str(start[1])], ["mousedown", "1"],
                  ["mousemove", str((start[0] + end[0]) // 2), str((start[1] + end[1]) // 2)],
                  ["mousemove", str(end[0]), str(end[1])], ["mouseup", "1"]):
-        subprocess.run(["xdotool"] + argv, env=session.env, capture_output=True, timeout=30)
+        xdotool(session, *argv)
         time.sleep(0.2)
