@@ -19,6 +19,27 @@ FILES = {
 }
 
 
+def _without_redraws(text):
+    """A console resized while a line is edited has the line written again:
+    as many backspaces as the cursor was in, then the same characters. On a
+    loaded machine the window's late size notice can land mid-line; what
+    the user sees is unchanged, so the redraw is taken out."""
+    out, i = [], 0
+    while i < len(text):
+        if text[i] != "\b":
+            out.append(text[i])
+            i += 1
+            continue
+        k = len(text[i:]) - len(text[i:].lstrip("\b"))
+        before = "".join(out[-k:]) if len(out) >= k else None
+        if before is not None and text[i + k:i + 2 * k] == before:
+            i += 2 * k
+        else:
+            out.append(text[i:i + k])
+            i += k
+    return "".join(out)
+
+
 def _type(session, x_window, *steps):
     send_to_window(session, x_window)
     for kind, text in steps:
@@ -45,7 +66,7 @@ def test_shell_runs_typed_commands_with_editing_break_and_filters(session):
     equal(result.exit_code, 0, "exit code")
     prompt = "[Tavro  %s]: " % windows_path(folder)
     check("filters" in result.transcript, "autoload did not run: %r" % result.transcript)
-    tail = result.transcript[result.transcript.index("filters"):]
+    tail = _without_redraws(result.transcript[result.transcript.index("filters"):])
     # What was typed is echoed; the cursor moves between keys are not text.
     expected = ("filters onkey\n"
                 + prompt + "hi\nhello from hi\n"
