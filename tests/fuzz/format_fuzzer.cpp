@@ -2,6 +2,7 @@
 // 0xFF) are a format, a text to scan and literals for the values; the
 // format is built with the values, then scanned from the text into fresh
 // destinations of the values' kinds.
+#include <algorithm>
 #include <cstdint>
 #include <deque>
 #include <string>
@@ -17,6 +18,27 @@
 namespace {
 
 constexpr size_t kPieces = 8;
+// A width or precision past this asks for that much output, legally: a
+// gigabyte field is not a finding, so such inputs are passed over.
+constexpr int64_t kLargestField = 100000;
+
+bool AsksForHugeField(const std::string& format, std::deque<Var>& values) {
+  int64_t run = 0;
+  for (char c : format) {
+    run = c >= '0' && c <= '9'
+              ? std::min<int64_t>(run * 10 + (c - '0'), kLargestField + 1)
+              : 0;
+    if (run > kLargestField) return true;
+  }
+  if (format.find('*') == std::string::npos) return false;
+  for (Var& var : values) {
+    if (!var.data || var.data->dims != 0 || !IsNumericType(var.data->type))
+      continue;
+    const double number = GetFloat(&var);
+    if (number > kLargestField || number < -kLargestField) return true;
+  }
+  return false;
+}
 
 }  // namespace
 
@@ -36,6 +58,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!ParseLiteral(var, context, pieces[k].c_str(), true, nullptr))
       InitVar(var, kTypeUnknown, 0);
     list.push_back(var);
+  }
+  if (AsksForHugeField(format, values)) {
+    for (Var& var : values) ClearVar(&var);
+    return 0;
   }
   context->state = kStateNone;
   ValueSource source =

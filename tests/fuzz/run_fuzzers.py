@@ -4,9 +4,13 @@ corpus made from the golden scripts, and ends with the summary line
 `N passed, M failed` (a target passes when it found nothing). What a target
 finds is kept in build/fuzz/findings/TARGET/.
 
-  run_fuzzers.py [--seconds N] [--build DIR] [TARGET...]
+  run_fuzzers.py [--seconds N] [--jobs J] [--build DIR] [--work DIR] [TARGET...]
+
+With --jobs, J targets run at the same time (a long run on a machine with
+cores to spare).
 """
 import argparse
+import concurrent.futures
 import glob
 import os
 import re
@@ -93,12 +97,14 @@ def run_target(build, name, seconds, corpus, findings):
     work = os.path.join(corpus, name + ".work")  # what this run adds
     os.makedirs(work, exist_ok=True)
     os.makedirs(findings, exist_ok=True)
-    argv = [exe, "-max_total_time=%d" % seconds, "-timeout=10", "-rss_limit_mb=4096",
+    # A script may ask for gigabytes legally (a huge span or field); in fork
+    # mode such an input is counted and kept, and the run goes on. Crashes,
+    # hangs, leaks and undefined behaviour still end it.
+    argv = [exe, "-fork=1", "-ignore_ooms=1", "-ignore_timeouts=0", "-ignore_crashes=0",
+            "-max_total_time=%d" % seconds, "-timeout=10", "-rss_limit_mb=4096",
             "-max_len=8192", "-print_final_stats=1", "-artifact_prefix=" + findings + "/",
             work, os.path.join(corpus, name)]
-    if name == "frontend":
-        argv.insert(1, "-dict=" + os.path.join(ROOT, "tests", "fuzz", "frontend.dict"))
-    if name == "program":
+    if name in ("frontend", "program"):
         argv.insert(1, "-dict=" + os.path.join(ROOT, "tests", "fuzz", "frontend.dict"))
     # Scripts may write files: each target runs in a folder of its own.
     with tempfile.TemporaryDirectory() as scratch:
@@ -106,10 +112,10 @@ def run_target(build, name, seconds, corpus, findings):
                            text=True, errors="replace",
                            env=dict(os.environ, ASAN_OPTIONS="detect_leaks=1"))
     out = p.stdout
-    runs = re.findall(r"stat::number_of_executed_units:\s*(\d+)", out)
-    cov = re.findall(r"#\d+\s+(?:DONE|pulse|NEW|REDUCE|INITED)\s+cov: (\d+) ft: (\d+)", out)
-    detail = "%s executions, cov %s ft %s" % (runs[-1] if runs else "?",
-                                               cov[-1][0] if cov else "?", cov[-1][1] if cov else "?")
+    status = re.findall(r"^#(\d+): cov: (\d+) ft: (\d+) .*oom/timeout/crash: (\d+)/(\d+)/(\d+)",
+                        out, re.M)
+    runs, cov, ft, ooms = status[-1][:4] if status else ("?", "?", "?", "?")
+    detail = "%s executions, cov %s ft %s, %s out-of-memory inputs kept" % (runs, cov, ft, ooms)
     if p.returncode == 0:
         print("PASS %s: %s in %d s" % (name, detail, seconds), flush=True)
         return True
@@ -123,19 +129,23 @@ def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--seconds", type=int, default=20)
     ap.add_argument("--build", default=os.path.join(ROOT, "build", "fuzz", "tests", "fuzz"))
+    ap.add_argument("--jobs", type=int, default=1)
+    ap.add_argument("--work", default=os.path.join(ROOT, "build", "fuzz"),
+                    help="where the corpora and findings go")
     ap.add_argument("targets", nargs="*")
     a = ap.parse_args()
-    corpus = os.path.join(ROOT, "build", "fuzz", "corpus")
-    findings = os.path.join(ROOT, "build", "fuzz", "findings")
+    corpus = os.path.join(a.work, "corpus")
+    findings = os.path.join(a.work, "findings")
     for name in TARGETS:
         shutil.rmtree(os.path.join(corpus, name), ignore_errors=True)
     make_corpora(a.build, corpus)
-    passed = failed = 0
-    for name in a.targets or TARGETS:
-        if run_target(a.build, name, a.seconds, corpus, os.path.join(findings, name)):
-            passed += 1
-        else:
-            failed += 1
+    names = a.targets or TARGETS
+    with concurrent.futures.ThreadPoolExecutor(max_workers=max(1, a.jobs)) as pool:
+        results = list(pool.map(
+            lambda name: run_target(a.build, name, a.seconds, corpus,
+                                    os.path.join(findings, name)), names))
+    passed = results.count(True)
+    failed = len(results) - passed
     print("%d passed, %d failed" % (passed, failed))
     return 1 if failed else 0
 
