@@ -36,7 +36,12 @@ void FreeBlock(VarData* data) {
   data->capacity = 0;
 }
 
+// Rows held by two or more slots. While there are none anywhere, every
+// tree of rows is a plain tree and its root is its deepest storage.
+size_t gSharedRows = 0;
+
 void AddOwner(VarData* row, VarData* owner, int32_t slot) {
+  if (row->owners && !row->owners->next) ++gSharedRows;
   OwnerEntry* entry = gOwnerPool.Allocate();
   entry->owner = owner;
   entry->slot = slot;
@@ -50,6 +55,7 @@ void RemoveOwner(VarData* row, VarData* owner, int32_t slot) {
     if (entry->owner == owner && entry->slot == slot) {
       *link = entry->next;
       gOwnerPool.Free(entry);
+      if (row->owners && !row->owners->next) --gSharedRows;
       return;
     }
   }
@@ -318,6 +324,11 @@ bool RaiseFits(VarData* data, int n) {
   if (n > kMaxDims) return false;
   if (!data->owners && data->dims <= 1) return true;
   const int step = n - data->dims;
+  if (gSharedRows == 0) {
+    const VarData* root = data;
+    while (root->owners) root = root->owners->owner;
+    return root->dims + step <= kMaxDims;
+  }
   std::unordered_set<const VarData*> seen{data};
   std::vector<const VarData*> pending{data};
   while (!pending.empty()) {
@@ -337,6 +348,8 @@ bool RaiseFits(VarData* data, int n) {
 }
 
 }  // namespace
+
+size_t SharedRowCount() { return gSharedRows; }
 
 bool RaiseDims(VarData* data, int n) {
   if (data->dims >= n) return true;

@@ -66,6 +66,10 @@ constexpr int kMaxDims = 255;
 // kMaxDims.
 bool RaiseDims(VarData* data, int n);
 
+// Row storages held by two or more slots right now (a raise walks the
+// whole tree only while there are any).
+size_t SharedRowCount();
+
 // Gives an untyped array tree (and its owners) [type].
 void SpreadType(VarData* data, uint8_t type);
 

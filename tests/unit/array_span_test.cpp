@@ -251,6 +251,54 @@ TEST_F(ArrayTest, RaisesStopAt255DimensionsAcrossTheWholeTree) {
   ExpectConsistent({a, b, q, r});
 }
 
+TEST_F(ArrayTest, RaisesStopAt255WhenRowsStopBeingShared) {
+  // b holds r and q; r is shared with a until a lets go of it.
+  // Afterwards the tree is plain again and its root, b, decides.
+  Var* r = G("r");
+  At(r, 0);
+  Var* q = G("q");
+  At(q, 0);
+  const size_t sharedBefore = SharedRowCount();
+  Var* a = G("a");
+  Set(At(a, 0), r);
+  Var* b = G("b");
+  Set(At(b, 0), r);
+  Set(At(b, 1), q);
+  EXPECT_EQ(SharedRowCount(), sharedBefore + 1);
+  SetSpan(a, 1, 1);  // slot 0, and with it r, dropped
+  EXPECT_EQ(SharedRowCount(), sharedBefore);
+  EXPECT_TRUE(RaiseDims(q->data, 254));
+  EXPECT_EQ(b->data->dims, 255);
+  EXPECT_FALSE(RaiseDims(r->data, 255));
+  EXPECT_FALSE(RaiseDims(q->data, 255));
+  // A shared row's newest owner need not be its deepest: c holds it two
+  // levels down, the flat array held it last.
+  Var* shared = G("shared");
+  At(shared, 0);
+  Var* c = G("c");
+  Set(At(At(c, 0), 0), shared);
+  Var* flat = G("flat");
+  Set(At(flat, 0), shared);
+  EXPECT_EQ(SharedRowCount(), sharedBefore + 1);
+  EXPECT_TRUE(RaiseDims(shared->data, 253));
+  EXPECT_EQ(c->data->dims, 255);
+  EXPECT_FALSE(RaiseDims(shared->data, 254));
+  // The same row in two slots of one array is shared too.
+  Var* twice = G("twice");
+  Var* row = G("row");
+  At(row, 0);
+  Set(At(twice, 0), row);
+  Set(At(twice, 1), row);
+  EXPECT_EQ(SharedRowCount(), sharedBefore + 2);
+  EXPECT_TRUE(RaiseDims(row->data, 254));
+  EXPECT_FALSE(RaiseDims(row->data, 255));
+  SetSpan(twice, 0, 0);
+  EXPECT_EQ(SharedRowCount(), sharedBefore + 1);
+  EXPECT_FALSE(RaiseDims(row->data, 255));
+  EXPECT_EQ(twice->data->dims, 255);
+  ExpectConsistent({a, b, q, r, shared, c, flat, twice, row});
+}
+
 TEST_F(ArrayTest, RaisingAScalarForgetsItsValue) {
   Var* n = G("n");
   Set(n, Int(42));
