@@ -24,6 +24,11 @@ SCRIPTS = os.path.join(ROOT, "tests", "scripts")
 TARGETS = ["frontend", "program", "bound_code", "environment", "format", "parse_literal",
            "data_description"]
 SEP = b"\xff"
+# Seconds one input may take. A whole program can legally take long: an
+# access through 255 dimensions raises a tree of rows at every subscript
+# (about 30 s on the sanitized build for the dimension-limit test with
+# other subscripts); a loop without end meets the statement budget.
+TIMEOUTS = {"program": 60, "bound_code": 60}
 LITERAL = re.compile(rb'"(?:[^"\\\n]|\\.)*"|\'(?:[^\'\\\n]|\\.)+\'|\b0[xX][0-9a-fA-F]+\b|\b\d+(?:\.\d*)?(?:[eE][-+]?\d+)?\b')
 
 
@@ -101,7 +106,8 @@ def run_target(build, name, seconds, corpus, findings):
     # mode such an input is counted and kept, and the run goes on. Crashes,
     # hangs, leaks and undefined behaviour still end it.
     argv = [exe, "-fork=1", "-ignore_ooms=1", "-ignore_timeouts=0", "-ignore_crashes=0",
-            "-max_total_time=%d" % seconds, "-timeout=10", "-rss_limit_mb=4096",
+            "-max_total_time=%d" % seconds, "-timeout=%d" % TIMEOUTS.get(name, 10),
+            "-rss_limit_mb=4096",
             "-max_len=8192", "-print_final_stats=1", "-artifact_prefix=" + findings + "/",
             work, os.path.join(corpus, name)]
     if name in ("frontend", "program"):
