@@ -97,7 +97,7 @@ def make_corpora(build, corpus):
                        cwd=scratch, stdout=subprocess.DEVNULL, check=True)
 
 
-def run_target(build, name, seconds, corpus, findings):
+def run_target(build, name, seconds, corpus, findings, keep_going=False):
     exe = os.path.join(build, name + "_fuzzer")
     work = os.path.join(corpus, name + ".work")  # what this run adds
     os.makedirs(work, exist_ok=True)
@@ -105,7 +105,11 @@ def run_target(build, name, seconds, corpus, findings):
     # A script may ask for gigabytes legally (a huge span or field); in fork
     # mode such an input is counted and kept, and the run goes on. Crashes,
     # hangs, leaks and undefined behaviour still end it.
-    argv = [exe, "-fork=1", "-ignore_ooms=1", "-ignore_timeouts=0", "-ignore_crashes=0",
+    # With keep_going a long run collects every finding instead of ending
+    # at the first; the run then fails if it kept any.
+    go_on = "1" if keep_going else "0"
+    argv = [exe, "-fork=1", "-ignore_ooms=1", "-ignore_timeouts=" + go_on,
+            "-ignore_crashes=" + go_on,
             "-max_total_time=%d" % seconds, "-timeout=%d" % TIMEOUTS.get(name, 10),
             "-rss_limit_mb=4096",
             "-max_len=8192", "-print_final_stats=1", "-artifact_prefix=" + findings + "/",
@@ -120,9 +124,12 @@ def run_target(build, name, seconds, corpus, findings):
     out = p.stdout
     status = re.findall(r"^#(\d+): cov: (\d+) ft: (\d+) .*oom/timeout/crash: (\d+)/(\d+)/(\d+)",
                         out, re.M)
-    runs, cov, ft, ooms = status[-1][:4] if status else ("?", "?", "?", "?")
+    runs, cov, ft, ooms, timeouts, crashes = status[-1] if status else ("?",) * 6
     detail = "%s executions, cov %s ft %s, %s out-of-memory inputs kept" % (runs, cov, ft, ooms)
-    if p.returncode == 0:
+    if keep_going:
+        detail += ", %s timeouts, %s crashes" % (timeouts, crashes)
+    found = keep_going and (timeouts, crashes) != ("0", "0")
+    if p.returncode == 0 and not found:
         print("PASS %s: %s in %d s" % (name, detail, seconds), flush=True)
         return True
     tail = "\n".join(l for l in out.splitlines() if "ERROR" in l or "SUMMARY" in l or "#0 " in l
@@ -136,6 +143,8 @@ def main():
     ap.add_argument("--seconds", type=int, default=20)
     ap.add_argument("--build", default=os.path.join(ROOT, "build", "fuzz", "tests", "fuzz"))
     ap.add_argument("--jobs", type=int, default=1)
+    ap.add_argument("--keep-going", action="store_true",
+                    help="collect every finding in a long run instead of ending at the first")
     ap.add_argument("--work", default=os.path.join(ROOT, "build", "fuzz"),
                     help="where the corpora and findings go")
     ap.add_argument("targets", nargs="*")
@@ -149,7 +158,7 @@ def main():
     with concurrent.futures.ThreadPoolExecutor(max_workers=max(1, a.jobs)) as pool:
         results = list(pool.map(
             lambda name: run_target(a.build, name, a.seconds, corpus,
-                                    os.path.join(findings, name)), names))
+                                    os.path.join(findings, name), a.keep_going), names))
     passed = results.count(True)
     failed = len(results) - passed
     print("%d passed, %d failed" % (passed, failed))
