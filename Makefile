@@ -35,7 +35,7 @@ fuzz: deps-host fuzzers
 run: deps-host host
 	build/host/tavro examples/hello.vek
 
-test: deps-test all asan
+test: deps-test all asan fuzzers
 	python3 tests/run_all.py
 
 # The host suites under AddressSanitizer and UBSan (leaks included), and

@@ -1,11 +1,10 @@
 #!/usr/bin/env python3
 """Runs every suite (unit, golden on the host, golden and Windows-only tests
 under Wine; the host suites again on the ASan + UBSan build, when it
+exists; each fuzz target briefly, from a fixed seed, when the fuzz build
 exists) and ends with one summary line `N passed, M failed`. With
---sanitized only the host suites of the sanitizer build run. The fuzz
-targets run in `make check` and `make fuzz`: a run that can end the process
-on purpose (0003 on a huge allocation) or meet the memory limit is no
-stable part of the whole suite yet."""
+--sanitized only the host suites of the sanitizer build run. Longer fuzz
+runs are `make check` and `make fuzz`."""
 import json
 import os
 import re
@@ -56,6 +55,7 @@ def run_unit(build="host"):
 
 
 SANITIZED = os.path.join(ROOT, "build", "asan", "tavro")
+FUZZERS = os.path.join(ROOT, "build", "fuzz", "tests", "fuzz")
 
 
 def run_sanitized(add):
@@ -106,6 +106,9 @@ def main():
         add(run_counted("Windows-only tests under Wine", [sys.executable, "tests/win32/run_win32_tests.py"]))
     if os.path.exists(SANITIZED):
         run_sanitized(add)
+    if os.path.exists(os.path.join(FUZZERS, "program_fuzzer")):
+        add(run_counted("fuzz targets, briefly from a fixed seed",
+                        [sys.executable, "tests/fuzz/run_fuzzers.py", "--brief", "--jobs", "4"]))
     print("%d passed, %d failed" % tuple(totals))
     return 1 if totals[1] else 0
 

@@ -4,7 +4,8 @@ corpus made from the golden scripts, and ends with the summary line
 `N passed, M failed` (a target passes when it found nothing). What a target
 finds is kept in build/fuzz/findings/TARGET/.
 
-  run_fuzzers.py [--seconds N] [--jobs J] [--build DIR] [--work DIR] [TARGET...]
+  run_fuzzers.py [--seconds N | --brief] [--keep-going] [--jobs J] [--build DIR]
+                 [--work DIR] [TARGET...]
 
 With --jobs, J targets run at the same time (a long run on a machine with
 cores to spare).
@@ -97,23 +98,37 @@ def make_corpora(build, corpus):
                        cwd=scratch, stdout=subprocess.DEVNULL, check=True)
 
 
-def run_target(build, name, seconds, corpus, findings, keep_going=False):
+# Executions of each target in a brief run (about ten seconds each here).
+BRIEF_RUNS = {"frontend": 2000, "program": 150, "bound_code": 2000, "environment": 10000,
+              "format": 40000, "parse_literal": 40000, "data_description": 1500}
+
+
+def fuzz_flags(name, seconds, keep_going, brief):
+    """libFuzzer's flags for one run. A brief run is the same every time
+    (a fixed seed and number of executions), so that the whole suite can
+    hold it. Otherwise the run is timed and in fork mode: a script may ask
+    for gigabytes legally (a huge span or field), and such an input is
+    counted and kept while the run goes on; crashes, hangs, leaks and
+    undefined behaviour end it, or with keep_going are all collected and
+    fail the run at its end."""
+    if brief:
+        return ["-seed=1", "-runs=%d" % BRIEF_RUNS[name]]
+    go_on = "1" if keep_going else "0"
+    return ["-fork=1", "-ignore_ooms=1", "-ignore_timeouts=" + go_on,
+            "-ignore_crashes=" + go_on, "-max_total_time=%d" % seconds]
+
+
+def run_target(build, name, seconds, corpus, findings, keep_going=False, brief=False):
     exe = os.path.join(build, name + "_fuzzer")
     work = os.path.join(corpus, name + ".work")  # what this run adds
+    if brief:
+        shutil.rmtree(work, ignore_errors=True)
     os.makedirs(work, exist_ok=True)
     os.makedirs(findings, exist_ok=True)
-    # A script may ask for gigabytes legally (a huge span or field); in fork
-    # mode such an input is counted and kept, and the run goes on. Crashes,
-    # hangs, leaks and undefined behaviour still end it.
-    # With keep_going a long run collects every finding instead of ending
-    # at the first; the run then fails if it kept any.
-    go_on = "1" if keep_going else "0"
-    argv = [exe, "-fork=1", "-ignore_ooms=1", "-ignore_timeouts=" + go_on,
-            "-ignore_crashes=" + go_on,
-            "-max_total_time=%d" % seconds, "-timeout=%d" % TIMEOUTS.get(name, 10),
-            "-rss_limit_mb=4096",
-            "-max_len=8192", "-print_final_stats=1", "-artifact_prefix=" + findings + "/",
-            work, os.path.join(corpus, name)]
+    argv = ([exe] + fuzz_flags(name, seconds, keep_going, brief) +
+            ["-timeout=%d" % TIMEOUTS.get(name, 10), "-rss_limit_mb=4096", "-max_len=8192",
+             "-print_final_stats=1", "-artifact_prefix=" + findings + "/",
+             work, os.path.join(corpus, name)])
     if name in ("frontend", "program"):
         argv.insert(1, "-dict=" + os.path.join(ROOT, "tests", "fuzz", "frontend.dict"))
     # Scripts may write files: each target runs in a folder of its own.
@@ -125,12 +140,20 @@ def run_target(build, name, seconds, corpus, findings, keep_going=False):
     status = re.findall(r"^#(\d+): cov: (\d+) ft: (\d+) .*oom/timeout/crash: (\d+)/(\d+)/(\d+)",
                         out, re.M)
     runs, cov, ft, ooms, timeouts, crashes = status[-1] if status else ("?",) * 6
-    detail = "%s executions, cov %s ft %s, %s out-of-memory inputs kept" % (runs, cov, ft, ooms)
+    if brief:
+        done = re.findall(r"^#(\d+)\s+(?:DONE|INITED|NEW|REDUCE|pulse)\s+cov: (\d+) ft: (\d+)",
+                          out, re.M)
+        runs, cov, ft = done[-1] if done else ("?", "?", "?")
+        detail = "%s executions, cov %s ft %s" % (runs, cov, ft)
+    else:
+        detail = "%s executions, cov %s ft %s, %s out-of-memory inputs kept" % (
+            runs, cov, ft, ooms)
     if keep_going:
         detail += ", %s timeouts, %s crashes" % (timeouts, crashes)
     found = keep_going and (timeouts, crashes) != ("0", "0")
     if p.returncode == 0 and not found:
-        print("PASS %s: %s in %d s" % (name, detail, seconds), flush=True)
+        took = "" if brief else " in %d s" % seconds
+        print("PASS %s: %s%s" % (name, detail, took), flush=True)
         return True
     tail = "\n".join(l for l in out.splitlines() if "ERROR" in l or "SUMMARY" in l or "#0 " in l
                      or "Test unit written" in l)
@@ -143,6 +166,8 @@ def main():
     ap.add_argument("--seconds", type=int, default=20)
     ap.add_argument("--build", default=os.path.join(ROOT, "build", "fuzz", "tests", "fuzz"))
     ap.add_argument("--jobs", type=int, default=1)
+    ap.add_argument("--brief", action="store_true",
+                    help="a fixed number of executions from a fixed seed, the same every time")
     ap.add_argument("--keep-going", action="store_true",
                     help="collect every finding in a long run instead of ending at the first")
     ap.add_argument("--work", default=os.path.join(ROOT, "build", "fuzz"),
@@ -158,7 +183,7 @@ def main():
     with concurrent.futures.ThreadPoolExecutor(max_workers=max(1, a.jobs)) as pool:
         results = list(pool.map(
             lambda name: run_target(a.build, name, a.seconds, corpus,
-                                    os.path.join(findings, name), a.keep_going), names))
+                                    os.path.join(findings, name), a.keep_going, a.brief), names))
     passed = results.count(True)
     failed = len(results) - passed
     print("%d passed, %d failed" % (passed, failed))
