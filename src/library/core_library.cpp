@@ -4,6 +4,8 @@
 #include "library/core_library.h"
 
 #include <cstring>
+#include <string_view>
+#include <vector>
 
 #include "base/startup_facts.h"
 #include "library/core_functions.h"
@@ -112,23 +114,22 @@ void Lib_GetStructureMembers(Context* vekcontext) {
     Var* allVar = VekFuncVar(vekcontext, 1);
     if (!allVar || !VekGetBool(vekcontext, allVar, &all)) return;
   }
-  Var* result = VekCreateVar(kTypeByte, 2);
-  int32_t n = 0;
+  // The names first, then every row at its size in one go: growing the
+  // table row by row costs a handle and two allocations a name.
+  std::vector<std::string_view> names;
   if (VekDataType(s) == kTypeStruct && VekDimension(s) == 0) {
     MemberList* members = VekStructMembers(s);
     const char* name = nullptr;
     for (Var* m = VekNextMember(members, nullptr, &name); m;
          m = VekNextMember(members, m, &name)) {
       if (!all && VekDataType(m) == kTypeUnknown) continue;
-      Var* row = VekElementVar(result, n++);
-      VekPutBytes(row, name, 0, static_cast<uint32_t>(strlen(name) + 1));
-      VekDestroyVar(row);
+      names.emplace_back(name, std::strlen(name) + 1);  // with its zero byte
     }
   }
-  Var* last = VekElementVar(result, n);
-  VekClearArray(last);
-  VekDestroyVar(last);
-  VekReturnVar(vekcontext, result, VekReturnOwned);
+  names.emplace_back();  // the empty row that ends the list
+  VekReturnVar(vekcontext,
+               NewTextRows(names.data(), static_cast<uint32_t>(names.size())),
+               VekReturnOwned);
 }
 
 // StructureMember(s, name): the member itself, so the call can be assigned.
@@ -142,9 +143,10 @@ void Lib_StructureMember(Context* vekcontext) {
   if (!VekFuncVarCheck(vekcontext, 0, VekCheckStruct)) return;
   Var* name = VekFuncVarCheck(vekcontext, 1, VekCheckString);
   if (!name) return;
-  Var* member = VekStructMember(VekStructMembers(s),
-                                static_cast<const char*>(VekArrayPtr(name)),
-                                true, kTypeUnknown, 0);
+  // A checked string is terminated within its buffer: its text is the
+  // name as it lies, with nothing to grow.
+  Var* member = VekStructMember(VekStructMembers(s), TextOf(name).data(), true,
+                                kTypeUnknown, 0);
   if (!member) return;
   VekReturnVar(vekcontext, member, VekReturnBorrowed);
 }

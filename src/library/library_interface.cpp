@@ -104,13 +104,30 @@ void RaiseCheckFailure(Context* context, Var* var, uint32_t parameter,
                    RunningFunctionName(context), MessageText(reason));
 }
 
+// The arguments that pass most often, told without working out a reason:
+// a scalar that is no element, a byte array seen from inside its buffer.
+bool PassesQuickly(Var* var, int check) {
+  const VarData* data = var->data;
+  if (!data || IsElementHandle(var)) return false;
+  if (data->dims == 0) {
+    switch (check) {
+      case VekCheckNumeric:
+        return IsNumericType(data->type);
+      case VekCheckStruct:
+        return data->type == kTypeStruct;
+      case VekCheckLong:
+        return data->type == kTypeInt;
+      default:
+        return false;
+    }
+  }
+  return check == VekCheckString && data->type == kTypeByte &&
+         data->dims == 1 && ContainsIndex(data, var->index);
+}
+
 bool CheckVar(Context* context, Var* var, int check, uint32_t parameter) {
-  // The usual string argument: a byte array seen from inside its buffer.
-  VarData* data = var->data;
-  if (check == VekCheckString && data && !IsElementHandle(var) &&
-      data->type == kTypeByte && data->dims == 1 &&
-      ContainsIndex(data, var->index)) {
-    MarkString(data);
+  if (PassesQuickly(var, check)) {
+    if (check == VekCheckString) MarkString(var->data);
     return true;
   }
   const int reason = CheckFailure(var, check);

@@ -57,6 +57,18 @@ int32_t ElementsFromView(Var* var) {
 }
 
 ByteRange ViewBytes(Var* var) {
+  // The usual case, a view of a one-dimensional byte array inside its
+  // buffer, needs no resolving.
+  const VarData* data = var->data;
+  if (data && !IsElementHandle(var) && data->dims == 1 &&
+      data->type == kTypeByte && ContainsIndex(data, var->index)) {
+    const int64_t at = int64_t{var->index} - data->minIndex;
+    const int64_t size = int64_t{data->count} - at;
+    if (size <= INT32_MAX) {
+      return {static_cast<uint8_t*>(data->value.buffer) + at,
+              static_cast<int32_t>(size)};
+    }
+  }
   const ArrayPlace place = ArrayOf(var);
   if (!place.data || place.data->dims != 1 || place.data->type != kTypeByte) {
     return {nullptr, 0};
@@ -117,4 +129,10 @@ Var* NewString(std::string_view text) {
 
 void ReturnNewString(Context* vekcontext, std::string_view text) {
   VekReturnVar(vekcontext, NewString(text), VekReturnOwned);
+}
+
+Var* NewTextRows(const std::string_view* texts, uint32_t count) {
+  Var* rows = VekCreateVar(kTypeByte, 2);
+  FillByteRows(rows->data, texts, count);
+  return rows;
 }

@@ -49,3 +49,7 @@ void FillBytes(Var* dest, int32_t offset, uint8_t value, int32_t count);
 // A new one-dimensional byte array marked a string holding [text].
 Var* NewString(std::string_view text);
 void ReturnNewString(Context* vekcontext, std::string_view text);
+
+// A new two-dimensional byte array whose rows 0 .. [count] - 1 hold exactly
+// the bytes of [texts] (an empty text gives an empty row).
+Var* NewTextRows(const std::string_view* texts, uint32_t count);

@@ -391,6 +391,34 @@ RowSlot* RowSlotAt(VarData* data, int32_t slot) {
   return SlotAt(data, slot);
 }
 
+void FillByteRows(VarData* data, const std::string_view* texts,
+                  uint32_t count) {
+  FreeStorageContents(data);
+  if (count == 0) return;
+  data->value.buffer = AllocateOrDie(count * sizeof(RowSlot));
+  data->minIndex = 0;
+  data->count = count;
+  data->headroom = 0;
+  data->capacity = count;
+  for (uint32_t k = 0; k < count; ++k) {
+    VarData* row = NewVarData();
+    row->refcount = 1;
+    row->type = kTypeByte;
+    row->elemsize = kElementSize[kTypeByte];
+    row->dims = 1;
+    row->isString = data->isString;
+    if (!texts[k].empty()) {
+      const auto size = static_cast<uint32_t>(texts[k].size());
+      row->value.buffer = AllocateOrDie(size);
+      std::memcpy(row->value.buffer, texts[k].data(), size);
+      row->count = size;
+      row->capacity = size;
+    }
+    AddOwner(row, data, static_cast<int32_t>(k));
+    static_cast<RowSlot*>(data->value.buffer)[k] = {row, 0};
+  }
+}
+
 void StoreRow(VarData* data, int32_t slot, VarData* row, int32_t rowOffset) {
   RowSlot* target = RowSlotAt(data, slot);
   VarData* old = target->row;

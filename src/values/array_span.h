@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 #include "values/var.h"
 
@@ -79,6 +80,11 @@ void StoreRow(VarData* data, int32_t slot, VarData* row, int32_t rowOffset);
 
 // The row slot at [slot], grown to include it.
 RowSlot* RowSlotAt(VarData* data, int32_t slot);
+
+// Gives the two-dimensional byte array [data] rows 0 .. [count] - 1
+// holding exactly the bytes of [texts] instead of the rows it had; an empty
+// text makes an empty row. Each row is allocated once, at its size.
+void FillByteRows(VarData* data, const std::string_view* texts, uint32_t count);
 
 // Frees the buffer and what it holds: a null array.
 void ClearArray(VarData* data);
