@@ -17,13 +17,15 @@ namespace {
 struct Runner {
   Context* context;
   EvalStack* stack;
+  const StatementNode** pendingGoto;  // the goto that returned ST_GOTO
 
   REGISTER_ARGS uint16_t Statement(const StatementNode* s, uint16_t mask);
   REGISTER_ARGS uint16_t Compound(const StatementNode* s, uint16_t mask);
   uint16_t One(const StatementNode* s, uint16_t mask) {
     return Statement(s, static_cast<uint16_t>(mask | kMaskSingle));
   }
-  REGISTER_ARGS uint16_t Sequence(const StatementNode* block, uint16_t mask);
+  REGISTER_ARGS uint16_t Sequence(const StatementNode* block, uint16_t mask,
+                                  size_t from = 0);
   REGISTER_ARGS bool Condition(const StatementNode* s);
   REGISTER_ARGS uint16_t If(const StatementNode* s, uint16_t mask);
   REGISTER_ARGS uint16_t While(const StatementNode* s, uint16_t mask);
@@ -34,10 +36,13 @@ struct Runner {
   REGISTER_ARGS uint16_t For(const StatementNode* s, uint16_t mask);
 };
 
-// The statements of a block, up to the "}" (housekept like a statement).
-uint16_t Runner::Sequence(const StatementNode* block, uint16_t mask) {
-  for (const StatementNode* s : block->list) {
-    uint16_t status = Statement(s, mask);
+// The statements of a block from its [from]-th, up to the "}" (housekept
+// like a statement).
+uint16_t Runner::Sequence(const StatementNode* block, uint16_t mask,
+                          size_t from) {
+  const std::vector<StatementNode*>& list = block->list;
+  for (size_t i = from; i < list.size(); i++) {
+    uint16_t status = Statement(list[i], mask);
     if (status != ST_NEXT) return status;
   }
   context->currentToken = block->close;
@@ -150,7 +155,7 @@ uint16_t Runner::Switch(const StatementNode* s, uint16_t mask) {
   }
   EvalStack bodyStack;
   OpenStack(&bodyStack);
-  Runner body{context, &bodyStack};
+  Runner body{context, &bodyStack, pendingGoto};
   uint16_t bodyMask = static_cast<uint16_t>(mask | kMaskBreak | kMaskSingle);
   const std::vector<StatementNode*>& items = s->list;
   size_t defaultAt = items.size() + 1;  // none seen
@@ -255,6 +260,15 @@ uint16_t Runner::Compound(const StatementNode* s, uint16_t mask) {
       return ST_RETURN;
     case StatementKind::kBreak:
       return ST_BREAK;
+    case StatementKind::kGoto:
+      if (!TokenString(s->token)) {
+        RaiseErrorIfNone(context, kMsgGotoNeedsLabel);
+        return ST_ERROR;
+      }
+      *pendingGoto = s;
+      return ST_GOTO;
+    case StatementKind::kLabel:
+      return ST_NEXT;  // not a statement: the one after it follows
     case StatementKind::kContinue:
       break;
   }
@@ -263,7 +277,22 @@ uint16_t Runner::Compound(const StatementNode* s, uint16_t mask) {
 
 }  // namespace
 
+// A goto ends the body's run, which goes on from the goto's label.
 uint16_t RunBodyPlan(Context* context, const BodyPlan* plan, EvalStack* stack) {
-  Runner runner{context, stack};
-  return runner.Sequence(plan->body, kMaskFunctionBody);
+  const StatementNode* pendingGoto = nullptr;
+  Runner runner{context, stack, &pendingGoto};
+  size_t from = 0;
+  for (;;) {
+    uint16_t status = runner.Sequence(plan->body, kMaskFunctionBody, from);
+    if (status != ST_GOTO) return status;
+    from = pendingGoto->target;
+    if (from == kNoLabel) {
+      // The walker's search for it ends at the body's "}".
+      context->currentToken = plan->body->close;
+      if (!Housekeeping(context)) return ErrorStatus(context);
+      RaiseErrorIfNone(context, kMsgLabelNotFound,
+                       TokenString(pendingGoto->token));
+      return context->state;
+    }
+  }
 }
