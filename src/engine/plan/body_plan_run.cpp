@@ -14,18 +14,23 @@
 
 namespace {
 
+// The goto that returned ST_GOTO, read by the body it ends before any
+// other statement runs.
+const StatementNode* g_pendingGoto = nullptr;
+
 struct Runner {
   Context* context;
   EvalStack* stack;
-  const StatementNode** pendingGoto;  // the goto that returned ST_GOTO
 
   REGISTER_ARGS uint16_t Statement(const StatementNode* s, uint16_t mask);
   REGISTER_ARGS uint16_t Compound(const StatementNode* s, uint16_t mask);
   uint16_t One(const StatementNode* s, uint16_t mask) {
     return Statement(s, static_cast<uint16_t>(mask | kMaskSingle));
   }
-  REGISTER_ARGS uint16_t Sequence(const StatementNode* block, uint16_t mask,
-                                  size_t from = 0);
+  REGISTER_ARGS uint16_t Sequence(const StatementNode* block, uint16_t mask);
+  uint16_t BlockEnd(const StatementNode* block);
+  [[gnu::cold]] uint16_t Goto(const StatementNode* s);  // and labels
+  [[gnu::cold]] uint16_t AfterGoto(const StatementNode* body);
   REGISTER_ARGS bool Condition(const StatementNode* s);
   REGISTER_ARGS uint16_t If(const StatementNode* s, uint16_t mask);
   REGISTER_ARGS uint16_t While(const StatementNode* s, uint16_t mask);
@@ -36,15 +41,17 @@ struct Runner {
   REGISTER_ARGS uint16_t For(const StatementNode* s, uint16_t mask);
 };
 
-// The statements of a block from its [from]-th, up to the "}" (housekept
-// like a statement).
-uint16_t Runner::Sequence(const StatementNode* block, uint16_t mask,
-                          size_t from) {
-  const std::vector<StatementNode*>& list = block->list;
-  for (size_t i = from; i < list.size(); i++) {
-    uint16_t status = Statement(list[i], mask);
+// The statements of a block, up to the "}" (housekept like a statement).
+uint16_t Runner::Sequence(const StatementNode* block, uint16_t mask) {
+  for (const StatementNode* s : block->list) {
+    uint16_t status = Statement(s, mask);
     if (status != ST_NEXT) return status;
   }
+  return BlockEnd(block);
+}
+
+// The block's "}", housekept like a statement.
+uint16_t Runner::BlockEnd(const StatementNode* block) {
   context->currentToken = block->close;
   if (!Housekeeping(context)) return ErrorStatus(context);
   return ST_BLOCKEND;
@@ -155,7 +162,7 @@ uint16_t Runner::Switch(const StatementNode* s, uint16_t mask) {
   }
   EvalStack bodyStack;
   OpenStack(&bodyStack);
-  Runner body{context, &bodyStack, pendingGoto};
+  Runner body{context, &bodyStack};
   uint16_t bodyMask = static_cast<uint16_t>(mask | kMaskBreak | kMaskSingle);
   const std::vector<StatementNode*>& items = s->list;
   size_t defaultAt = items.size() + 1;  // none seen
@@ -260,39 +267,52 @@ uint16_t Runner::Compound(const StatementNode* s, uint16_t mask) {
       return ST_RETURN;
     case StatementKind::kBreak:
       return ST_BREAK;
-    case StatementKind::kGoto:
-      if (!TokenString(s->token)) {
-        RaiseErrorIfNone(context, kMsgGotoNeedsLabel);
-        return ST_ERROR;
-      }
-      *pendingGoto = s;
-      return ST_GOTO;
-    case StatementKind::kLabel:
-      return ST_NEXT;  // not a statement: the one after it follows
     case StatementKind::kContinue:
+      return ST_CONTINUE;
+    case StatementKind::kGoto:
+    case StatementKind::kLabel:
       break;
   }
-  return ST_CONTINUE;
+  return Goto(s);
+}
+
+// A label is not a statement: the one after it follows.
+uint16_t Runner::Goto(const StatementNode* s) {
+  if (s->kind == StatementKind::kLabel) return ST_NEXT;
+  if (!TokenString(s->token)) {
+    RaiseErrorIfNone(context, kMsgGotoNeedsLabel);
+    return ST_ERROR;
+  }
+  g_pendingGoto = s;
+  return ST_GOTO;
+}
+
+// A goto ends the run of the function's [body], which goes on from the
+// goto's label, up to the "}" as Sequence goes.
+uint16_t Runner::AfterGoto(const StatementNode* body) {
+  for (;;) {
+    size_t from = g_pendingGoto->target;
+    if (from == kNoLabel) {
+      // The walker's search for it ends at the body's "}".
+      uint16_t status = BlockEnd(body);
+      if (status != ST_BLOCKEND) return status;
+      RaiseErrorIfNone(context, kMsgLabelNotFound,
+                       TokenString(g_pendingGoto->token));
+      return context->state;
+    }
+    uint16_t status = ST_NEXT;
+    for (size_t i = from; i < body->list.size() && status == ST_NEXT; i++) {
+      status = Statement(body->list[i], kMaskFunctionBody);
+    }
+    if (status == ST_GOTO) continue;
+    return status == ST_NEXT ? BlockEnd(body) : status;
+  }
 }
 
 }  // namespace
 
-// A goto ends the body's run, which goes on from the goto's label.
 uint16_t RunBodyPlan(Context* context, const BodyPlan* plan, EvalStack* stack) {
-  const StatementNode* pendingGoto = nullptr;
-  Runner runner{context, stack, &pendingGoto};
-  size_t from = 0;
-  for (;;) {
-    uint16_t status = runner.Sequence(plan->body, kMaskFunctionBody, from);
-    if (status != ST_GOTO) return status;
-    from = pendingGoto->target;
-    if (from == kNoLabel) {
-      // The walker's search for it ends at the body's "}".
-      context->currentToken = plan->body->close;
-      if (!Housekeeping(context)) return ErrorStatus(context);
-      RaiseErrorIfNone(context, kMsgLabelNotFound,
-                       TokenString(pendingGoto->token));
-      return context->state;
-    }
-  }
+  Runner runner{context, stack};
+  uint16_t status = runner.Sequence(plan->body, kMaskFunctionBody);
+  return status == ST_GOTO ? runner.AfterGoto(plan->body) : status;
 }
