@@ -4,7 +4,8 @@ the host program twice, once as usual and once with TAVRO_WALK=1, which
 walks the tokens for every evaluation. Output, messages and exit code must
 agree. The programs run each expression and statement several times (so
 the prepared forms are used, not only made) and mix the value kinds,
-operators, by-reference calls, loops with break and continue, and errors.
+operators, by-reference calls, loops with break and continue, gotos and
+errors.
 
 Usage: run_walk_differential.py [--exe PATH] [--count N]"""
 import argparse
@@ -156,6 +157,66 @@ main()
 """ % body
 
 
+def goto_statement(r, depth, labels):
+    """A statement that may jump to one of [labels] from inside loops, ifs,
+    switches and blocks."""
+    c = r.random()
+    jump = "goto %s;" % r.choice(labels)
+    if depth <= 0 or c < 0.35:
+        return r.choice([jump, "goto %s;" % r.choice(labels).swapcase(), "n++;", "total += n;", "total = total * 3 % 1000;"])
+    if c < 0.55:
+        return "if ( %s ) %s else %s" % (r.choice(["n % 2", "a > n", "total & 4"]),
+                                         goto_statement(r, depth - 1, labels),
+                                         goto_statement(r, depth - 1, labels))
+    if c < 0.7:
+        return "for ( q%d = 0; q%d < 3; q%d++ ) { total += q%d; %s }" % (
+            depth, depth, depth, depth, goto_statement(r, depth - 1, labels))
+    if c < 0.8:
+        return "switch ( n %% 3 ) { case 0: %s break; case 1: %s default: total++; }" % (
+            goto_statement(r, depth - 1, labels), goto_statement(r, depth - 1, labels))
+    if c < 0.9:
+        # its own counter: the loop ends within four rounds
+        return "do { n++; d%d++; %s } while ( d%d %% 4 );" % (
+            depth, goto_statement(r, depth - 1, labels), depth)
+    return "{ %s %s }" % (goto_statement(r, depth - 1, labels), goto_statement(r, depth - 1, labels))
+
+
+def goto_program(seed):
+    """Labels among a body's statements and gotos to them from anywhere; a
+    step count bounds the loops they make. Now and then a label is missing,
+    doubled (the first one counts) or nested, which leaves the body to the
+    walker."""
+    r = random.Random(seed)
+    labels = ["L%d" % i for i in range(4)] + ["out"]
+    targets = labels + (["nowhere"] if r.random() < 0.15 else [])
+    parts = []
+    for label in labels[:-1]:
+        parts.append("%s:\n   steps++;\n   if ( steps > 25 ) goto out;" % label)
+        for _ in range(r.randint(1, 3)):
+            parts.append(goto_statement(r, 2, targets))
+    if r.random() < 0.2:
+        parts.insert(r.randint(0, len(parts)), "l1:\n   total += 100;")
+    if r.random() < 0.1:
+        parts.insert(r.randint(0, len(parts)), "{ nested: total += 1000; }")
+    body = "\n   ".join(parts)
+    return """work(a, b)
+{
+   n = 0;
+   total = 0;
+   steps = 0;
+   d1 = d2 = 0;
+   %s
+out:
+   return total * 1000 + a * 100 + b * 10 + n + steps;
+}
+main()
+{
+   for ( i = 0; i < 3; i++ )
+      printf("%%d\\n", work(i, 3 - i));
+}
+""" % body
+
+
 def run(exe, path, walk):
     env = dict(os.environ)
     env.pop("TAVRO_WALK", None)
@@ -175,7 +236,8 @@ def main():
     a = ap.parse_args()
     passed = failed = 0
     with tempfile.TemporaryDirectory() as folder:
-        for kind, make in (("expressions", expression_program), ("statements", statement_program)):
+        for kind, make in (("expressions", expression_program), ("statements", statement_program),
+                           ("gotos", goto_program)):
             for seed in range(1, a.count + 1):
                 path = os.path.join(folder, "%s_%d.vek" % (kind, seed))
                 with open(path, "w") as f:
@@ -188,7 +250,7 @@ def main():
                 print("FAIL %s seed %d" % (kind, seed))
                 print("  prepared: %r" % (prepared,))
                 print("  walked:   %r" % (walked,))
-        print("pass %d expression and %d statement programs agree" % (a.count, a.count)
+        print("pass %d expression, statement and goto programs each agree" % a.count
               if not failed else "")
     print("%d passed, %d failed" % (passed, failed))
     return 1 if failed else 0

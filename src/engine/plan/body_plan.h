@@ -1,12 +1,13 @@
 // Prepared function bodies. A body made only of blocks, expression
-// statements, if/else, while, do/while, for, switch, return, break and
-// continue is read once
+// statements, if/else, while, do/while, for, switch, return, break,
+// continue, goto, and labels among the body's own statements is read once
 // into a tree of statements on its first call; later calls run the tree
 // instead of walking the tokens. The tree does what the statement walker
 // does in execute mode, status for status, including the per-statement
 // housekeeping; what it leaves out is the walk over branches not taken,
-// which in code of these forms has no effect. A body with any other form
-// (goto, labels) is walked as before.
+// which in code of these forms has no effect, and a goto's search for its
+// label, which is found when the tree is read. A body with a label inside
+// a nested statement (a jump into a loop or block) is walked as before.
 #pragma once
 
 #include <cstdint>
@@ -35,6 +36,8 @@ enum class StatementKind : uint8_t {
   kReturn,
   kBreak,
   kContinue,
+  kGoto,   // target: the index of its label among the body's statements
+  kLabel,  // a statement of the body itself
 };
 
 struct StatementNode {
@@ -62,7 +65,10 @@ struct StatementNode {
   StatementNode* init;               // for
   StatementNode* increment;          // for, or null
   std::vector<StatementNode*> list;  // kBlock, kSwitch
+  size_t target;                     // kGoto: kNoLabel when there is none
 };
+
+constexpr size_t kNoLabel = static_cast<size_t>(-1);
 
 struct BodyPlan {
   StatementNode* body;  // the block of the function's "{" ... "}"

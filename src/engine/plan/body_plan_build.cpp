@@ -1,6 +1,7 @@
 // Reading a function body into its statement tree: each statement's extent
 // found the way the statement walker finds it, without running anything.
 #include "base/context.h"
+#include "base/text.h"
 #include "engine/expr_tokens.h"
 #include "engine/plan/body_plan.h"
 #include "engine/plan/expr_plan.h"
@@ -31,6 +32,7 @@ struct Builder {
   int loops;     // loops around the statement: break and continue allowed
   int switches;  // switches around it: break allowed
   int nesting;   // statements being read around this one
+  std::vector<StatementNode*> gotos;
 
   StatementNode* Node(StatementKind kind, Token* token) {
     plan->nodes.push_back(std::make_unique<StatementNode>());
@@ -292,10 +294,23 @@ StatementNode* Builder::StatementAt(Token** cursor) {
     case kTokSemicolon:
       *cursor = Step(t);
       return Node(StatementKind::kEmpty, t);
+    case kTokGoto: {
+      // Its label is found once the body is read.
+      StatementNode* n = Node(StatementKind::kGoto, t);
+      gotos.push_back(n);
+      Token* next = Step(t);
+      if (next && next->code == kTokSemicolon) next = Step(next);
+      *cursor = next;
+      return n;
+    }
+    case kTokLabel:
+      // Only the body's own statements: a jump into a nested statement
+      // goes on there, which the walker's search does.
+      if (nesting != 1) return nullptr;
+      *cursor = Step(t);
+      return Node(StatementKind::kLabel, t);
     case kTokBlockClose:
     case kTokElse:
-    case kTokLabel:
-    case kTokGoto:
     case kTokCase:
     case kTokDefault:
       return nullptr;
@@ -307,13 +322,31 @@ StatementNode* Builder::StatementAt(Token** cursor) {
   }
 }
 
+// Where a goto to [label] goes on, as the walker's search from the top
+// finds it: the first label of the body of that name, in any case.
+size_t LabelIndex(const StatementNode* body, const char* label) {
+  if (!label) return kNoLabel;
+  for (size_t i = 0; i < body->list.size(); i++) {
+    const StatementNode* s = body->list[i];
+    if (s->kind == StatementKind::kLabel &&
+        EqualsIgnoreCase(label, TokenString(s->token))) {
+      return i;
+    }
+  }
+  return kNoLabel;
+}
+
 BodyPlan* Build(Context* context, FunctionRecord* function) {
   Token* open = function->code;
   if (!open || open->code != kTokBlockOpen) return nullptr;
   auto plan = std::make_unique<BodyPlan>();
-  Builder builder{context, plan.get(), 0, 0, 0};
+  Builder builder{context, plan.get(), 0, 0, 0, {}};
   plan->body = builder.Block(open);
-  return plan->body ? plan.release() : nullptr;
+  if (!plan->body) return nullptr;
+  for (StatementNode* jump : builder.gotos) {
+    jump->target = LabelIndex(plan->body, TokenString(jump->token));
+  }
+  return plan.release();
 }
 
 }  // namespace

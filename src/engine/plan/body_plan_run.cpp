@@ -14,6 +14,10 @@
 
 namespace {
 
+// The goto that returned ST_GOTO, read by the body it ends before any
+// other statement runs.
+const StatementNode* g_pendingGoto = nullptr;
+
 struct Runner {
   Context* context;
   EvalStack* stack;
@@ -24,6 +28,9 @@ struct Runner {
     return Statement(s, static_cast<uint16_t>(mask | kMaskSingle));
   }
   REGISTER_ARGS uint16_t Sequence(const StatementNode* block, uint16_t mask);
+  uint16_t BlockEnd(const StatementNode* block);
+  [[gnu::cold]] uint16_t Goto(const StatementNode* s);  // and labels
+  [[gnu::cold]] uint16_t AfterGoto(const StatementNode* body);
   REGISTER_ARGS bool Condition(const StatementNode* s);
   REGISTER_ARGS uint16_t If(const StatementNode* s, uint16_t mask);
   REGISTER_ARGS uint16_t While(const StatementNode* s, uint16_t mask);
@@ -40,6 +47,11 @@ uint16_t Runner::Sequence(const StatementNode* block, uint16_t mask) {
     uint16_t status = Statement(s, mask);
     if (status != ST_NEXT) return status;
   }
+  return BlockEnd(block);
+}
+
+// The block's "}", housekept like a statement.
+uint16_t Runner::BlockEnd(const StatementNode* block) {
   context->currentToken = block->close;
   if (!Housekeeping(context)) return ErrorStatus(context);
   return ST_BLOCKEND;
@@ -256,14 +268,51 @@ uint16_t Runner::Compound(const StatementNode* s, uint16_t mask) {
     case StatementKind::kBreak:
       return ST_BREAK;
     case StatementKind::kContinue:
+      return ST_CONTINUE;
+    case StatementKind::kGoto:
+    case StatementKind::kLabel:
       break;
   }
-  return ST_CONTINUE;
+  return Goto(s);
+}
+
+// A label is not a statement: the one after it follows.
+uint16_t Runner::Goto(const StatementNode* s) {
+  if (s->kind == StatementKind::kLabel) return ST_NEXT;
+  if (!TokenString(s->token)) {
+    RaiseErrorIfNone(context, kMsgGotoNeedsLabel);
+    return ST_ERROR;
+  }
+  g_pendingGoto = s;
+  return ST_GOTO;
+}
+
+// A goto ends the run of the function's [body], which goes on from the
+// goto's label, up to the "}" as Sequence goes.
+uint16_t Runner::AfterGoto(const StatementNode* body) {
+  for (;;) {
+    size_t from = g_pendingGoto->target;
+    if (from == kNoLabel) {
+      // The walker's search for it ends at the body's "}".
+      uint16_t status = BlockEnd(body);
+      if (status != ST_BLOCKEND) return status;
+      RaiseErrorIfNone(context, kMsgLabelNotFound,
+                       TokenString(g_pendingGoto->token));
+      return context->state;
+    }
+    uint16_t status = ST_NEXT;
+    for (size_t i = from; i < body->list.size() && status == ST_NEXT; i++) {
+      status = Statement(body->list[i], kMaskFunctionBody);
+    }
+    if (status == ST_GOTO) continue;
+    return status == ST_NEXT ? BlockEnd(body) : status;
+  }
 }
 
 }  // namespace
 
 uint16_t RunBodyPlan(Context* context, const BodyPlan* plan, EvalStack* stack) {
   Runner runner{context, stack};
-  return runner.Sequence(plan->body, kMaskFunctionBody);
+  uint16_t status = runner.Sequence(plan->body, kMaskFunctionBody);
+  return status == ST_GOTO ? runner.AfterGoto(plan->body) : status;
 }
