@@ -182,6 +182,7 @@ const char* const kMessages[kMessageCount] = {
     "ends.",
     /* 133 */ "1008: #define substitutions nested deeper than %d.",
     /* 134 */ "5118: Exception %s in %s at address 0x%08X.",
+    /* 135 */ "1009: NUL byte (character 0) found in the source line.",
 };
 
 }  // namespace

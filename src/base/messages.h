@@ -139,7 +139,8 @@ enum MessageIndex : int {
   kMsgDefineCycle = 132,        // 1007
   kMsgDefineTooDeep = 133,      // 1008
   kMsgMemoryFault = 134,        // 5118
-  kMessageCount = 135,
+  kMsgNulInSource = 135,        // 1009
+  kMessageCount = 136,
 };
 
 // The format text of a message; an index out of range gives entry 0.

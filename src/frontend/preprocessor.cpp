@@ -114,7 +114,8 @@ bool Include(SourceReader** reader, Context* context, char* p) {
   SourceReader* included = OpenSourceFile(context, *reader, name, &ok);
   if (!included) return false;
   SetLineFilters(included, fields[2], fields[3], fields[4]);
-  if (ReadNextLine(included))
+  // A file stopped by a bad byte stays, so that the tokenizer reports it.
+  if (ReadNextLine(included) || included->nulLine != 0)
     *reader = included;
   else
     CloseSourceReader(included);

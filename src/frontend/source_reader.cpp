@@ -31,13 +31,23 @@ SourceReader* NewReader(SourceReader* parent) {
 }
 
 // One physical line, or the next piece of a long one, into the buffer.
+// A NUL byte would silently end the line early, so it stops the reader.
 bool ReadPiece(SourceReader* reader) {
   char* buffer = reader->buffer;
-  if (!fgets(buffer, kSourceLineLength + 1, reader->file)) {
-    buffer[0] = '\0';
-    return false;
+  size_t length = 0;
+  int c = EOF;
+  while (length < kSourceLineLength && (c = getc(reader->file)) != EOF) {
+    if (c == '\0') {
+      reader->nulLine = reader->lineNumber;
+      reader->ended = true;
+      buffer[0] = '\0';
+      return false;
+    }
+    buffer[length++] = static_cast<char>(c);
+    if (c == '\n') break;
   }
-  size_t length = strlen(buffer);
+  buffer[length] = '\0';
+  if (length == 0) return false;
   // A line of exactly the piece length is still one line: its line end
   // must not count as another.
   if (length == kSourceLineLength && buffer[length - 1] != '\n') {

@@ -26,6 +26,7 @@ struct SourceReader {
   bool inCode;                         // false while a start marker is awaited
   bool ended;           // an end marker without start marker ended the file
   bool isSubstitution;  // the text of a #define
+  uint32_t nulLine;     // the line a NUL byte stopped reading at, or 0
   // Storage behind the shared pointers, kept by the reader that owns it.
   std::string ownFileName;
   std::string ownMainDirectory;

@@ -228,6 +228,12 @@ bool Tokenizer::NextLine() {
     AppendLineMarker();
     return true;
   }
+  if (reader_->nulLine != 0) {
+    AppendLineMarker();
+    RaiseError(context_, kMsgNulInSource);
+    Fail();
+    return false;
+  }
   SourceReader* parent = reader_->parent;
   if (!parent) return false;
   bool fileEnded = !SameFileName(parent->fileName, reader_->fileName);
