@@ -306,9 +306,10 @@ void VekReturnFloat(Context* vekcontext, double x) {
 FunctionRecord* VekFindFunction(Context* vekcontext, const char* name,
                                 bool complain) {
   // The record made for a library row is listed where the list is owned,
-  // so it outlives this call and later lookups find it.
+  // so it outlives this call and later lookups find it. The owner is the
+  // one the context keeps: a walk up the chain costs the call depth.
   FunctionRecord* function =
-      FindFunction(ListOwner(vekcontext, kOwnsFunctions), name, false);
+      FindFunction(FunctionListOwner(vekcontext), name, false);
   if (!function && complain)
     RaiseErrorIfNone(vekcontext, kMsgFunctionNotFound, name);
   return function;
