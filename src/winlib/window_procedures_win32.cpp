@@ -27,7 +27,11 @@ LRESULT ResultOf(Var* result) {
 // error or exit is on its way up, so it is reported once.
 bool CallScriptFunction(WindowRecord* record, HWND window, UINT message,
                         WPARAM wParam, LPARAM lParam, LRESULT* result) {
-  Context* active = VekActiveContext(record->library->context);
+  // Found from the call in progress, if any: a walk from the library's
+  // own context would cost every level of a deep nesting.
+  WindowLibraryData* library = record->library;
+  Context* active =
+      VekActiveContext(library->calling ? library->calling : library->context);
   if (VekStatePending(active)) return false;
   VekArgList* args = VekArgListNew();
   VekArgListAdd(
@@ -39,8 +43,11 @@ bool CallScriptFunction(WindowRecord* record, HWND window, UINT message,
   VekArgListAdd(args, VekCreateLong(static_cast<int32_t>(lParam)), true);
   if (record->userData) VekArgListAdd(args, record->userData, false);
   VekEnterWindowProcedure();
+  Context* outer = library->calling;
+  library->calling = active;
   Var* returned = nullptr;
   VekCallFunction(active, record->function, args, &returned);
+  library->calling = outer;
   VekLeaveWindowProcedure();
   if (returned) *result = ResultOf(returned);
   VekArgListFree(args);

@@ -39,6 +39,9 @@ struct WindowLibraryData {
   bool messageHandled = false;
   bool waiting = false;  // DoWindows waits in GetMessageA
   Context* context = nullptr;
+  // The context the innermost window-function call in progress was made
+  // in, or null: a nested call's context lies below it.
+  Context* calling = nullptr;
   // Own classes whose last window was still being destroyed when their
   // record went: unregistered as soon as the window is gone.
   std::vector<char*> pendingClasses;

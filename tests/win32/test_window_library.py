@@ -290,3 +290,45 @@ def test_ctrl_break_stops_a_script_waiting_in_do_windows(session):
 
 test_ctrl_break_stops_a_script_waiting_in_do_windows.own_session = True
 
+
+
+RUNAWAY_INSIDE = r"""down(n) { return down(n + 1); }
+Deep(w, m, wp, lp)
+{
+   if (m == 0x401) return down(0);
+}
+main()
+{
+   w = MakeWindow(0, 0, "Deep", "Deep", 0, 0, 0, 50, 50, 0);
+   ProbeSend(w, 0x401, 0, 0);
+   printf("not reached\n");
+}
+"""
+
+# Each message the function handles posts the next one and handles it
+# nested, without end: every level is a window-function call of its own.
+RUNAWAY_NESTED = r"""Again(w, m, wp, lp)
+{
+   if (m == 0x401) { ProbePost(w, 0x401, 0, 0); DoWindows(1); }
+}
+main()
+{
+   w = MakeWindow(0, 0, "Again", "Again", 0, 0, 0, 50, 50, 0);
+   ProbePost(w, 0x401, 0, 0);
+   DoWindows(1);
+   printf("not reached\n");
+}
+"""
+
+
+def test_runaway_recursion_in_a_window_function_ends_with_8000(session):
+    # The nested case once took time growing with the square of the depth
+    # (each call looked for the innermost context from the top) and never
+    # got there.
+    for name, script, line in (("inside", RUNAWAY_INSIDE, 1),
+                               ("nested calls", RUNAWAY_NESTED, 3)):
+        result, path = _run(session, script)
+        ran(result, "runaway recursion %s" % name)
+        equal(result.transcript, _error("8000: Stack space is too low to continue.", path, line),
+              "transcript of runaway recursion %s" % name)
+        equal(result.exit_code, 255, "exit code of runaway recursion %s" % name)
