@@ -14,9 +14,14 @@
 //   ProbeForeignSubclass(w)      puts a procedure of its own on top
 //   ProbeCreateWindow(class, parent)  a visible window the script did not
 //                                make (a child when parent is not 0)
+// With PROBE_STACK_REPORT naming a file, the main thread's stack is marked
+// before the run and the file gets "margin N" after it: the bytes at the
+// bottom of the reservation the run never touched.
 #include <windows.h>
 
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "driver/program_context.h"
@@ -147,6 +152,40 @@ void Probe_CreateWindow(Context* vekcontext) {
                 static_cast<int32_t>(reinterpret_cast<intptr_t>(window)));
 }
 
+constexpr uint32_t kStackMark = 0x5AC4E7D1;
+
+char* MainStackBase() {
+  MEMORY_BASIC_INFORMATION info;
+  char here = 0;
+  VirtualQuery(&here, &info, sizeof info);
+  return static_cast<char*>(info.AllocationBase);
+}
+
+// Marks the free stack from a page below this frame down to the
+// reservation's bottom, a page at a time downwards as the stack grows, so
+// that Windows' guard page is met in order.
+__attribute__((noinline)) void MarkFreeStack() {
+  char here = 0;
+  uint32_t* top = reinterpret_cast<uint32_t*>(
+      (reinterpret_cast<uintptr_t>(&here) - 8192) & ~uintptr_t{3});
+  uint32_t* bottom = reinterpret_cast<uint32_t*>(MainStackBase() + 3 * 4096);
+  for (volatile uint32_t* p = top; p >= bottom; --p) *p = kStackMark;
+}
+
+// Bytes from the reservation's bottom to the lowest word the run changed.
+size_t UntouchedStack() {
+  const uint32_t* p = reinterpret_cast<uint32_t*>(MainStackBase() + 3 * 4096);
+  while (*p == kStackMark) ++p;
+  return reinterpret_cast<const char*>(p) - MainStackBase();
+}
+
+void ReportStackMargin(const char* file) {
+  FILE* out = fopen(file, "w");
+  if (!out) return;
+  fprintf(out, "margin %lu\n", static_cast<unsigned long>(UntouchedStack()));
+  fclose(out);
+}
+
 const LibraryFunction kProbeFunctions[] = {
     {"ProbeCreateWindow", Probe_CreateWindow, 2, 2},
     {"ProbePost", Probe_Post, 4, 4},
@@ -175,7 +214,10 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int) {
   Context* top = NewProgramContext(console);
   VekAddLibrary(top, kProbeFunctions, nullptr, nullptr);
   int result = 255;
+  const char* stackReport = getenv("PROBE_STACK_REPORT");
+  if (stackReport) MarkFreeStack();
   RunCode(top, commandLine, true, kRunDecide, nullptr, &result);
+  if (stackReport) ReportStackMargin(stackReport);
   DestroyProgramContext(top);
   win32::SetConsole(nullptr);
   if (IsWindow(window)) DestroyWindow(window);
