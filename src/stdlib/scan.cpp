@@ -68,13 +68,21 @@ void AppendNumber(std::string* text, uint32_t n) {
 // Widths beyond this are measured against the input that is left.
 constexpr size_t kLargeWidth = size_t{1} << 20;
 
-// One piece's C format: the literal text, the conversion, and %n. A large
-// width is left out; the offset where it belongs is returned.
+// Whether the piece also counts what its literal text took: a character
+// run may stop short, and only the count tells how much it read.
+bool CountsLiteral(const ScanSegment& segment) {
+  return segment.kind == ScanKind::kChars && !segment.suppressed;
+}
+
+// One piece's C format: the literal text, the conversion, and %n (with a
+// %n before the conversion too where CountsLiteral). A large width is left
+// out; the offset where it belongs is returned.
 uint32_t AppendSegmentFormat(std::string* formats, const char* literal,
                              size_t literalLength, const ScanSegment& segment,
                              char letter, const char* scanset,
                              size_t scansetLength) {
   formats->append(literal, literalLength);
+  if (CountsLiteral(segment)) formats->append("%n");
   uint32_t widthOffset = 0;
   if (segment.kind != ScanKind::kNone) {
     formats->push_back('%');
@@ -223,12 +231,15 @@ size_t BufferSize(const ScanSegment& segment, size_t width) {
   return segment.kind == ScanKind::kChars ? width : width + 1;
 }
 
+// [literal] is given exactly when the format counts its literal text.
 int ScanPiece(const ScanInput& input, const char* text, const char* format,
-              void* target, int* consumed) {
+              int* literal, void* target, int* consumed) {
   if (input.kind == ScanInput::Kind::kStream) {
+    if (literal) return fscanf(input.stream, format, literal, target, consumed);
     return target ? fscanf(input.stream, format, target, consumed)
                   : fscanf(input.stream, format, consumed);
   }
+  if (literal) return sscanf(text, format, literal, target, consumed);
   return target ? sscanf(text, format, target, consumed)
                 : sscanf(text, format, consumed);
 }
@@ -323,6 +334,7 @@ int RunScan(Context* context, ScanWork* work, const ScanInput& input) {
   for (const ScanSegment& segment : work->segments) {
     Scanned value{};
     int consumed = -1;
+    int literal = 0;
     size_t width = 0;
     for (;;) {
       width = PieceWidth(segment, input,
@@ -348,7 +360,9 @@ int RunScan(Context* context, ScanWork* work, const ScanInput& input) {
         }
       }
       consumed = -1;
+      literal = 0;
       const int r = ScanPiece(input, work->text.c_str() + position, format,
+                              CountsLiteral(segment) ? &literal : nullptr,
                               target, &consumed);
       if (consumed >= 0) break;
       inputFailure = r == EOF;
@@ -366,6 +380,10 @@ int RunScan(Context* context, ScanWork* work, const ScanInput& input) {
     if (segment.kind == ScanKind::kNone) continue;
     converted = true;
     if (segment.suppressed) continue;
+    // A run that met the end early counts as done in some C libraries:
+    // only the characters it read are stored.
+    if (CountsLiteral(segment) && consumed - literal >= 0)
+      width = std::min(width, static_cast<size_t>(consumed - literal));
     Store(segment, value, work->buffer.data(), width);
     ++stored;
   }

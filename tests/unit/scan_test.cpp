@@ -172,6 +172,27 @@ TEST_F(ScanTest, AHugeWidthSizesNothingBeyondTheInput) {
   EXPECT_EQ(Value(1), "a:3");
 }
 
+TEST_F(ScanTest, ACharacterRunThatRunsOutStoresOnlyWhatItRead) {
+  // The C library may count a %Nc that meets the end of the text as done;
+  // the literal text before it took some of the bounded width.
+  const std::string word(1200, 'w');
+  struct Case {
+    std::string text;
+    const char* format;
+    const char* stored;
+  };
+  const Case cases[] = {
+      {word + " xyz", "%1200s %2147483647c", "a:3"},
+      {"ab   xyz", "%2s %2147483647c", "a:3"},
+      {"ab - xyz", "%2s - %2147483647c", "a:3"},
+      {"ab xyzw", "%2s %4c", "a:4"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Scan(c.text.c_str(), c.format, 2), 2) << c.format;
+    EXPECT_EQ(Value(1), c.stored) << c.format;
+  }
+}
+
 TEST_F(ScanTest, ADestinationThatCannotTakeItsShapeStopsTheScan) {
   Var* a = Set("a", "{1, 2, 3}");
   Var* s = Set("s", "\"text\"");
