@@ -92,6 +92,7 @@ def main():
     add(run_counted("prepared against walked code, random programs",
                     [sys.executable, "tests/host/run_walk_differential.py"]))
     add(run_counted("host terminal through a pseudo-terminal", [sys.executable, "tests/host/run_pty_tests.py"]))
+    add(run_counted("host resource limits", [sys.executable, "tests/host/run_resource_tests.py"]))
     add(run_counted("bind, host", [sys.executable, "tests/scripts/bind/run_bind_tests.py"]))
     add(run_counted("reference against the program's tables",
                     [sys.executable, "tests/docs/check_reference.py"]))
