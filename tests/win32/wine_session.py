@@ -309,6 +309,12 @@ class Program:
             self._next_line(time.monotonic())
         return not self._ended and self._value("exit-code") is None
 
+    def transcript_size(self):
+        """Bytes in the transcript so far (0 without one)."""
+        if not self._transcript_path or not os.path.exists(self._transcript_path):
+            return 0
+        return os.path.getsize(self._transcript_path)
+
     def child_pid(self, timeout=10):
         """The Windows process id of the program, once it has started."""
         until = min(time.monotonic() + timeout, self._deadline)
