@@ -70,6 +70,9 @@ struct PlanNode {
                         // kCall: where the function is looked up
   // kMember: where in its structure the member was found last.
   mutable uint32_t memberPosition;
+  // Running the node changes no variable and calls nothing: what an
+  // operand read before it saw is still so afterwards.
+  bool readsOnly = false;
   // kConstant of a string literal passed to a function: the copy back from
   // its last call, untouched, kept for the next one (released with the
   // node).
@@ -107,6 +110,9 @@ inline uint8_t PlanMode(bool eatSemicolon, bool allowComma) {
                               (eatSemicolon ? kModeEatSemicolon : 0) |
                               (allowComma ? kModeAllowComma : 0));
 }
+
+// Whether [n] and its operands only read (set once the plan is made).
+bool ReadsOnly(const PlanNode* n);
 
 // The routine for [n], whose fields are all set.
 PlanRunner RunnerFor(const PlanNode* n);

@@ -373,7 +373,10 @@ ExprPlan* MakePlan(Context* context, Token* start, Token* end,
   ExprPlan* plan = Compile(context, start, end, eatSemicolon, allowComma);
   context->currentToken = current;
   if (plan) {
-    for (auto& n : plan->nodes) n->run = RunnerFor(n.get());
+    for (auto& n : plan->nodes) {
+      n->readsOnly = ReadsOnly(n.get());
+      n->run = RunnerFor(n.get());
+    }
   }
   bool stackShort = g_planStackShort;
   g_planStackShort = shortBefore || stackShort;

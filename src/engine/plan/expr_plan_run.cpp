@@ -121,6 +121,20 @@ inline bool RunNode(const PlanNode* n, Context* context, PlanValue* out) {
   return Run(n, context, out);
 }
 
+bool IndexValue(const PlanNode* n, Context* context, PlanValue* out);
+bool MemberValue(const PlanNode* n, Context* context, PlanValue* out);
+
+// [n] evaluated for its value alone (an operand of an operator, an index,
+// a truth): an element or member holding an int or float gives the number
+// with no handle made for it.
+inline bool ValueOf(const PlanNode* n, Context* context, PlanValue* out) {
+  if (n->kind == PlanKind::kIndex) return IndexValue(n, context, out);
+  if (n->kind == PlanKind::kMember && n->left->kind == PlanKind::kIndex) {
+    return MemberValue(n, context, out);
+  }
+  return RunNode(n, context, out);
+}
+
 PLAN_ROUTINE bool RunLocal(const PlanNode* n, Context* context,
                            PlanValue* out) {
   // A parameter that was not passed raises 1404 where the evaluator stands.
@@ -172,14 +186,28 @@ bool RunOperands(const PlanNode* n, Context* context, PlanValue* out,
   return false;
 }
 
+// The same for operands taken for their values only. The left one is read
+// at once only when the right one cannot change it.
+bool ValueOperands(const PlanNode* n, Context* context, PlanValue* out,
+                   PlanValue* right) {
+  const bool early = n->right->readsOnly;
+  if (!(early ? ValueOf(n->left, context, out)
+              : RunNode(n->left, context, out))) {
+    return false;
+  }
+  if (ValueOf(n->right, context, right)) return true;
+  ReleasePlanValue(out);
+  return false;
+}
+
 // Both operands evaluated in order, into [out] and [right].
 inline bool EvaluateOperands(const PlanNode* n, Context* context,
                              PlanValue* out, PlanValue* right) {
   if (n->right->kind != PlanKind::kNumber) {
-    return RunOperands(n, context, out, right);
+    return ValueOperands(n, context, out, right);
   }
   // A literal on the right is taken as it is, after the left side.
-  if (!RunNode(n->left, context, out)) return false;
+  if (!ValueOf(n->left, context, out)) return false;
   SetNumber(right, n->right->number);
   return true;
 }
@@ -303,7 +331,11 @@ PlanRunner ShapedBinaryRunner(Operand left, Operand right) {
 PLAN_ROUTINE bool RunAssign(const PlanNode* n, Context* context,
                             PlanValue* out) {
   PlanValue right;
-  if (!RunOperands(n, context, out, &right)) return false;
+  if (!RunNode(n->left, context, out)) return false;
+  if (!ValueOf(n->right, context, &right)) {
+    ReleasePlanValue(out);
+    return false;
+  }
   Number b;
   if (out->var && PlanValueNumber(&right, &b) && StoreNumber(n, out->var, b)) {
     ReleasePlanValue(&right);
@@ -315,12 +347,12 @@ PLAN_ROUTINE bool RunAssign(const PlanNode* n, Context* context,
 // The value is 1 or 0; the right side runs only when it decides.
 PLAN_ROUTINE bool RunLogical(const PlanNode* n, Context* context,
                              PlanValue* out) {
-  if (!RunNode(n->left, context, out)) return false;
+  if (!ValueOf(n->left, context, out)) return false;
   bool value = false;
   At(context, n->leftPosition);
   if (!PlanValueTruth(context, out, &value)) return false;
   if (n->code == kTokLogAnd ? value : !value) {
-    if (!RunNode(n->right, context, out)) return false;
+    if (!ValueOf(n->right, context, out)) return false;
     At(context, n->position);
     if (!PlanValueTruth(context, out, &value)) return false;
   }
@@ -363,11 +395,14 @@ PLAN_ROUTINE bool RunComma(const PlanNode* n, Context* context,
 
 PLAN_ROUTINE bool RunPrefix(const PlanNode* n, Context* context,
                             PlanValue* out) {
-  if (!RunNode(n->left, context, out)) return false;
+  const bool onNumbers = n->code == kTokUnaryMinus || n->code == kTokNot ||
+                         n->code == kTokUnaryPlus;
+  if (!(onNumbers ? ValueOf(n->left, context, out)
+                  : RunNode(n->left, context, out))) {
+    return false;
+  }
   Number a;
-  if ((n->code == kTokUnaryMinus || n->code == kTokNot ||
-       n->code == kTokUnaryPlus) &&
-      PlanValueNumber(out, &a)) {
+  if (onNumbers && PlanValueNumber(out, &a)) {
     Number r = a;
     if (n->code == kTokNot) {
       r = IntNumber(NumberTruth(a) ? 0 : 1);
@@ -399,25 +434,136 @@ PLAN_ROUTINE bool RunPostfix(const PlanNode* n, Context* context,
 // index as an int; false after an error (1502 for an index that is no
 // number).
 bool IndexOperands(const PlanNode* n, Context* context, PlanValue* out,
+                   int32_t* index);
+bool MakeElement(const PlanNode* n, Context* context, PlanValue* out,
+                 int32_t index);
+bool MemberOfElement(const PlanNode* n, Context* context, PlanValue* out,
+                     const char* name, bool forValue);
+
+// The array a node names, read without evaluating anything: a local
+// already made, a global or a constant; null for anything else.
+inline Var* NamedVar(const PlanNode* n, Context* context, uint8_t* kind) {
+  if (n->kind == PlanKind::kConstant) {
+    *kind = kStackBorrowed;
+    return TokenVar(n->token);
+  }
+  *kind = kStackOwnedItem;
+  return n->kind == PlanKind::kLocal ? MadeLocal(n, context) : nullptr;
+}
+
+// An int or float element at [place] of the one-dimensional [data], when
+// it lies inside the buffer: nothing to grow, nothing to convert.
+inline bool PlainElementNumber(const VarData* data, int32_t place,
+                               Number* out) {
+  if (data->dims != 1 || !ContainsIndex(data, place)) return false;
+  const void* slot = ElementAddress(data, place);
+  if (data->type == kTypeInt) {
+    int32_t i;
+    std::memcpy(&i, slot, sizeof i);
+    SetIntNumber(out, i);
+    return true;
+  }
+  if (data->type == kTypeFloat) {
+    double f;
+    std::memcpy(&f, slot, sizeof f);
+    SetFloatNumber(out, f);
+    return true;
+  }
+  return false;
+}
+
+// The int [inner] holds as an index, into [index]; false after raising
+// 1502 for one that is no number. [inner] is released.
+bool IndexFromValue(const PlanNode* n, Context* context, PlanValue* inner,
+                    int32_t* index);
+
+// The index of [n] evaluated, as an int; false after an error.
+inline bool EvaluateIndex(const PlanNode* n, Context* context, int32_t* index) {
+  PlanValue inner;
+  if (!ValueOf(n->right, context, &inner)) return false;
+  return IndexFromValue(n, context, &inner, index);
+}
+
+// A named array's element read for its value (a[i], g[i][j]): a number
+// that lies in place is taken as it is, with no handle made for it; the
+// rest is what RunIndex does with the operands already evaluated.
+bool IndexValue(const PlanNode* n, Context* context, PlanValue* out) {
+  const PlanNode* left = n->left;
+  uint8_t kind;
+  if (Var* array = NamedVar(left, context, &kind)) {
+    int32_t k = 0;
+    if (!EvaluateIndex(n, context, &k)) return false;
+    VarData* data = array->data;
+    if (data && !IsElementHandle(array) &&
+        PlainElementNumber(data, WrapAdd(array->index, k), &out->number)) {
+      At(context, n->position);
+      out->var = nullptr;
+      return true;
+    }
+    SetVar(out, array, kind);
+    return MakeElement(n, context, out, k);
+  }
+  // A row of a named two-dimensional array, found as g[i] is, its storage
+  // grown in the same order; the column's index changes nothing.
+  if (left->kind != PlanKind::kIndex || !n->right->readsOnly) {
+    return RunNode(n, context, out);
+  }
+  Var* array = NamedVar(left->left, context, &kind);
+  if (!array) return RunNode(n, context, out);
+  int32_t i = 0;
+  if (!EvaluateIndex(left, context, &i)) return false;
+  VarData* data = array->data;
+  int32_t j = 0;
+  if (!data || IsElementHandle(array) || data->dims != 2) {
+    SetVar(out, array, kind);
+    if (!MakeElement(left, context, out, i)) return false;
+    if (EvaluateIndex(n, context, &j)) return MakeElement(n, context, out, j);
+    ReleasePlanValue(out);
+    return false;
+  }
+  int32_t place = WrapAdd(array->index, i);
+  EnsureIndex(data, place);
+  At(context, left->position);
+  if (!EvaluateIndex(n, context, &j)) return false;
+  At(context, n->position);
+  if (array->data == data && data->dims == 2 && ContainsIndex(data, place)) {
+    const RowSlot* slot =
+        static_cast<const RowSlot*>(ElementAddress(data, place));
+    if (PlainElementNumber(slot->row, WrapAdd(slot->offset, j), &out->number)) {
+      out->var = nullptr;
+      return true;
+    }
+  }
+  SetVar(out, array, kind);
+  return MakeElement(left, context, out, i) && MakeElement(n, context, out, j);
+}
+
+bool IndexOperands(const PlanNode* n, Context* context, PlanValue* out,
                    int32_t* index) {
   PlanValue inner;
   if (!RunOperands(n, context, out, &inner)) return false;
+  if (IndexFromValue(n, context, &inner, index)) return true;
+  ReleasePlanValue(out);
+  return false;
+}
+
+bool IndexFromValue(const PlanNode* n, Context* context, PlanValue* inner,
+                    int32_t* index) {
   Number k;
-  bool numeric = PlanValueNumber(&inner, &k);
+  bool numeric = PlanValueNumber(inner, &k);
   if (numeric) {
     if (k.type == kTypeInt) {
       *index = k.value.i;
     } else {
       ConvertScalar(k.type, &k.value, kTypeInt, index);
     }
-  } else if (IsNumericScalar(inner.var)) {
-    *index = GetInt(inner.var);
+  } else if (IsNumericScalar(inner->var)) {
+    *index = GetInt(inner->var);
     numeric = true;
   }
-  ReleasePlanValue(&inner);
+  ReleasePlanValue(inner);
   if (numeric) return true;
   At(context, n->position);
-  ReleasePlanValue(out);
   RaiseErrorIfNone(context, kMsgIndexNotEvaluated);
   return false;
 }
@@ -480,7 +626,7 @@ bool MemberOf(const PlanNode* n, Context* context, PlanValue* out,
 // (a[i].x): what indexing and then MemberOf do, with the element's member
 // list read where it lies rather than through a handle.
 bool MemberOfElement(const PlanNode* n, Context* context, PlanValue* out,
-                     const char* name) {
+                     const char* name, bool forValue) {
   const PlanNode* index = n->left;
   int32_t k = 0;
   if (!IndexOperands(index, context, out, &k)) return false;
@@ -499,17 +645,32 @@ bool MemberOfElement(const PlanNode* n, Context* context, PlanValue* out,
   MemberList* list = *static_cast<MemberList**>(ElementAddress(data, place));
   At(context, n->position);
   Var* member = FindMemberNear(list, name, &n->memberPosition);
+  // Taken for its value, an int or float is read now: nothing points into
+  // the structure afterwards, so it need not be kept alive.
+  const VarData* value = member->data;
+  if (forValue && !IsElementHandle(member) && value->dims == 0 &&
+      (value->type == kTypeInt || value->type == kTypeFloat)) {
+    Number number;
+    LoadNumber(&number, value->type, &value->value);
+    ReleasePlanValue(out);
+    SetNumber(out, number);
+    return true;
+  }
   KeepAlive(data);
   ReleasePlanValue(out);
   SetVar(out, member, kStackOwnedItem);
   return true;
 }
 
+bool MemberValue(const PlanNode* n, Context* context, PlanValue* out) {
+  return MemberOfElement(n, context, out, TokenString(n->token), true);
+}
+
 PLAN_ROUTINE bool RunMember(const PlanNode* n, Context* context,
                             PlanValue* out) {
   const char* name = TokenString(n->token);
   if (n->left->kind == PlanKind::kIndex) {
-    return MemberOfElement(n, context, out, name);
+    return MemberOfElement(n, context, out, name, false);
   }
   if (!RunNode(n->left, context, out)) return false;
   At(context, n->position);
@@ -767,4 +928,24 @@ bool RunPlan(Context* context, const ExprPlan* plan, EvalStack* stack,
   if (!RunPlanValue(context, plan, &v, cursor)) return false;
   PushValue(stack, &v);
   return true;
+}
+
+bool ReadsOnly(const PlanNode* n) {
+  switch (n->kind) {
+    case PlanKind::kNumber:
+    case PlanKind::kConstant:
+    case PlanKind::kLocal:
+      return true;
+    case PlanKind::kPrefix:
+      if (n->code == kTokIncrement || n->code == kTokDecrement) return false;
+      return ReadsOnly(n->left);
+    case PlanKind::kMember:
+      return ReadsOnly(n->left);
+    case PlanKind::kBinary:
+    case PlanKind::kLogical:
+    case PlanKind::kIndex:
+      return ReadsOnly(n->left) && ReadsOnly(n->right);
+    default:
+      return false;
+  }
 }
