@@ -481,6 +481,10 @@ bool IndexFromValue(const PlanNode* n, Context* context, PlanValue* inner,
 inline bool EvaluateIndex(const PlanNode* n, Context* context, int32_t* index) {
   PlanValue inner;
   if (!ValueOf(n->right, context, &inner)) return false;
+  if (!inner.var && inner.number.type == kTypeInt) {
+    *index = inner.number.value.i;
+    return true;
+  }
   return IndexFromValue(n, context, &inner, index);
 }
 
@@ -629,7 +633,13 @@ bool MemberOfElement(const PlanNode* n, Context* context, PlanValue* out,
                      const char* name, bool forValue) {
   const PlanNode* index = n->left;
   int32_t k = 0;
-  if (!IndexOperands(index, context, out, &k)) return false;
+  uint8_t kind;
+  if (Var* named = NamedVar(index->left, context, &kind)) {
+    if (!EvaluateIndex(index, context, &k)) return false;
+    SetVar(out, named, kind);
+  } else if (!IndexOperands(index, context, out, &k)) {
+    return false;
+  }
   Var* array = out->var;
   if (!array || !name || !*name || !IsAddressable(array) ||
       IsElementHandle(array) || array->data->dims != 1 ||
