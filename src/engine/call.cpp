@@ -178,7 +178,7 @@ bool CallFunction(FunctionRecord* function, Context* context, EvalStack* args,
   g_callDepth++;
   Context frame;
   Context* child = &frame;
-  StartChildContext(child, context, function, args, argc, 0);
+  StartCallContext(child, context, function, args, argc);
   child->returnWanted = drop ? kWantNothing : number ? kWantNumber : kWantVar;
   if (!named) AddArgumentNames(args, argc);
   if (function->kind == kScriptFunction) {
@@ -204,7 +204,7 @@ bool CallFunction(FunctionRecord* function, Context* context, EvalStack* args,
     child->returnValue = nullptr;
     produced = true;
   }
-  EndChildContext(child);
+  EndCallContext(child);
   if (--g_callDepth == 0) FlushTemps();
   return produced;
 }

@@ -134,38 +134,15 @@ Context* NewTopContext(ConsoleWindow* window) {
   return context;
 }
 
+namespace {
+
+// A child context with the tables it owns made afresh.
 void StartChildContext(Context* child, Context* parent,
                        FunctionRecord* function, EvalStack* args, uint32_t argc,
                        uint8_t owns) {
-  // ORDER CONTEXT: the first ten fields are the parent's. Set one by one:
-  // an aggregate would be cleared as a block first, on every call.
-  child->defines = parent->defines;
-  child->globals = parent->globals;
-  child->environment = parent->environment;
-  child->functions = parent->functions;
-  child->libraries = parent->libraries;
-  child->callbacks = parent->callbacks;
-  child->currentToken = parent->currentToken;
-  child->readingFile = parent->readingFile;
-  child->readingLine = parent->readingLine;
-  child->window = parent->window;
-  child->parent = parent;
-  child->child = nullptr;
+  StartCallContext(child, parent, function, args, argc);
   child->owns = owns;
-  child->functionOwner =
-      owns & kOwnsFunctions ? child : FunctionListOwner(parent);
-  child->returnMode = 0;
-  child->args = args;
-  child->argc = argc;
-  child->function = function;
-  child->returnValue = nullptr;
-  child->locals = nullptr;
-  child->state = kStateNone;
-  child->exitCode = 0;
-  child->libraryData = nullptr;
-  child->returnWanted = kWantVar;
-  child->returnNumberType = 0;
-  parent->child = child;
+  if (owns & kOwnsFunctions) child->functionOwner = child;
   if (owns & kOwnsDefines) child->defines = NewDefineTable(parent->defines);
   if (owns & kOwnsGlobals) child->globals = NewVarTable(parent->globals);
   if (owns & kOwnsFunctions) child->functions = nullptr;
@@ -175,6 +152,15 @@ void StartChildContext(Context* child, Context* parent,
   }
   if (owns & kOwnsCallbacks) child->callbacks = nullptr;
 }
+
+void EndChildContext(Context* context) {
+  if (context->owns) DestroyOwnedTables(context);
+  ReleaseReturnValue(context);
+  Context* parent = context->parent;
+  if (parent->child == context) parent->child = nullptr;
+}
+
+}  // namespace
 
 Context* NewChildContext(Context* parent, FunctionRecord* function,
                          EvalStack* args, uint32_t argc, uint8_t owns) {
@@ -189,13 +175,6 @@ void ReleaseReturnValue(Context* context) {
   }
   context->returnValue = nullptr;
   context->returnNumberType = 0;
-}
-
-void EndChildContext(Context* context) {
-  if (context->owns) DestroyOwnedTables(context);
-  ReleaseReturnValue(context);
-  Context* parent = context->parent;
-  if (parent->child == context) parent->child = nullptr;
 }
 
 void DestroyContextTables(Context* top) {

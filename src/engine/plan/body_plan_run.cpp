@@ -23,7 +23,8 @@ struct Runner {
   EvalStack* stack;
 
   REGISTER_ARGS uint16_t Statement(const StatementNode* s, uint16_t mask);
-  REGISTER_ARGS uint16_t Compound(const StatementNode* s, uint16_t mask);
+  [[gnu::noinline]] REGISTER_ARGS uint16_t Compound(const StatementNode* s,
+                                                    uint16_t mask);
   uint16_t One(const StatementNode* s, uint16_t mask) {
     return Statement(s, static_cast<uint16_t>(mask | kMaskSingle));
   }
