@@ -20,11 +20,13 @@ inline unsigned Matches(const unsigned char* block, __m128i needle) {
       _mm_movemask_epi8(_mm_cmpeq_epi8(bytes, needle)));
 }
 
-// The aligned block holding [p], and the bits of the bytes before p.
-inline const unsigned char* BlockOf(const unsigned char* p, unsigned* before) {
+// The matches from [p] to the end of its aligned block, bit 0 for p
+// itself; [block] becomes that block.
+inline unsigned FirstMatches(const unsigned char* p, __m128i needle,
+                             const unsigned char** block) {
   const unsigned offset = reinterpret_cast<uintptr_t>(p) & 15u;
-  *before = (1u << offset) - 1;
-  return p - offset;
+  *block = p - offset;
+  return Matches(*block, needle) >> offset;
 }
 
 }  // namespace
@@ -33,30 +35,34 @@ extern "C" void* memchr(const void* buffer, int c, size_t n) {
   if (n == 0) return nullptr;
   const unsigned char* p = static_cast<const unsigned char*>(buffer);
   const __m128i needle = _mm_set1_epi8(static_cast<char>(c));
-  unsigned before;
-  const unsigned char* block = BlockOf(p, &before);
-  unsigned bits = Matches(block, needle) & ~before;
-  // Bytes of the buffer up to the end of the current block.
-  size_t covered = static_cast<size_t>(block + 16 - p);
-  while (bits == 0) {
-    if (covered >= n) return nullptr;
-    block += 16;
-    covered += 16;
-    bits = Matches(block, needle);
+  const unsigned char* block;
+  const unsigned first = FirstMatches(p, needle, &block);
+  size_t position = __builtin_ctz(first | 0x10000u);
+  if (first == 0) {
+    // Bytes of the buffer up to the end of the current block.
+    size_t covered = static_cast<size_t>(block + 16 - p);
+    unsigned bits;
+    do {
+      if (covered >= n) return nullptr;
+      block += 16;
+      covered += 16;
+      bits = Matches(block, needle);
+    } while (bits == 0);
+    position = static_cast<size_t>(block + __builtin_ctz(bits) - p);
   }
-  const size_t position = static_cast<size_t>(block + __builtin_ctz(bits) - p);
   return position < n ? const_cast<unsigned char*>(p + position) : nullptr;
 }
 
 extern "C" size_t strlen(const char* text) {
   const unsigned char* p = reinterpret_cast<const unsigned char*>(text);
   const __m128i zero = _mm_setzero_si128();
-  unsigned before;
-  const unsigned char* block = BlockOf(p, &before);
-  unsigned bits = Matches(block, zero) & ~before;
-  while (bits == 0) {
+  const unsigned char* block;
+  const unsigned first = FirstMatches(p, zero, &block);
+  if (first) return __builtin_ctz(first);
+  unsigned bits;
+  do {
     block += 16;
     bits = Matches(block, zero);
-  }
+  } while (bits == 0);
   return static_cast<size_t>(block + __builtin_ctz(bits) - p);
 }
