@@ -64,6 +64,8 @@ def main():
     ap.add_argument("--wine", action="store_true")
     ap.add_argument("--tavro", default=os.path.join(ROOT, "build", "host", "tavro"),
                     help="the host program to time (another build, for a before and after)")
+    ap.add_argument("--windows", default=os.path.join(ROOT, "build", "win32", "TavroW32.exe"),
+                    help="the Windows program to time with --wine")
     ap.add_argument("workloads", nargs="*")
     a = ap.parse_args()
     names = a.workloads or WORKLOADS
@@ -120,11 +122,12 @@ def main():
 
     print("geometric mean: %.2f x python3, %.2f x lua5.4" % (geomean(ratios_py), geomean(ratios_lua)))
     if a.wine:
-        ok = time_under_wine(a.rounds, names, references, os.path.abspath(a.tavro)) and ok
+        ok = time_under_wine(a.rounds, names, references, os.path.abspath(a.tavro),
+                             os.path.abspath(a.windows)) and ok
     return 0 if ok else 1
 
 
-def time_under_wine(rounds, names, references, host_exe):
+def time_under_wine(rounds, names, references, host_exe, exe):
     """Times every workload with TavroW32.exe under Wine and with the host
     build, the two in turn, and an empty script on both programs. The
     in-script time is a run less the empty script's run of the same
@@ -133,7 +136,6 @@ def time_under_wine(rounds, names, references, host_exe):
     speed drifts. False when an output is wrong."""
     sys.path.insert(0, os.path.join(ROOT, "tests", "win32"))
     from wine_session import WineSession
-    exe = os.path.join(ROOT, "build", "win32", "TavroW32.exe")
     ok = True
     with tempfile.TemporaryDirectory(prefix="bench-") as empty_dir, WineSession() as session:
         with open(os.path.join(empty_dir, "empty.vek"), "w") as f:
