@@ -47,7 +47,11 @@ check: deps-host asan fuzzers
 clean:
 	rm -rf build
 
-bench: deps-host host
+# Where the cross compiler and Wine are at hand, the Windows program is
+# built and timed too.
+WINE_BENCH := $(if $(and $(shell command -v i686-w64-mingw32-g++ 2>/dev/null),$(shell command -v wine 2>/dev/null)),win32)
+
+bench: deps-host host $(WINE_BENCH)
 	@command -v lua5.4 >/dev/null || DEBIAN_FRONTEND=noninteractive apt-get install -y -qq lua5.4 >/dev/null
 	@command -v tclsh >/dev/null || DEBIAN_FRONTEND=noninteractive apt-get install -y -qq tcl8.6 >/dev/null
-	python3 bench/run.py $(if $(wildcard build/win32/TavroW32.exe),--wine)
+	python3 bench/run.py $(if $(WINE_BENCH),--wine)

@@ -4,8 +4,9 @@ Lua, Tcl where a version exists), alternating the interpreters in each round
 so that machine drift cancels, and prints medians, the median of the
 round-by-round ratios and peak memory.
 With --wine it also times every workload and an empty script (the
-start-up) with TavroW32.exe under Wine, checking their output, and prints
-the time of the script itself against the host build's."""
+start-up) with TavroW32.exe under Wine and with the host build in turn,
+checking their output, and prints the time of the script itself against the
+host build's, the ratio taken round by round."""
 import argparse
 import math
 import os
@@ -63,6 +64,8 @@ def main():
     ap.add_argument("--wine", action="store_true")
     ap.add_argument("--tavro", default=os.path.join(ROOT, "build", "host", "tavro"),
                     help="the host program to time (another build, for a before and after)")
+    ap.add_argument("--windows", default=os.path.join(ROOT, "build", "win32", "TavroW32.exe"),
+                    help="the Windows program to time with --wine")
     ap.add_argument("workloads", nargs="*")
     a = ap.parse_args()
     names = a.workloads or WORKLOADS
@@ -119,46 +122,75 @@ def main():
 
     print("geometric mean: %.2f x python3, %.2f x lua5.4" % (geomean(ratios_py), geomean(ratios_lua)))
     if a.wine:
-        ok = time_under_wine(a.rounds, names, results, references) and ok
+        ok = time_under_wine(a.rounds, names, references, os.path.abspath(a.tavro),
+                             os.path.abspath(a.windows)) and ok
     return 0 if ok else 1
 
 
-def time_under_wine(rounds, names, results, references):
-    """Times every workload with TavroW32.exe under Wine and an empty script
-    on both programs. The in-script time is a run less the empty script's
-    run of the same program, so Wine's window set-up (reported beside it as
-    the start-up) is not counted. False when an output is wrong."""
+def time_under_wine(rounds, names, references, host_exe, exe):
+    """Times every workload with TavroW32.exe under Wine and with the host
+    build, the two in turn, and an empty script on both programs. The
+    in-script time is a run less the empty script's run of the same
+    program, so Wine's window set-up (reported beside it as the start-up)
+    is not counted; the ratio is taken round by round, as the machine's
+    speed drifts. False when an output is wrong."""
     sys.path.insert(0, os.path.join(ROOT, "tests", "win32"))
     from wine_session import WineSession
-    exe = os.path.join(ROOT, "build", "win32", "TavroW32.exe")
-    host_exe = os.path.join(ROOT, "build", "host", "tavro")
     ok = True
     with tempfile.TemporaryDirectory(prefix="bench-") as empty_dir, WineSession() as session:
         with open(os.path.join(empty_dir, "empty.vek"), "w") as f:
             f.write("main()\n{\n}\n")
-        host_start = statistics.median(
-            run_with_rusage([host_exe, "empty.vek"], empty_dir)[0] for _ in range(rounds))
 
-        def wine_median(script, cwd, expected):
+        def wine_run(script, cwd, expected):
             nonlocal ok
-            times = []
-            for _ in range(rounds):
-                start = time.perf_counter()
-                r = session.run(exe, script, cwd=cwd, timeout=300)
-                times.append(time.perf_counter() - start)
-                if r.exit_code != 0 or r.transcript.strip() != expected:
-                    print("wine %s: transcript %r (exit %r), expected %r"
-                          % (script, r.transcript, r.exit_code, expected))
-                    ok = False
-            return statistics.median(times)
+            start = time.perf_counter()
+            r = session.run(exe, script, cwd=cwd, timeout=300)
+            seconds = time.perf_counter() - start
+            if r.exit_code != 0 or r.transcript.strip() != expected:
+                print("wine %s: transcript %r (exit %r), expected %r"
+                      % (script, r.transcript, r.exit_code, expected))
+                ok = False
+            return seconds
 
-        wine_start = wine_median("empty.vek", empty_dir, "")
+        def host_run(script, cwd, expected):
+            nonlocal ok
+            seconds, _, out, code = run_with_rusage([host_exe, script], cwd)
+            if code != 0 or out.strip() != expected:
+                print("host %s: output %r (exit %d), expected %r" % (script, out, code, expected))
+                ok = False
+            return seconds
+
+        def paired(script, cwd, expected, count=rounds):
+            """(host, wine) times of each round, the two run in turn."""
+            pairs = []
+            for r in range(count):
+                if r % 2 == 0:
+                    h = host_run(script, cwd, expected)
+                    w = wine_run(script, cwd, expected)
+                else:
+                    w = wine_run(script, cwd, expected)
+                    h = host_run(script, cwd, expected)
+                pairs.append((h, w))
+            return pairs
+
+        # A session's first start loads what later starts find loaded.
+        wine_run("empty.vek", empty_dir, "")
+        # Every in-script time is measured against these.
+        starts = paired("empty.vek", empty_dir, "", max(rounds, 9))
+        host_start = statistics.median(h for h, _ in starts)
+        wine_start = statistics.median(w for _, w in starts)
         print("\nwine start-up %.3fs (host %.3fs), not counted below" % (wine_start, host_start))
         print("%-9s%12s%12s%10s" % ("workload", "wine", "host", "w/h"))
+        worst = 0.0
         for w in names:
-            host = results.get(w, {}).get("tavro", (float("nan"),))[0] - host_start
-            wine = wine_median(w + ".vek", WORK, references.get(w, "")) - wine_start
-            print("%-9s%11.3fs%11.3fs%10.2f" % (w, wine, host, wine / host if host > 0 else float("nan")))
+            pairs = paired(w + ".vek", WORK, references.get(w, ""))
+            host = statistics.median(h for h, _ in pairs) - host_start
+            wine = statistics.median(x for _, x in pairs) - wine_start
+            ratios = [(x - wine_start) / (h - host_start) for h, x in pairs if h > host_start]
+            ratio = statistics.median(ratios) if ratios else float("nan")
+            worst = max(worst, ratio)
+            print("%-9s%11.3fs%11.3fs%10.2f" % (w, wine, host, ratio))
+        print("wine in-script time: at most %.2f x the host build's" % worst)
     return ok
 
 

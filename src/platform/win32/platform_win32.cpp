@@ -20,10 +20,13 @@ namespace {
 constexpr char kSettingsKey[] = "SOFTWARE\\Brenik\\TavroW32";
 
 // Looking at the message queue is a server round trip under Wine, far
-// dearer than a statement; the queue is looked at once per tick interval.
-// Reading the clock at every statement is a call too: a ticker thread
-// marks each interval instead, and the statement reads the mark.
-constexpr DWORD kPumpIntervalMs = 5;
+// dearer than a statement, with a yield and a pass over the display's
+// events; the queue is looked at once per tick interval. Reading the
+// clock at every statement is a call too: a ticker thread marks each
+// interval instead, and the statement reads the mark. 10 ms is shorter
+// than a frame of the screen and than Windows' own clock tick, which is
+// what a shorter Sleep waits there anyway.
+constexpr DWORD kPumpIntervalMs = 10;
 
 // Stack kept back below what StackRemaining reports: the guard pages at the
 // bottom of the reservation, and room for the system calls made at the

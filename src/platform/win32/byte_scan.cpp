@@ -1,0 +1,68 @@
+// memchr and strlen for the Windows program. The C runtime's own look at
+// one byte at a time under Wine, and the string functions measure their
+// texts with them: a sixth of a string-building script's time. These look
+// at 16 bytes at a time. Every load is of an aligned block, which never
+// reaches into a page the text does not touch.
+// Built without link-time optimization or builtins (see CMakeLists.txt),
+// so the compiler neither turns the loops back into calls of themselves
+// nor drops the definitions that its own calls need.
+#include <emmintrin.h>
+
+#include <cstddef>
+#include <cstdint>
+
+namespace {
+
+// Bit i is set where byte i of the aligned block equals the needle's bytes.
+inline unsigned Matches(const unsigned char* block, __m128i needle) {
+  __m128i bytes = _mm_load_si128(reinterpret_cast<const __m128i*>(block));
+  return static_cast<unsigned>(
+      _mm_movemask_epi8(_mm_cmpeq_epi8(bytes, needle)));
+}
+
+// The matches from [p] to the end of its aligned block, bit 0 for p
+// itself; [block] becomes that block.
+inline unsigned FirstMatches(const unsigned char* p, __m128i needle,
+                             const unsigned char** block) {
+  const unsigned offset = reinterpret_cast<uintptr_t>(p) & 15u;
+  *block = p - offset;
+  return Matches(*block, needle) >> offset;
+}
+
+}  // namespace
+
+extern "C" void* memchr(const void* buffer, int c, size_t n) {
+  if (n == 0) return nullptr;
+  const unsigned char* p = static_cast<const unsigned char*>(buffer);
+  const __m128i needle = _mm_set1_epi8(static_cast<char>(c));
+  const unsigned char* block;
+  const unsigned first = FirstMatches(p, needle, &block);
+  size_t position = __builtin_ctz(first | 0x10000u);
+  if (first == 0) {
+    // Bytes of the buffer up to the end of the current block.
+    size_t covered = static_cast<size_t>(block + 16 - p);
+    unsigned bits;
+    do {
+      if (covered >= n) return nullptr;
+      block += 16;
+      covered += 16;
+      bits = Matches(block, needle);
+    } while (bits == 0);
+    position = static_cast<size_t>(block + __builtin_ctz(bits) - p);
+  }
+  return position < n ? const_cast<unsigned char*>(p + position) : nullptr;
+}
+
+extern "C" size_t strlen(const char* text) {
+  const unsigned char* p = reinterpret_cast<const unsigned char*>(text);
+  const __m128i zero = _mm_setzero_si128();
+  const unsigned char* block;
+  const unsigned first = FirstMatches(p, zero, &block);
+  if (first) return __builtin_ctz(first);
+  unsigned bits;
+  do {
+    block += 16;
+    bits = Matches(block, zero);
+  } while (bits == 0);
+  return static_cast<size_t>(block + __builtin_ctz(bits) - p);
+}
