@@ -54,17 +54,23 @@ def test_shell_runs_typed_commands_with_editing_break_and_filters(session):
     program = session.start_program(EXE, "", cwd=folder, timeout=90)
     x_window = session.find_window("^Tavro for Windows/32$", timeout=15)
     check(x_window is not None, "no console window for the shell")
-    _type(session, x_window,
-          ("type", "hi"), ("key", "Return"),
-          ("type", "abc"), ("key", "Left Left"), ("type", "X"), ("key", "Return"),
-          ("type", "hi"), ("key", "ctrl+Break"),
-          ("type", "h#"), ("key", "Return"),
-          ("type", "greet"), ("key", "Return"),
-          ("type", "Exit"), ("key", "Return"))
+    prompt = "[Tavro  %s]: " % windows_path(folder)
+    # One typed line per prompt: a person waits for the prompt, and keys
+    # typed while a command still runs belong to that command (a break
+    # would end it instead of the line).
+    lines = [[("type", "hi"), ("key", "Return")],
+             [("type", "abc"), ("key", "Left Left"), ("type", "X"), ("key", "Return")],
+             [("type", "hi"), ("key", "ctrl+Break")],
+             [("type", "h#"), ("key", "Return")],
+             [("type", "greet"), ("key", "Return")],
+             [("type", "Exit"), ("key", "Return")]]
+    for k, steps in enumerate(lines):
+        check(program.wait_for_transcript(prompt, k + 1),
+              "no prompt %d: %r" % (k + 1, program.transcript_so_far()))
+        _type(session, x_window, *steps)
     result = program.wait()
     ran(result, "the shell")
     equal(result.exit_code, 0, "exit code")
-    prompt = "[Tavro  %s]: " % windows_path(folder)
     check("filters" in result.transcript, "autoload did not run: %r" % result.transcript)
     tail = _without_redraws(result.transcript[result.transcript.index("filters"):])
     # What was typed is echoed; the cursor moves between keys are not text.

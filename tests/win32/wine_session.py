@@ -315,6 +315,25 @@ class Program:
             return 0
         return os.path.getsize(self._transcript_path)
 
+    def transcript_so_far(self):
+        """The transcript written so far ("" without one)."""
+        if not self._transcript_path or not os.path.exists(self._transcript_path):
+            return ""
+        with open(self._transcript_path, "rb") as f:
+            return f.read().decode("latin-1")
+
+    def wait_for_transcript(self, text, count=1, timeout=15):
+        """Waits until [text] appears [count] times in the transcript;
+        False when the program ended or the time ran out first."""
+        end = time.monotonic() + timeout
+        while time.monotonic() < end:
+            if self.transcript_so_far().count(text) >= count:
+                return True
+            if not self.running():
+                return False
+            time.sleep(0.05)
+        return False
+
     def child_pid(self, timeout=10):
         """The Windows process id of the program, once it has started."""
         until = min(time.monotonic() + timeout, self._deadline)
