@@ -42,6 +42,11 @@ uint16_t OpenerOf(uint16_t code) {
   }
 }
 
+bool IsOpener(uint16_t code) {
+  return code == kTokGroupOpen || code == kTokIndexOpen ||
+         code == kTokBlockOpen || code == kTokCallOpenName;
+}
+
 class StreamWriter {
  public:
   explicit StreamWriter(std::string* out) : out_(out) {}
@@ -159,9 +164,7 @@ bool WriteBody(StreamWriter& w, FunctionRecord* function, Context* context) {
       if (distance > kMaxLength) return false;
       w.U16(static_cast<uint16_t>(distance));
     }
-    if (code == kTokGroupOpen || code == kTokIndexOpen ||
-        code == kTokBlockOpen || code == kTokCallOpenName)
-      openers[t] = index;
+    if (IsOpener(code)) openers[t] = index;
   }
   return true;
 }
@@ -283,8 +286,10 @@ bool ReadOperand(StreamReader& r, Context* context, Token* t,
     if (!r.Text(&name)) return false;
     if (!name.empty())
       t->data = TokenStringData(NewTokenString(name.data(), name.size()));
-    // Labels, gotos and members may lack a name; names and calls may not.
-    bool needsName = t->code == kTokName || t->code == kTokCallOpenName;
+    // Gotos and members may lack a name; names, labels (made from names)
+    // and calls may not.
+    bool needsName = t->code == kTokName || t->code == kTokLabel ||
+                     t->code == kTokCallOpenName;
     return t->data || !needsName;
   }
   if (t->code == kTokConstant) {
@@ -308,6 +313,23 @@ bool ReadOperand(StreamReader& r, Context* context, Token* t,
     t->link = partner;
   }
   return true;
+}
+
+// Whether [tokens] have the shape the front end gives source code, which
+// the walker and the plan builders take for granted: brackets nest, every
+// opening bracket has its partner, and the body's "{" closes at the last
+// token.
+bool HasSourceShape(const std::vector<Token*>& tokens) {
+  std::vector<const Token*> open;
+  for (const Token* t : tokens) {
+    if (IsOpener(t->code)) {
+      open.push_back(t);
+    } else if (OpenerOf(t->code)) {
+      if (open.empty() || open.back() != t->link) return false;
+      open.pop_back();
+    }
+  }
+  return open.empty() && tokens.front()->link == tokens.back();
 }
 
 }  // namespace
@@ -350,7 +372,7 @@ FunctionRecord* ReadFunctionCode(Context* context, CodeReader* reader) {
     tokens.push_back(t);
     ok = ReadOperand(r, context, t, tokens, namesCount);
   }
-  if (ok && (tokens.empty() || !tokens.front()->link)) ok = false;
+  if (ok && (tokens.empty() || !HasSourceShape(tokens))) ok = false;
   if (!ok) {
     if (!tokens.empty()) FreeTokenList(tokens.front());
     return nullptr;

@@ -311,7 +311,18 @@ TEST_F(CodeStreamTest, DamagedStreamsAreRejected) {
         U16(0xFFFF) + U16(1) + "g" + U16(1) + U16(0x0a) + U16(0x07) +
             U16(0xFFFE) + U16(0x0b) + U16(2) + U16(0xFFFE),
         U16(0xFFFF) + U16(1) + "g" + U16(1) + U16(0x0a) + U16(0x07) +
-            U16(0x8000) + U16(0x0b) + U16(2) + U16(0xFFFE)}) {
+            U16(0x8000) + U16(0x0b) + U16(2) + U16(0xFFFE),
+        // Shapes the front end never gives code: a "{" (or "(", "[", a
+        // call) left open inside, brackets that cross, tokens after the
+        // body's "}", and a label without its name.
+        body + U16(0x0a) + U16(0x0b) + U16(2) + U16(0xFFFE),
+        body + U16(0x1d) + U16(0x0b) + U16(2) + U16(0xFFFE),
+        body + U16(0x0e01) + U16(0x0b) + U16(2) + U16(0xFFFE),
+        body + U16(0x1e) + U16(1) + "f" + U16(0x0b) + U16(2) + U16(0xFFFE),
+        body + U16(0x1d) + U16(0x0e01) + U16(0x08) + U16(2) + U16(0x09) +
+            U16(2) + U16(0x0b) + U16(5) + U16(0xFFFE),
+        body + U16(0x0b) + U16(1) + U16(0x0e) + U16(0xFFFE),
+        body + U16(0x0d) + U16(0) + U16(0x0b) + U16(2) + U16(0xFFFE)}) {
     CodeReader r{reinterpret_cast<const uint8_t*>(bad.data()) + 2,
                  reinterpret_cast<const uint8_t*>(bad.data()) + bad.size()};
     EXPECT_EQ(ReadFunctionCode(&other, &r), nullptr);
