@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <unordered_set>
+#include <vector>
 
 #include "base/errors.h"
 #include "base/messages.h"
@@ -337,10 +339,22 @@ void WriteEnvironmentText(Var* var, const char* name,
 }
 
 void UpdateEnvironmentStrings(EnvironmentTable* table) {
+  // The strings of the variables go in one pass: taking them out one at a
+  // time moves the rest each time, quadratic in an array's many strings.
+  std::vector<bool> drop(table->count);
   for (VarEntry* e = table->table->head; e; e = e->next) {
     BeginEnvironmentSearch(table, e->name, e->nameLength);
-    while (NextEnvironmentMatch(table)) RemoveEnvironmentMatch(table);
+    while (NextEnvironmentMatch(table)) drop[table->searchIndex - 1] = true;
   }
+  uint32_t kept = 0;
+  for (uint32_t i = 0; i < table->count; i++) {
+    if (drop[i])
+      free(table->strings[i]);
+    else
+      table->strings[kept++] = table->strings[i];
+  }
+  table->count = kept;
+  table->strings[kept] = nullptr;
   std::vector<std::string> strings;
   for (VarEntry* e = table->table->head; e; e = e->next) {
     if (IsDefinedQuiet(e->var)) WriteEnvironmentText(e->var, e->name, &strings);
@@ -379,21 +393,21 @@ bool WriteEnvironmentUpdate(EnvironmentTable* table, Context* context,
   }
   // A variable with a line break in a string cannot be set from a batch
   // file; it is left out entirely, so the shell keeps what it had.
-  std::vector<std::string> unwritable;
+  // Kept as the variables themselves: an array may have a line break in
+  // each of its many strings.
+  std::unordered_set<const Var*> unwritable;
   for (uint32_t i = 0; i < table->count; i++) {
     const char* s = table->strings[i];
-    if (HasLineBreak(s)) unwritable.emplace_back(s, NameLength(s));
+    if (!HasLineBreak(s)) continue;
+    if (Var* var = FindVarN(table->table, s, NameLength(s)))
+      unwritable.insert(var);
   }
   auto written = [&](const char* s, bool mustBeDefined) {
     size_t length = NameLength(s);
     if (length == 0) return false;
     Var* var = FindVarN(table->table, s, length);
     if (!var || (mustBeDefined && !IsDefinedQuiet(var))) return false;
-    for (const std::string& name : unwritable) {
-      if (values::NamesEqual(name.c_str(), name.size(), s, length))
-        return false;
-    }
-    return true;
+    return unwritable.count(var) == 0;
   };
   for (const std::string& s : table->startStrings) {
     size_t equals = s.find('=');

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -282,6 +283,43 @@ TEST_F(EnvironmentTest, UpdateFileClearsThenSetsTheUsedVariables) {
             "SET \"COUNT=6\"\n"
             "SET \"P.X=1\"\n"
             "SET \"AMP=a&b%%\"\n");
+  std::remove(path.c_str());
+}
+
+// Each of the many strings of one array holds a line break, and another
+// array has as many strings: the update leaves the first out without
+// comparing each string of the second with each of the first.
+TEST_F(EnvironmentTest, UpdateFileOfArraysOfManyRowsIsLinear) {
+  constexpr int kRows = 150000;
+  std::vector<std::string> strings{"COUNT=5"};
+  for (int k = 0; k < kRows; k++) {
+    strings.push_back("ROWS[" + std::to_string(k) + "]=\"a\\nb\"");
+    strings.push_back("LIST[" + std::to_string(k) + "]=x");
+  }
+  Make(strings);
+  SetInt(Env("COUNT"), 6);
+  int32_t min = 0;
+  ASSERT_EQ(GetSpan(Env("ROWS"), &min), kRows - 1);
+  ASSERT_EQ(GetSpan(Env("LIST"), &min), kRows - 1);
+  std::string path = ::testing::TempDir() + "environment_rows.bat";
+  const auto start = std::chrono::steady_clock::now();
+  ASSERT_TRUE(WriteEnvironmentUpdate(table_, &context_, path.c_str()));
+  const auto seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start)
+          .count();
+  EXPECT_LT(seconds, 30.0);
+  EXPECT_EQ(table_->count, 2u * kRows + 1);
+  std::ifstream file(path);
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(file, line);) lines.push_back(line);
+  ASSERT_EQ(lines.size(), 2u * kRows + 2);
+  EXPECT_EQ(lines[0], "SET \"COUNT=\"");
+  EXPECT_EQ(lines[1], "SET \"LIST[0]=\"");
+  EXPECT_EQ(lines[kRows + 1], "SET \"COUNT=6\"");
+  EXPECT_EQ(lines.back(), "SET \"LIST[" + std::to_string(kRows - 1) + "]=x\"");
+  for (const std::string& line : lines)
+    ASSERT_EQ(line.find("ROWS"), std::string::npos) << line;
+  file.close();
   std::remove(path.c_str());
 }
 
