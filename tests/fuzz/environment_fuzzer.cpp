@@ -5,6 +5,7 @@
 // programs that read the environment, so one whose text spells a literal
 // (".22", "12", "'a'") reads back as that literal: the only change a
 // rewrite may make, and the only reason it may not read.
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -44,6 +45,25 @@ bool SpellsLiteral(Context* context, const std::vector<std::string>& strings) {
   return false;
 }
 
+// An index asks for an array that large, legally, and every row of it is
+// written back as a string of its own: an input whose indices multiply
+// past this is passed over (X[8388383]=a took minutes and 2 GB).
+constexpr int64_t kLargestArray = 100000;
+
+bool AsksForHugeArray(const std::vector<std::string>& strings) {
+  for (const std::string& s : strings) {
+    int64_t elements = 1;
+    for (size_t at = s.find('['); at != std::string::npos;
+         at = s.find('[', at + 1)) {
+      const long long index = strtoll(s.c_str() + at + 1, nullptr, 0);
+      if (index <= 0) continue;
+      elements *= std::min<int64_t>(index, kLargestArray) + 1;
+      if (elements > kLargestArray) return true;
+    }
+  }
+  return false;
+}
+
 // Each rewrite strips at most one level of quotes from a string, and the
 // input is short.
 constexpr int kMostRewrites = 64;
@@ -62,6 +82,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       strings.back() += static_cast<char>(data[i]);
     }
   }
+  if (AsksForHugeArray(strings)) return 0;
   std::vector<std::string> written;
   if (!ReadBack(context, strings, &written)) return 0;
   for (int k = 0;; k++) {
