@@ -105,8 +105,9 @@ bool AppendBounded(std::string* out, const Conversion& c, T value) {
   inner.hasWidth = false;
   inner.minus = false;
   inner.zero = false;
-  int64_t digits = 0;  // an integer's precision: its least count of digits
-  int64_t zeros = 0;   // a real's digits beyond what the library is asked
+  int64_t digits = 0;    // an integer's precision: its least count of digits
+  int64_t zeros = 0;     // zeros to add after the sign or before an exponent
+  int64_t fraction = 0;  // of them, a real's digits beyond what is asked
   if ((integer || real) && c.hasPrecision && c.precision > kMaxAsked) {
     if (integer) {
       inner.hasPrecision = false;
@@ -116,14 +117,14 @@ bool AppendBounded(std::string* out, const Conversion& c, T value) {
       // A double's exact digits end well before that: the rest are zeros,
       // which %g drops unless '#' keeps them.
       if ((c.letter != 'g' && c.letter != 'G') || c.hash)
-        zeros = c.precision - kMaxAsked;
+        fraction = zeros = c.precision - kMaxAsked;
     }
   }
   std::string body;
   if (!AppendAsked(&body, inner, value)) return false;
   bool finite = true;
   if constexpr (std::is_floating_point_v<T>) finite = std::isfinite(value);
-  if (!finite) zeros = 0;
+  if (!finite) fraction = zeros = 0;
   size_t start = DigitsStart(body, c);
   if (digits > static_cast<int64_t>(body.size() - start))
     zeros = digits - static_cast<int64_t>(body.size() - start);
@@ -146,13 +147,13 @@ bool AppendBounded(std::string* out, const Conversion& c, T value) {
   if (real && digits == 0 && !zeroFill) {
     const size_t e = body.find_first_of("eE");
     at = e == std::string::npos ? body.size() : e;
-  } else if (real && zeroFill && c.hasPrecision && c.precision > kMaxAsked) {
+  } else if (real && zeroFill && fraction > 0) {
     // Both: the fraction's zeros before the exponent, the fill after the
-    // sign.
+    // sign. A %g without '#' has no such zeros, only the fill.
     const size_t e = body.find_first_of("eE");
     body.insert(e == std::string::npos ? body.size() : e,
-                static_cast<size_t>(c.precision - kMaxAsked), '0');
-    zeros -= c.precision - kMaxAsked;
+                static_cast<size_t>(fraction), '0');
+    zeros -= fraction;
   }
   if (!left) out->append(static_cast<size_t>(fill), ' ');
   out->append(body, 0, at);
