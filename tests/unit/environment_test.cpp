@@ -286,6 +286,29 @@ TEST_F(EnvironmentTest, UpdateFileClearsThenSetsTheUsedVariables) {
   std::remove(path.c_str());
 }
 
+// An update takes the old strings of an array out in one pass; one at a
+// time, each moved every string after it (83 s here).
+TEST_F(EnvironmentTest, UpdateOfAnArrayOfManyRowsIsLinear) {
+  constexpr int kRows = 1000000;
+  std::vector<std::string> strings{"OTHER=1"};
+  for (int k = 0; k < kRows; k++)
+    strings.push_back("BIG[" + std::to_string(k) + "]=x");
+  Make(strings);
+  int32_t min = 0;
+  ASSERT_EQ(GetSpan(Env("BIG"), &min), kRows - 1);
+  const auto start = std::chrono::steady_clock::now();
+  UpdateEnvironmentStrings(table_);
+  const auto seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start)
+          .count();
+  EXPECT_LT(seconds, 30.0);
+  ASSERT_EQ(table_->count, static_cast<uint32_t>(kRows) + 1);
+  EXPECT_STREQ(table_->strings[0], "OTHER=1");
+  EXPECT_STREQ(table_->strings[1], "BIG[0]=x");
+  EXPECT_EQ(table_->strings[kRows], "BIG[" + std::to_string(kRows - 1) + "]=x");
+  EXPECT_EQ(table_->strings[kRows + 1], nullptr);
+}
+
 // Each of the many strings of one array holds a line break, and another
 // array has as many strings: the update leaves the first out without
 // comparing each string of the second with each of the first.
