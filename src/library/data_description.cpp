@@ -103,21 +103,28 @@ void PutFloat(uint8_t* bytes, int32_t code, Var* value) {
   }
 }
 
-// Walks the fields of a structure description in order: [visit](name,
-// field, offset, size) for each; false at the first failure (an invalid
-// field has been reported).
+// Walks the fields of a structure description of [total] bytes in order:
+// [visit](name, field, offset, size) for each; false at the first failure
+// (an invalid field has been reported). The last field takes what the
+// others leave, so a description nested deep is not sized again at every
+// level (callers have sized the whole, which checked every field); a
+// reader, which needs no field's end, passes 0.
 template <class Visit>
-bool ForEachField(Context* context, Var* description, Visit visit) {
+bool ForEachField(Context* context, Var* description, uint32_t total,
+                  Visit visit) {
   MemberList* fields = VekStructMembers(description);
   uint32_t position = 0;
   const char* name = nullptr;
-  for (Var* field = VekNextMember(fields, nullptr, &name); field;
-       field = VekNextMember(fields, field, &name)) {
-    uint64_t fieldSize = 0;
-    if (!SizeOf(field, &fieldSize)) return ReportInvalid(context);
+  const char* nextName = nullptr;
+  for (Var* field = VekNextMember(fields, nullptr, &name); field;) {
+    Var* next = VekNextMember(fields, field, &nextName);
+    uint64_t fieldSize = total > position ? total - position : 0;
+    if (next && !SizeOf(field, &fieldSize)) return ReportInvalid(context);
     const uint32_t n = static_cast<uint32_t>(fieldSize);
     if (!visit(name, field, position, n)) return false;
     position += n;
+    field = next;
+    name = nextName;
   }
   return true;
 }
@@ -131,7 +138,7 @@ bool PutStructure(Context* context, uint8_t* bytes, uint32_t size,
   if (!VekVarCheck(context, value, VekCheckStruct)) return false;
   MemberList* values = VekStructMembers(value);
   return ForEachField(
-      context, description,
+      context, description, size,
       [&](const char* name, Var* field, uint32_t position, uint32_t n) {
         Var* member = IsFiller(name)
                           ? nullptr
@@ -190,7 +197,7 @@ bool GetStructure(Context* context, Var* destination, const uint8_t* bytes,
                   Var* description, bool bigEndian) {
   if (!VekSetType(context, destination, kTypeStruct, 0)) return false;
   return ForEachField(
-      context, description,
+      context, description, 0,
       [&](const char* name, Var* field, uint32_t position, uint32_t) {
         if (IsFiller(name)) return true;
         Var* member = VekStructMember(VekStructMembers(destination), name, true,
