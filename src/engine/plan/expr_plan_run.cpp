@@ -839,8 +839,12 @@ bool Call(const PlanNode* n, Context* context, PlanValue* out, bool drop) {
   }
   At(context, n->position);
   Number number;
+  const uint8_t wanted = drop ? kWantNothing : kWantNumber;
   bool produced =
-      CallFunction(function, context, &args, argc, &number, drop, naming);
+      intItems || function->kind == kScriptFunction
+          ? CallScript(function, context, &args, argc, &number, wanted, naming)
+          : CallBuiltin(function, context, &args, argc, &number, wanted,
+                        naming);
   GiveNamesBack(&args, named);
   // A copy that comes back as the value itself is in use: not kept.
   const Var* returned = produced && !number.type ? StackVar(&args, 1) : nullptr;
