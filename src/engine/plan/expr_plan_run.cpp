@@ -127,7 +127,8 @@ bool MemberValue(const PlanNode* n, Context* context, PlanValue* out);
 // [n] evaluated for its value alone (an operand of an operator, an index,
 // a truth): an element or member holding an int or float gives the number
 // with no handle made for it.
-inline bool ValueOf(const PlanNode* n, Context* context, PlanValue* out) {
+[[gnu::always_inline]] inline bool ValueOf(const PlanNode* n, Context* context,
+                                           PlanValue* out) {
   if (n->kind == PlanKind::kIndex) return IndexValue(n, context, out);
   if (n->kind == PlanKind::kMember && n->left->kind == PlanKind::kIndex) {
     return MemberValue(n, context, out);
@@ -188,8 +189,10 @@ bool RunOperands(const PlanNode* n, Context* context, PlanValue* out,
 
 // The same for operands taken for their values only. The left one is read
 // at once only when the right one cannot change it.
-bool ValueOperands(const PlanNode* n, Context* context, PlanValue* out,
-                   PlanValue* right) {
+[[gnu::always_inline]] inline bool ValueOperands(const PlanNode* n,
+                                                 Context* context,
+                                                 PlanValue* out,
+                                                 PlanValue* right) {
   const bool early = n->right->readsOnly;
   if (!(early ? ValueOf(n->left, context, out)
               : RunNode(n->left, context, out))) {
@@ -201,8 +204,10 @@ bool ValueOperands(const PlanNode* n, Context* context, PlanValue* out,
 }
 
 // Both operands evaluated in order, into [out] and [right].
-inline bool EvaluateOperands(const PlanNode* n, Context* context,
-                             PlanValue* out, PlanValue* right) {
+[[gnu::always_inline]] inline bool EvaluateOperands(const PlanNode* n,
+                                                    Context* context,
+                                                    PlanValue* out,
+                                                    PlanValue* right) {
   if (n->right->kind != PlanKind::kNumber) {
     return ValueOperands(n, context, out, right);
   }
