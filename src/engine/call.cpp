@@ -97,19 +97,6 @@ void RunScriptFunction(Context* context, FunctionRecord* function) {
   context->state = status;
 }
 
-void RunLibraryFunction(Context* context, FunctionRecord* function,
-                        uint32_t argc) {
-  const LibraryFunction* row = function->libraryFunction;
-  if (argc < row->minArgs ||
-      (row->maxArgs != -1 && argc > static_cast<uint32_t>(row->maxArgs))) {
-    RaiseErrorIfNone(context, kMsgParameterCount, static_cast<int>(argc),
-                     function->name);
-    return;
-  }
-  context->libraryData = function->libraryData;
-  row->handler(context);
-}
-
 // Searches the locals and passed parameters of running script functions,
 // innermost first, for the benefit of messages.
 bool FrameVariableName(Var* var, Context* context, char* buffer, size_t size) {
@@ -173,40 +160,78 @@ namespace {
 uint32_t g_callDepth = 0;
 }  // namespace
 
-bool CallFunction(FunctionRecord* function, Context* context, EvalStack* args,
-                  uint32_t argc, Number* number, bool drop, bool named) {
-  g_callDepth++;
-  Context frame;
-  Context* child = &frame;
-  StartCallContext(child, context, function, args, argc);
-  child->returnWanted = drop ? kWantNothing : number ? kWantNumber : kWantVar;
-  if (!named) AddArgumentNames(args, argc);
-  if (function->kind == kScriptFunction) {
-    RunScriptFunction(child, function);
-  } else {
-    RunLibraryFunction(child, function, argc);
-  }
+namespace {
+
+// The callee's end state becomes [context]'s; true when it gave a value,
+// then in [*number] or pushed onto [args].
+inline bool TakeResult(Context* child, Context* context, EvalStack* args,
+                       Number* number) {
   uint16_t state = child->state & 3;
   if (state == kStateExit) RequestExit(context, child->exitCode);
   context->state = state;
-  if (!named) RemoveArgumentNames(args, argc);
-  bool produced = false;
   if (child->returnNumberType) {
     *number = child->returnNumberType == kTypeFloat
                   ? FloatNumber(child->returnFloat)
                   : IntNumber(child->returnInt);
-    produced = true;
-  } else if (Var* value = child->returnValue) {
-    if (number) number->type = 0;
-    PushVar(args, value,
-            child->returnMode == kReturnBorrowed ? kStackOwnedItem
-                                                 : kStackOwnedVar);
-    child->returnValue = nullptr;
-    produced = true;
+    return true;
   }
-  EndCallContext(child);
+  Var* value = child->returnValue;
+  if (!value) return false;
+  if (number) number->type = 0;
+  PushVar(
+      args, value,
+      child->returnMode == kReturnBorrowed ? kStackOwnedItem : kStackOwnedVar);
+  child->returnValue = nullptr;
+  return true;
+}
+
+}  // namespace
+
+bool CallBuiltin(FunctionRecord* function, Context* context, EvalStack* args,
+                 uint32_t argc, Number* number, uint8_t wanted, bool named) {
+  const LibraryFunction* row = function->libraryFunction;
+  if (argc < row->minArgs ||
+      (row->maxArgs != -1 && argc > static_cast<uint32_t>(row->maxArgs))) {
+    RaiseErrorIfNone(context, kMsgParameterCount, static_cast<int>(argc),
+                     function->name);
+    return false;
+  }
+  g_callDepth++;
+  Context frame;
+  StartCallContext(&frame, context, function, args, argc);
+  frame.returnWanted = wanted;
+  frame.libraryData = function->libraryData;
+  if (!named) AddArgumentNames(args, argc);
+  row->handler(&frame);
+  if (!named) RemoveArgumentNames(args, argc);
+  bool produced = TakeResult(&frame, context, args, number);
+  EndCallContext(&frame);
   if (--g_callDepth == 0) FlushTemps();
   return produced;
+}
+
+bool CallScript(FunctionRecord* function, Context* context, EvalStack* args,
+                uint32_t argc, Number* number, uint8_t wanted, bool named) {
+  g_callDepth++;
+  Context frame;
+  StartCallContext(&frame, context, function, args, argc);
+  frame.returnWanted = wanted;
+  if (!named) AddArgumentNames(args, argc);
+  RunScriptFunction(&frame, function);
+  if (!named) RemoveArgumentNames(args, argc);
+  bool produced = TakeResult(&frame, context, args, number);
+  EndCallContext(&frame);
+  if (--g_callDepth == 0) FlushTemps();
+  return produced;
+}
+
+bool CallFunction(FunctionRecord* function, Context* context, EvalStack* args,
+                  uint32_t argc, Number* number, bool drop, bool named) {
+  const uint8_t wanted = drop ? kWantNothing : number ? kWantNumber : kWantVar;
+  return function->kind == kScriptFunction
+             ? CallScript(function, context, args, argc, number, wanted, named)
+             : CallBuiltin(function, context, args, argc, number, wanted,
+                           named);
 }
 
 Var* MissingArgument(Context* context, uint32_t k) {

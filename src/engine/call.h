@@ -33,6 +33,15 @@ bool CallFunction(FunctionRecord* function, Context* context, EvalStack* args,
                   uint32_t argc, Number* number = nullptr, bool drop = false,
                   bool named = false);
 
+// CallFunction for a script function and for a library function, the
+// value wanted given as a ReturnWanted (a number only with [number]).
+// A library function runs with no locals and no body: its context holds
+// what the library interface reads.
+bool CallScript(FunctionRecord* function, Context* context, EvalStack* args,
+                uint32_t argc, Number* number, uint8_t wanted, bool named);
+bool CallBuiltin(FunctionRecord* function, Context* context, EvalStack* args,
+                 uint32_t argc, Number* number, uint8_t wanted, bool named);
+
 // Raises 1404 for argument [k], which was not passed; null.
 Var* MissingArgument(Context* context, uint32_t k);
 

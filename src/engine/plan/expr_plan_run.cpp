@@ -127,7 +127,8 @@ bool MemberValue(const PlanNode* n, Context* context, PlanValue* out);
 // [n] evaluated for its value alone (an operand of an operator, an index,
 // a truth): an element or member holding an int or float gives the number
 // with no handle made for it.
-inline bool ValueOf(const PlanNode* n, Context* context, PlanValue* out) {
+[[gnu::always_inline]] inline bool ValueOf(const PlanNode* n, Context* context,
+                                           PlanValue* out) {
   if (n->kind == PlanKind::kIndex) return IndexValue(n, context, out);
   if (n->kind == PlanKind::kMember && n->left->kind == PlanKind::kIndex) {
     return MemberValue(n, context, out);
@@ -188,8 +189,10 @@ bool RunOperands(const PlanNode* n, Context* context, PlanValue* out,
 
 // The same for operands taken for their values only. The left one is read
 // at once only when the right one cannot change it.
-bool ValueOperands(const PlanNode* n, Context* context, PlanValue* out,
-                   PlanValue* right) {
+[[gnu::always_inline]] inline bool ValueOperands(const PlanNode* n,
+                                                 Context* context,
+                                                 PlanValue* out,
+                                                 PlanValue* right) {
   const bool early = n->right->readsOnly;
   if (!(early ? ValueOf(n->left, context, out)
               : RunNode(n->left, context, out))) {
@@ -201,8 +204,10 @@ bool ValueOperands(const PlanNode* n, Context* context, PlanValue* out,
 }
 
 // Both operands evaluated in order, into [out] and [right].
-inline bool EvaluateOperands(const PlanNode* n, Context* context,
-                             PlanValue* out, PlanValue* right) {
+[[gnu::always_inline]] inline bool EvaluateOperands(const PlanNode* n,
+                                                    Context* context,
+                                                    PlanValue* out,
+                                                    PlanValue* right) {
   if (n->right->kind != PlanKind::kNumber) {
     return ValueOperands(n, context, out, right);
   }
@@ -293,18 +298,63 @@ PLAN_ROUTINE bool RunBinaryBy(const PlanNode* n, Context* context,
   return RunBinaryOperands(n, context, out);
 }
 
+// Whether the local or parameter [n] names is made or passed: it can then
+// be read later in place, with nothing raised and no Var made for an int
+// argument.
+inline bool LocalIsMade(const PlanNode* n, Context* context) {
+  int32_t slot = n->slot;
+  if (slot >= 0) return context->locals[slot] != nullptr;
+  return static_cast<uint32_t>(-1 - slot) < context->argc;
+}
+
+// [a] and [b] met by the operator into [out], two ints inline; false when
+// the general routine must apply it.
+template <NumberOp op>
+inline bool NumbersMeet(const Number& a, const Number& b, PlanValue* out) {
+  Number r;
+  if (a.type == kTypeInt && b.type == kTypeInt) {
+    if (!IntOperation(op, a.value.i, b.value.i, &r.value.i)) return false;
+    r.type = kTypeInt;
+  } else if (!NumberOperation(op, a, b, &r)) {
+    return false;
+  }
+  SetNumber(out, r);
+  return true;
+}
+
 // Operands of which one at least is a step of its own: both are evaluated,
-// as RunBinaryOperands does, and two ints meet inline.
+// as RunBinaryOperands does, and two numbers meet inline. A made local
+// beside the step is read in place once the step has run: the operator
+// would read its value only then anyway.
 template <NumberOp op>
 PLAN_ROUTINE bool RunBinaryOfSteps(const PlanNode* n, Context* context,
                                    PlanValue* out) {
   PlanValue right;
+  Number a, b;
+  if (n->left->kind == PlanKind::kLocal && LocalIsMade(n->left, context)) {
+    if (!ValueOf(n->right, context, &right)) return false;
+    if (!right.var && LocalNumber(n->left, context, &a) &&
+        NumbersMeet<op>(a, right.number, out)) {
+      return true;
+    }
+    SetVar(out, MadeLocal(n->left, context), kStackOwnedItem);
+    return ApplyBinary(n, context, out, &right);
+  }
+  if (n->right->kind == PlanKind::kLocal) {
+    if (!ValueOf(n->left, context, out)) return false;
+    if (!out->var && LocalNumber(n->right, context, &b) &&
+        NumbersMeet<op>(out->number, b, out)) {
+      return true;
+    }
+    if (!RunNode(n->right, context, &right)) {
+      ReleasePlanValue(out);
+      return false;
+    }
+    return ApplyBinary(n, context, out, &right);
+  }
   if (!EvaluateOperands(n, context, out, &right)) return false;
-  int32_t r;
-  if (!out->var && !right.var && out->number.type == kTypeInt &&
-      right.number.type == kTypeInt &&
-      IntOperation(op, out->number.value.i, right.number.value.i, &r)) {
-    SetNumber(out, IntNumber(r));
+  if (!out->var && !right.var &&
+      NumbersMeet<op>(out->number, right.number, out)) {
     return true;
   }
   return ApplyBinary(n, context, out, &right);
@@ -794,8 +844,12 @@ bool Call(const PlanNode* n, Context* context, PlanValue* out, bool drop) {
   }
   At(context, n->position);
   Number number;
+  const uint8_t wanted = drop ? kWantNothing : kWantNumber;
   bool produced =
-      CallFunction(function, context, &args, argc, &number, drop, naming);
+      intItems || function->kind == kScriptFunction
+          ? CallScript(function, context, &args, argc, &number, wanted, naming)
+          : CallBuiltin(function, context, &args, argc, &number, wanted,
+                        naming);
   GiveNamesBack(&args, named);
   // A copy that comes back as the value itself is in use: not kept.
   const Var* returned = produced && !number.type ? StackVar(&args, 1) : nullptr;
