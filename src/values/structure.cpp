@@ -147,22 +147,25 @@ Var* FindMember(MemberList* list, const char* name, bool create, uint8_t type,
                 : nullptr;
 }
 
-Var* FindMemberNear(MemberList* list, const char* name, uint32_t* position) {
+Var* FindMemberFurther(MemberList* list, const char* name, size_t length,
+                       uint32_t* position) {
   // A long list is a dictionary rather than a record: its index beats
   // walking to the place a record of the kind would have the name.
-  if (list->index.Built()) return FindMember(list, name, true, kTypeUnknown, 0);
-  MemberEntry* entry = list->first;
-  for (uint32_t k = 0; entry && k < *position; k++) entry = entry->next;
-  if (entry && TerminatedNamesEqual(entry->name, name)) return entry->var;
+  if (list->index.Built()) {
+    MemberEntry* entry =
+        IndexedEntry(list, name, length, FoldedHash(name, length));
+    if (entry) return entry->var;
+    return AppendTypedMember(list, name, length, kTypeUnknown, 0);
+  }
   uint32_t k = 0;
-  for (entry = list->first; entry; entry = entry->next, k++) {
-    if (TerminatedNamesEqual(entry->name, name)) {
+  for (MemberEntry* entry = list->first; entry; entry = entry->next, k++) {
+    if (NamesEqual(entry->name, entry->nameLength, name, length)) {
       *position = k;
       return entry->var;
     }
   }
   *position = k;
-  return AppendTypedMember(list, name, std::strlen(name), kTypeUnknown, 0);
+  return AppendTypedMember(list, name, length, kTypeUnknown, 0);
 }
 
 Var* NextMember(MemberList* list, Var* previous, const char** name) {

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "values/name_index.h"
+#include "values/names.h"
 #include "values/var.h"
 
 struct MemberEntry {
@@ -36,8 +37,24 @@ Var* FindMember(MemberList* list, const char* name, bool create, uint8_t type,
 // FindMember with [create], looking first at [*position], where the
 // caller found this name last: structures of one kind list their members
 // in the same order, and a list never holds a name twice. [*position]
-// becomes the member's place.
-Var* FindMemberNear(MemberList* list, const char* name, uint32_t* position);
+// becomes the member's place. [name] has [length] bytes before its
+// terminator.
+Var* FindMemberFurther(MemberList* list, const char* name, size_t length,
+                       uint32_t* position);
+inline Var* FindMemberNear(MemberList* list, const char* name, size_t length,
+                           uint32_t* position) {
+  // The remembered place, the common case, without a call; the stored
+  // length turns most other names away before a letter is read.
+  if (!list->index.Built()) {
+    MemberEntry* entry = list->first;
+    for (uint32_t k = *position; entry && k; k--) entry = entry->next;
+    if (entry &&
+        values::NamesEqual(entry->name, entry->nameLength, name, length)) {
+      return entry->var;
+    }
+  }
+  return FindMemberFurther(list, name, length, position);
+}
 Var* FindMemberN(MemberList* list, const char* name, size_t length, bool create,
                  uint8_t type, uint8_t dims);
 

@@ -217,6 +217,59 @@ main()
 """ % body
 
 
+STORE_TARGETS = ["arr[k]", "arr[-k]", "arr[k * 2 - 5]", "v[k - 3]", "m[k][j]", "m[j][-k]",
+                 "s[k]", "s[k + 3]", "fl[j]", "un[k]", "rows[k][j]", "ps[k].x", "ps[j].y",
+                 "ps[k - 2].f", "ps[k].X", "st.x"]
+STORE_VALUES = ["k", "j", "k * 3 - j", "2.5", "-1", "300", "'q'", "arr[j]", "m[j][k]", "s[j]",
+                "fl[k] * 2", "ps[j].x + 1", "ps[k].x", "ps[k - 2].f", "k > j", "twice(k)"]
+
+
+def store_program(seed):
+    """Stores into elements, rows' elements and members of every kind of
+    array, with and without the statement's value in use, in loops so
+    that each store runs prepared; what they left is printed after."""
+    r = random.Random(seed)
+    stores = []
+    # Each target is given a value first (its type with it), so that an
+    # op= finds one.
+    for target in r.sample(STORE_TARGETS, len(STORE_TARGETS)):
+        stores.append("%s = %s;" % (target, r.choice(["0", "1", "0.5"])))
+    for _ in range(6):
+        target, value = r.choice(STORE_TARGETS), r.choice(STORE_VALUES)
+        op = r.choice(["=", "=", "=", "+=", "-=", "*="])
+        c = r.random()
+        if c < 0.6:
+            stores.append("%s %s %s;" % (target, op, value))
+        elif c < 0.8:
+            stores.append("total += (%s %s %s);" % (target, op, value))
+        else:
+            stores.append("%s = %s %s %s;" % (r.choice(STORE_TARGETS), target, op, value))
+    return """twice(x) { return x * 2 + 1; }
+main()
+{
+   total = 0;
+   arr[0] = 1; arr[1] = 4; v = arr + 2; m[1][2] = 8; s = "text"; fl[0] = 0.5;
+   rows[0] = "ab"; ps[1].x = 2; ps[2].x = 3.5; ps[0].f = 1.25; st.x = 1;
+   for ( k = 0; k < 4; k++ )
+      for ( j = 2; j >= 0; j-- ) {
+         %s
+      }
+   hi = GetArraySpan(arr, lo);
+   printf("%%d %%d %%d %%g %%g %%g\\n", total, lo, hi, arr[0] + 0.0, arr[-2] + 0.0, arr[3] + 0.0);
+   hi = GetArraySpan(m[1], lo);
+   printf("%%d %%d %%g %%g\\n", lo, hi, m[1][2] + 0.0, m[3][0] + 0.0);
+   printf("%%s %%d %%d %%g %%d\\n", s, strlen(s), GetArraySpan(s), fl[2] + 0.0, GetArraySpan(un));
+   printf("%%s %%g %%d\\n", rows[0], rows[3][1] + 0.0, GetArraySpan(rows));
+   for ( k = 0; k <= GetArraySpan(ps); k++ ) {
+      names = GetStructureMembers(ps[k], 1);
+      for ( j = 0; j < GetArraySpan(names); j++ )
+         printf("%%d %%s %%g\\n", k, names[j], StructureMember(ps[k], names[j]) + 0.0);
+   }
+   printf("%%g\\n", st.x + 0.0);
+}
+""" % "\n         ".join(stores)
+
+
 def run(exe, path, walk):
     env = dict(os.environ)
     env.pop("TAVRO_WALK", None)
@@ -237,7 +290,7 @@ def main():
     passed = failed = 0
     with tempfile.TemporaryDirectory() as folder:
         for kind, make in (("expressions", expression_program), ("statements", statement_program),
-                           ("gotos", goto_program)):
+                           ("gotos", goto_program), ("stores", store_program)):
             for seed in range(1, a.count + 1):
                 path = os.path.join(folder, "%s_%d.vek" % (kind, seed))
                 with open(path, "w") as f:
@@ -250,7 +303,7 @@ def main():
                 print("FAIL %s seed %d" % (kind, seed))
                 print("  prepared: %r" % (prepared,))
                 print("  walked:   %r" % (walked,))
-        print("pass %d expression, statement and goto programs each agree" % a.count
+        print("pass %d expression, statement, goto and store programs each agree" % a.count
               if not failed else "")
     print("%d passed, %d failed" % (passed, failed))
     return 1 if failed else 0

@@ -68,8 +68,10 @@ struct PlanNode {
                     // null: the one the evaluation started with
   Token* leftPosition;  // kLogical: where the left truth is taken;
                         // kCall: where the function is looked up
-  // kMember: where in its structure the member was found last.
+  // kMember: where in its structure the member was found last, and the
+  // length of its name.
   mutable uint32_t memberPosition;
+  uint32_t memberLength;
   // Running the node changes no variable and calls nothing: what an
   // operand read before it saw is still so afterwards.
   bool readsOnly = false;

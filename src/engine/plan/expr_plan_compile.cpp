@@ -2,6 +2,7 @@
 // one routine here per routine there, so that the tree has the same shape
 // and the same current token at every step.
 #include <cstdlib>
+#include <cstring>
 
 #include "base/context.h"
 #include "engine/expr_tokens.h"
@@ -55,6 +56,7 @@ struct Reader {
     n->position = nullptr;
     n->leftPosition = nullptr;
     n->memberPosition = 0;
+    n->memberLength = 0;
     n->left = nullptr;
     n->right = nullptr;
     n->branches[0] = nullptr;
@@ -254,6 +256,9 @@ PlanNode* Reader::Bind(PlanNode* n, Token** cursor, Token* end, int waiting,
             Node(code == kTokMember ? PlanKind::kMember : PlanKind::kPostfix,
                  code, t);
         suffix->left = n;
+        if (const char* name = code == kTokMember ? TokenString(t) : nullptr) {
+          suffix->memberLength = static_cast<uint32_t>(std::strlen(name));
+        }
         suffix->position = Position();
         n = suffix;
         t = Next(t);

@@ -47,12 +47,40 @@ void PushValue(EvalStack* stack, PlanValue* v) {
   PushVar(stack, var, static_cast<StackKind>(v->kind));
 }
 
+// EnsureIndex with the common case, nothing to grow, in line.
+[[gnu::always_inline]] inline void GrowTo(VarData* data, int32_t index) {
+  if (!ContainsIndex(data, index)) Ensure(data, index, 1, false);
+}
+
 inline void At(Context* context, Token* position) {
   if (position) context->currentToken = position;
 }
 
-// = or op= of a number into a number's place, as the routines would store
-// it; false when the general routine is needed.
+// = or op= of a number into the place [slot] of a number of [type], as the
+// routines would store it; false, nothing written, when the general
+// routine is needed.
+inline bool StoreAt(const PlanNode* n, uint8_t type, void* slot,
+                    const Number& from) {
+  // [from] was just written field by field: reading it whole would wait
+  // for those writes to reach memory, so it is read by its fields.
+  if (n->code == kTokAssign) {
+    if (from.type == kTypeInt && type == kTypeInt) {
+      std::memcpy(slot, &from.value.i, sizeof from.value.i);
+    } else {
+      ConvertScalar(from.type, &from.value, type, slot);
+    }
+    return true;
+  }
+  if (type == kTypeByte) return false;
+  Number value;
+  if (!NumberOperation(n->op, NumberAt(type, slot), from, &value)) {
+    return false;
+  }
+  ConvertScalar(value.type, &value.value, type, slot);
+  return true;
+}
+
+// StoreAt into the number [dst] denotes.
 bool StoreNumber(const PlanNode* n, Var* dst, const Number& from) {
   VarData* data = dst->data;
   if (!data || !IsNumericType(data->type) || !IsAddressable(dst)) return false;
@@ -65,22 +93,7 @@ bool StoreNumber(const PlanNode* n, Var* dst, const Number& from) {
     EnsureIndex(data, dst->index);
     slot = ElementAddress(data, dst->index);
   }
-  // [from] was just written field by field: reading it whole would wait
-  // for those writes to reach memory, so it is read by its fields.
-  if (n->code == kTokAssign) {
-    if (from.type == kTypeInt && data->type == kTypeInt) {
-      std::memcpy(slot, &from.value.i, sizeof from.value.i);
-    } else {
-      ConvertScalar(from.type, &from.value, data->type, slot);
-    }
-  } else {
-    if (data->type == kTypeByte) return false;
-    Number value;
-    if (!NumberOperation(n->op, NumberAt(data->type, slot), from, &value)) {
-      return false;
-    }
-    ConvertScalar(value.type, &value.value, data->type, slot);
-  }
+  if (!StoreAt(n, data->type, slot, from)) return false;
   if (IsElementHandle(dst) && data->isString) KeepTerminated(data);
   return true;
 }
@@ -124,6 +137,11 @@ inline bool RunNode(const PlanNode* n, Context* context, PlanValue* out) {
 bool IndexValue(const PlanNode* n, Context* context, PlanValue* out);
 bool MemberValue(const PlanNode* n, Context* context, PlanValue* out);
 
+// What the value of an assignment is taken for.
+enum class Wanted : uint8_t { kNothing, kNumber, kVar };
+bool AssignFor(const PlanNode* n, Context* context, PlanValue* out,
+               Wanted wanted);
+
 // [n] evaluated for its value alone (an operand of an operator, an index,
 // a truth): an element or member holding an int or float gives the number
 // with no handle made for it.
@@ -132,6 +150,9 @@ bool MemberValue(const PlanNode* n, Context* context, PlanValue* out);
   if (n->kind == PlanKind::kIndex) return IndexValue(n, context, out);
   if (n->kind == PlanKind::kMember && n->left->kind == PlanKind::kIndex) {
     return MemberValue(n, context, out);
+  }
+  if (n->kind == PlanKind::kAssign) {
+    return AssignFor(n, context, out, Wanted::kNumber);
   }
   return RunNode(n, context, out);
 }
@@ -377,11 +398,10 @@ PlanRunner ShapedBinaryRunner(Operand left, Operand right) {
   return RunBinaryBy<op, Operand::kAny, Operand::kAny>;
 }
 
-// The value is the left operand itself.
-PLAN_ROUTINE bool RunAssign(const PlanNode* n, Context* context,
-                            PlanValue* out) {
+// The assignment once [out] holds its left operand; the value is the left
+// operand itself.
+bool AssignOperands(const PlanNode* n, Context* context, PlanValue* out) {
   PlanValue right;
-  if (!RunNode(n->left, context, out)) return false;
   if (!ValueOf(n->right, context, &right)) {
     ReleasePlanValue(out);
     return false;
@@ -392,6 +412,11 @@ PLAN_ROUTINE bool RunAssign(const PlanNode* n, Context* context,
     return true;
   }
   return ByRoutine(n, context, out, &right);
+}
+
+PLAN_ROUTINE bool RunAssign(const PlanNode* n, Context* context,
+                            PlanValue* out) {
+  return AssignFor(n, context, out, Wanted::kVar);
 }
 
 // The value is 1 or 0; the right side runs only when it decides.
@@ -487,8 +512,32 @@ bool IndexOperands(const PlanNode* n, Context* context, PlanValue* out,
                    int32_t* index);
 bool MakeElement(const PlanNode* n, Context* context, PlanValue* out,
                  int32_t index);
+
+// Where an assignment's number goes when it can be stored there directly:
+// element [index] of the one-dimensional array of numbers [data], or the
+// number [member] of an element of the array of structures [data]. [data]
+// is held for the store.
+struct StorePlace {
+  VarData* data;  // null: no such place, the left operand is in [out]
+  int32_t index;
+  Var* member;  // null for an element
+};
+
+// A store's hold on its storage given back; the storage outlives it but
+// for the rare last reference.
+inline void DropHold(VarData* data) {
+  if (data->refcount > 1) {
+    --data->refcount;
+  } else {
+    ReleaseVarData(data);
+  }
+}
+
+// How a member of an element is wanted: its number, the member itself, or
+// its place for a store of a number.
+enum class MemberUse : uint8_t { kValue, kVar, kStore };
 bool MemberOfElement(const PlanNode* n, Context* context, PlanValue* out,
-                     const char* name, bool forValue);
+                     MemberUse use, StorePlace* place);
 
 // The array a node names, read without evaluating anything: a local
 // already made, a global or a constant; null for anything else.
@@ -527,8 +576,19 @@ inline bool PlainElementNumber(const VarData* data, int32_t place,
 bool IndexFromValue(const PlanNode* n, Context* context, PlanValue* inner,
                     int32_t* index);
 
-// The index of [n] evaluated, as an int; false after an error.
+// The index of [n] evaluated, as an int; false after an error. A local
+// int, the common index, is read where it lies.
 inline bool EvaluateIndex(const PlanNode* n, Context* context, int32_t* index) {
+  const PlanNode* k = n->right;
+  if (k->kind == PlanKind::kLocal && k->slot >= 0) {
+    const Var* var = context->locals[k->slot];
+    const VarData* data = var ? var->data : nullptr;
+    if (data && (var->flags & kVarElement) == 0 && data->dims == 0 &&
+        data->type == kTypeInt) {
+      *index = data->value.i;
+      return true;
+    }
+  }
   PlanValue inner;
   if (!ValueOf(n->right, context, &inner)) return false;
   if (!inner.var && inner.number.type == kTypeInt) {
@@ -576,7 +636,7 @@ bool IndexValue(const PlanNode* n, Context* context, PlanValue* out) {
     return false;
   }
   int32_t place = WrapAdd(array->index, i);
-  EnsureIndex(data, place);
+  GrowTo(data, place);
   At(context, left->position);
   if (!EvaluateIndex(n, context, &j)) return false;
   At(context, n->position);
@@ -659,7 +719,8 @@ bool MemberOf(const PlanNode* n, Context* context, PlanValue* out,
     ReleasePlanValue(out);
     return false;
   }
-  Var* member = FindMemberNear(MemberListOf(s), name, &n->memberPosition);
+  Var* member = FindMemberNear(MemberListOf(s), name, n->memberLength,
+                               &n->memberPosition);
   if (ShareMember(s)) {
     ReleasePlanValue(out);
     SetVar(out, member, kStackOwnedItem);
@@ -680,7 +741,8 @@ bool MemberOf(const PlanNode* n, Context* context, PlanValue* out,
 // (a[i].x): what indexing and then MemberOf do, with the element's member
 // list read where it lies rather than through a handle.
 bool MemberOfElement(const PlanNode* n, Context* context, PlanValue* out,
-                     const char* name, bool forValue) {
+                     MemberUse use, StorePlace* place) {
+  const char* name = TokenString(n->token);
   const PlanNode* index = n->left;
   int32_t k = 0;
   uint8_t kind;
@@ -700,21 +762,30 @@ bool MemberOfElement(const PlanNode* n, Context* context, PlanValue* out,
   }
   // The element's place, as ElementOf finds it for a one-dimensional array.
   VarData* data = array->data;
-  int32_t place = WrapAdd(array->index, k);
-  EnsureIndex(data, place);
-  MemberList* list = *static_cast<MemberList**>(ElementAddress(data, place));
+  int32_t at = WrapAdd(array->index, k);
+  GrowTo(data, at);
+  MemberList* list = *static_cast<MemberList**>(ElementAddress(data, at));
   At(context, n->position);
-  Var* member = FindMemberNear(list, name, &n->memberPosition);
-  // Taken for its value, an int or float is read now: nothing points into
-  // the structure afterwards, so it need not be kept alive.
+  Var* member = FindMemberNear(list, name, n->memberLength, &n->memberPosition);
+  // Taken for its value, an int or float is read now; stored into, a
+  // number's place is kept for the store. Nothing points into the
+  // structure afterwards, so it need not be kept alive for the statement.
   const VarData* value = member->data;
-  if (forValue && !IsElementHandle(member) && value->dims == 0 &&
-      (value->type == kTypeInt || value->type == kTypeFloat)) {
-    Number number;
-    LoadNumber(&number, value->type, &value->value);
-    ReleasePlanValue(out);
-    SetNumber(out, number);
-    return true;
+  if (use != MemberUse::kVar && !IsElementHandle(member) && value->dims == 0) {
+    if (use == MemberUse::kValue &&
+        (value->type == kTypeInt || value->type == kTypeFloat)) {
+      Number number;
+      LoadNumber(&number, value->type, &value->value);
+      ReleasePlanValue(out);
+      SetNumber(out, number);
+      return true;
+    }
+    if (use == MemberUse::kStore && IsNumericType(value->type)) {
+      ++data->refcount;
+      ReleasePlanValue(out);
+      *place = {data, 0, member};
+      return true;
+    }
   }
   KeepAlive(data);
   ReleasePlanValue(out);
@@ -723,18 +794,226 @@ bool MemberOfElement(const PlanNode* n, Context* context, PlanValue* out,
 }
 
 bool MemberValue(const PlanNode* n, Context* context, PlanValue* out) {
-  return MemberOfElement(n, context, out, TokenString(n->token), true);
+  return MemberOfElement(n, context, out, MemberUse::kValue, nullptr);
 }
 
 PLAN_ROUTINE bool RunMember(const PlanNode* n, Context* context,
                             PlanValue* out) {
-  const char* name = TokenString(n->token);
   if (n->left->kind == PlanKind::kIndex) {
-    return MemberOfElement(n, context, out, name, false);
+    return MemberOfElement(n, context, out, MemberUse::kVar, nullptr);
   }
   if (!RunNode(n->left, context, out)) return false;
   At(context, n->position);
-  return MemberOf(n, context, out, name);
+  return MemberOf(n, context, out, TokenString(n->token));
+}
+
+// The place of the element of a named one-dimensional array of numbers
+// [n] denotes (a[i]), found as MakeElement's handle would find it; else
+// [out] holds the element as RunIndex makes it.
+bool ElementPlace(const PlanNode* n, Context* context, PlanValue* out,
+                  StorePlace* place) {
+  uint8_t kind;
+  Var* array = NamedVar(n->left, context, &kind);
+  if (!array) return RunNode(n, context, out);
+  int32_t k = 0;
+  if (!EvaluateIndex(n, context, &k)) return false;
+  VarData* data = array->data;
+  if (!data || !IsAddressable(array) || IsElementHandle(array) ||
+      data->dims != 1 || !IsNumericType(data->type)) {
+    SetVar(out, array, kind);
+    return MakeElement(n, context, out, k);
+  }
+  At(context, n->position);
+  int32_t index = WrapAdd(array->index, k);
+  GrowTo(data, index);
+  ++data->refcount;
+  *place = {data, index, nullptr};
+  return true;
+}
+
+// The same for an element of a row of a named two-dimensional array
+// (g[i][j]): the row found as g[i] is, its storage grown in the same order,
+// then the column's element in it as MakeElement would take it. The
+// column's index only reads, so nothing comes between.
+bool RowElementPlace(const PlanNode* n, Context* context, PlanValue* out,
+                     StorePlace* place) {
+  const PlanNode* left = n->left;
+  uint8_t kind;
+  Var* array =
+      n->right->readsOnly ? NamedVar(left->left, context, &kind) : nullptr;
+  if (!array) return RunNode(n, context, out);
+  int32_t i = 0;
+  if (!EvaluateIndex(left, context, &i)) return false;
+  VarData* data = array->data;
+  int32_t j = 0;
+  if (!data || !IsAddressable(array) || IsElementHandle(array) ||
+      data->dims != 2) {
+    SetVar(out, array, kind);
+    if (!MakeElement(left, context, out, i)) return false;
+    if (EvaluateIndex(n, context, &j)) return MakeElement(n, context, out, j);
+    ReleasePlanValue(out);
+    return false;
+  }
+  int32_t at = WrapAdd(array->index, i);
+  GrowTo(data, at);
+  At(context, left->position);
+  if (!EvaluateIndex(n, context, &j)) return false;
+  At(context, n->position);
+  if (array->data == data && data->dims == 2 && ContainsIndex(data, at)) {
+    const RowSlot* slot = static_cast<const RowSlot*>(ElementAddress(data, at));
+    VarData* row = slot->row;
+    int32_t offset = slot->offset;
+    if (row->dims == 1 && IsNumericType(row->type)) {
+      // As Resolve finds the row's place, then ElementOf the column's.
+      if (row->value.buffer) GrowTo(row, offset);
+      int32_t index = WrapAdd(offset, j);
+      GrowTo(row, index);
+      ++row->refcount;
+      *place = {row, index, nullptr};
+      return true;
+    }
+  }
+  SetVar(out, array, kind);
+  return MakeElement(left, context, out, i) && MakeElement(n, context, out, j);
+}
+
+// The place an assignment to [left] can store a number into directly, or
+// [out] holding the left operand as RunNode makes it; false after an error.
+bool StorePlaceOf(const PlanNode* left, Context* context, PlanValue* out,
+                  StorePlace* place) {
+  place->data = nullptr;
+  if (left->kind == PlanKind::kMember) {
+    return MemberOfElement(left, context, out, MemberUse::kStore, place);
+  }
+  if (left->left->kind == PlanKind::kIndex) {
+    return RowElementPlace(left, context, out, place);
+  }
+  return ElementPlace(left, context, out, place);
+}
+
+// Whether the left operand of an assignment is an element, a row's
+// element or an element's member that StorePlaceOf may find.
+inline bool StoreShape(const PlanNode* left) {
+  if (left->kind == PlanKind::kMember) {
+    left = left->left;
+    if (left->kind != PlanKind::kIndex) return false;
+  } else if (left->kind != PlanKind::kIndex) {
+    return false;
+  } else if (left->left->kind == PlanKind::kIndex) {
+    left = left->left;
+  }
+  PlanKind array = left->left->kind;
+  return array == PlanKind::kLocal || array == PlanKind::kConstant;
+}
+
+// The address of the number at [place], while it is one, and its type.
+void* PlaceSlot(const StorePlace* place, uint8_t* type) {
+  if (Var* member = place->member) {
+    VarData* value = member->data;
+    if (IsElementHandle(member) || value->dims != 0 ||
+        !IsNumericType(value->type)) {
+      return nullptr;
+    }
+    *type = value->type;
+    return &value->value;
+  }
+  VarData* data = place->data;
+  if (data->dims != 1 || !IsNumericType(data->type)) return nullptr;
+  GrowTo(data, place->index);
+  *type = data->type;
+  return ElementAddress(data, place->index);
+}
+
+// [out] becomes the left operand the usual way would have made for
+// [place]: the element's handle, or the member with its structure kept
+// alive for the statement. The place's hold passes on.
+void PlaceOperand(StorePlace* place, PlanValue* out) {
+  if (Var* member = place->member) {
+    KeepAlive(place->data);
+    DropHold(place->data);
+    SetVar(out, member, kStackOwnedItem);
+    return;
+  }
+  Var* element = NewVar();
+  element->data = place->data;
+  element->index = place->index;
+  element->flags = kVarElement;
+  SetVar(out, element, kStackOwnedVar);
+}
+
+// The right side of a store evaluated for its value: its number in [b]
+// when it has one ([right] then holds nothing to release, or the value),
+// else the value in [right], whose Var is null after an error.
+inline bool RightNumber(const PlanNode* n, Context* context, PlanValue* right,
+                        Number* b) {
+  right->var = nullptr;
+  if (n->kind == PlanKind::kNumber) {
+    CopyNumber(b, n->number);
+    return true;
+  }
+  if (n->kind == PlanKind::kLocal && LocalNumber(n, context, b)) return true;
+  if (!ValueOf(n, context, right)) {
+    right->var = nullptr;
+    return false;
+  }
+  if (!right->var) {
+    CopyNumber(b, right->number);
+    return true;
+  }
+  return ReadNumber(right->var, b);
+}
+
+// The assignment into [place] once found: the right side, which only
+// reads, evaluated, and a number stored where it goes, with no handle made
+// unless the value is wanted as one; anything else by the usual routine.
+bool StoreInPlace(const PlanNode* n, Context* context, PlanValue* out,
+                  StorePlace* place, Wanted wanted) {
+  PlanValue right;
+  Number b;
+  bool number = RightNumber(n->right, context, &right, &b);
+  if (!number && !right.var) {
+    DropHold(place->data);
+    return false;
+  }
+  uint8_t type = kTypeUnknown;
+  void* slot = PlaceSlot(place, &type);
+  if (!slot || !number || !StoreAt(n, type, slot, b)) {
+    // The right side as ValueOf would have given it.
+    if (!right.var && n->right->kind == PlanKind::kLocal) {
+      SetVar(&right, MadeLocal(n->right, context), kStackOwnedItem);
+    } else if (!right.var) {
+      SetNumber(&right, b);
+    }
+    PlaceOperand(place, out);
+    return ByRoutine(n, context, out, &right);
+  }
+  ReleasePlanValue(&right);
+  const bool asNumber =
+      wanted == Wanted::kNumber && (type == kTypeInt || type == kTypeFloat);
+  if (asNumber) {
+    LoadNumber(&out->number, type, slot);
+    out->var = nullptr;
+  }
+  if (!place->member && place->data->isString) KeepTerminated(place->data);
+  if (wanted == Wanted::kVar || (wanted == Wanted::kNumber && !asNumber)) {
+    PlaceOperand(place, out);
+    return true;
+  }
+  // Dropped: [out] holds a placeholder.
+  if (wanted == Wanted::kNothing) SetNumber(out, IntNumber(0));
+  DropHold(place->data);
+  return true;
+}
+
+bool AssignFor(const PlanNode* n, Context* context, PlanValue* out,
+               Wanted wanted) {
+  if (!n->right->readsOnly || !StoreShape(n->left)) {
+    return RunNode(n->left, context, out) && AssignOperands(n, context, out);
+  }
+  StorePlace place;
+  if (!StorePlaceOf(n->left, context, out, &place)) return false;
+  if (place.data) return StoreInPlace(n, context, out, &place, wanted);
+  return AssignOperands(n, context, out);
 }
 
 // Replaces the string literal [node] put on top of [args] by a copy: the
@@ -965,7 +1244,9 @@ bool RunPlanDropped(Context* context, const ExprPlan* plan, Token** cursor) {
   const PlanNode* root = plan->root;
   PlanValue value;
   bool ok = root->kind == PlanKind::kCall ? Call(root, context, &value, true)
-                                          : root->run(root, context, &value);
+            : root->kind == PlanKind::kAssign
+                ? AssignFor(root, context, &value, Wanted::kNothing)
+                : root->run(root, context, &value);
   LeavePlan(context, plan, cursor);
   if (ok) ReleasePlanValue(&value);
   return ok && context->state == kStateNone;
