@@ -134,13 +134,20 @@ inline bool RunNode(const PlanNode* n, Context* context, PlanValue* out) {
   return Run(n, context, out);
 }
 
-bool IndexValue(const PlanNode* n, Context* context, PlanValue* out);
-bool MemberValue(const PlanNode* n, Context* context, PlanValue* out);
+// Out of line, so that ValueOf stays a light step for every operand.
+[[gnu::noinline]] bool IndexValue(const PlanNode* n, Context* context,
+                                  PlanValue* out);
+[[gnu::noinline]] bool MemberValue(const PlanNode* n, Context* context,
+                                   PlanValue* out);
 
 // What the value of an assignment is taken for.
 enum class Wanted : uint8_t { kNothing, kNumber, kVar };
-bool AssignFor(const PlanNode* n, Context* context, PlanValue* out,
-               Wanted wanted);
+// An assignment of a right side that only reads to an element, a row's
+// element or an element's member of a named array: a number is stored
+// where it goes. Its node runs RunStore.
+[[gnu::noinline]] bool AssignFor(const PlanNode* n, Context* context,
+                                 PlanValue* out, Wanted wanted);
+PLAN_ROUTINE bool RunStore(const PlanNode* n, Context* context, PlanValue* out);
 
 // [n] evaluated for its value alone (an operand of an operator, an index,
 // a truth): an element or member holding an int or float gives the number
@@ -151,9 +158,7 @@ bool AssignFor(const PlanNode* n, Context* context, PlanValue* out,
   if (n->kind == PlanKind::kMember && n->left->kind == PlanKind::kIndex) {
     return MemberValue(n, context, out);
   }
-  if (n->kind == PlanKind::kAssign) {
-    return AssignFor(n, context, out, Wanted::kNumber);
-  }
+  if (n->run == RunStore) return AssignFor(n, context, out, Wanted::kNumber);
   return RunNode(n, context, out);
 }
 
@@ -416,7 +421,7 @@ bool AssignOperands(const PlanNode* n, Context* context, PlanValue* out) {
 
 PLAN_ROUTINE bool RunAssign(const PlanNode* n, Context* context,
                             PlanValue* out) {
-  return AssignFor(n, context, out, Wanted::kVar);
+  return RunNode(n->left, context, out) && AssignOperands(n, context, out);
 }
 
 // The value is 1 or 0; the right side runs only when it decides.
@@ -1007,13 +1012,15 @@ bool StoreInPlace(const PlanNode* n, Context* context, PlanValue* out,
 
 bool AssignFor(const PlanNode* n, Context* context, PlanValue* out,
                Wanted wanted) {
-  if (!n->right->readsOnly || !StoreShape(n->left)) {
-    return RunNode(n->left, context, out) && AssignOperands(n, context, out);
-  }
   StorePlace place;
   if (!StorePlaceOf(n->left, context, out, &place)) return false;
   if (place.data) return StoreInPlace(n, context, out, &place, wanted);
   return AssignOperands(n, context, out);
+}
+
+PLAN_ROUTINE bool RunStore(const PlanNode* n, Context* context,
+                           PlanValue* out) {
+  return AssignFor(n, context, out, Wanted::kVar);
 }
 
 // Replaces the string literal [node] put on top of [args] by a copy: the
@@ -1219,7 +1226,7 @@ PlanRunner RunnerFor(const PlanNode* n) {
     case PlanKind::kBinary:
       return BinaryRunnerFor(n);
     case PlanKind::kAssign:
-      return RunAssign;
+      return ReadsOnly(n->right) && StoreShape(n->left) ? RunStore : RunAssign;
     case PlanKind::kLogical:
       return RunLogical;
     case PlanKind::kPrefix:
@@ -1244,7 +1251,7 @@ bool RunPlanDropped(Context* context, const ExprPlan* plan, Token** cursor) {
   const PlanNode* root = plan->root;
   PlanValue value;
   bool ok = root->kind == PlanKind::kCall ? Call(root, context, &value, true)
-            : root->kind == PlanKind::kAssign
+            : root->run == RunStore
                 ? AssignFor(root, context, &value, Wanted::kNothing)
                 : root->run(root, context, &value);
   LeavePlan(context, plan, cursor);
