@@ -581,9 +581,23 @@ inline bool PlainElementNumber(const VarData* data, int32_t place,
 bool IndexFromValue(const PlanNode* n, Context* context, PlanValue* inner,
                     int32_t* index);
 
-// The index of [n] evaluated, as an int; false after an error. A local
-// int, the common index, is read where it lies.
-inline bool EvaluateIndex(const PlanNode* n, Context* context, int32_t* index) {
+// The index of [n] evaluated, as an int; false after an error.
+[[gnu::noinline]] bool EvaluateAnyIndex(const PlanNode* n, Context* context,
+                                        int32_t* index) {
+  PlanValue inner;
+  if (!ValueOf(n->right, context, &inner)) return false;
+  if (!inner.var && inner.number.type == kTypeInt) {
+    *index = inner.number.value.i;
+    return true;
+  }
+  return IndexFromValue(n, context, &inner, index);
+}
+
+// The same, with a local int, the common index, read in line where it
+// lies.
+[[gnu::always_inline]] inline bool EvaluateIndex(const PlanNode* n,
+                                                 Context* context,
+                                                 int32_t* index) {
   const PlanNode* k = n->right;
   if (k->kind == PlanKind::kLocal && k->slot >= 0) {
     const Var* var = context->locals[k->slot];
@@ -594,13 +608,7 @@ inline bool EvaluateIndex(const PlanNode* n, Context* context, int32_t* index) {
       return true;
     }
   }
-  PlanValue inner;
-  if (!ValueOf(n->right, context, &inner)) return false;
-  if (!inner.var && inner.number.type == kTypeInt) {
-    *index = inner.number.value.i;
-    return true;
-  }
-  return IndexFromValue(n, context, &inner, index);
+  return EvaluateAnyIndex(n, context, index);
 }
 
 // A named array's element read for its value (a[i], g[i][j]): a number
