@@ -58,6 +58,7 @@ using PlanRunner = PLAN_ROUTINE bool (*)(const PlanNode* n, Context* context,
 
 struct PlanNode {
   PlanRunner run;
+  PlanRunner dropped;  // the routine when the node's value is dropped
   PlanKind kind;
   uint16_t code;    // the operator's token code
   NumberOp op;      // kBinary, kAssign: the operator on numbers (kNone for =)
@@ -118,6 +119,9 @@ bool ReadsOnly(const PlanNode* n);
 
 // The routine for [n], whose fields are all set.
 PlanRunner RunnerFor(const PlanNode* n);
+// The routine for [n] as a statement of its own, whose value is dropped;
+// [n]'s routine is set.
+PlanRunner DroppedRunnerFor(const PlanNode* n);
 
 // True when TAVRO_WALK is set (to anything but empty): nothing is
 // prepared and every evaluation walks the tokens, so that the two ways can

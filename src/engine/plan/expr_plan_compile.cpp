@@ -381,6 +381,7 @@ ExprPlan* MakePlan(Context* context, Token* start, Token* end,
     for (auto& n : plan->nodes) {
       n->readsOnly = ReadsOnly(n.get());
       n->run = RunnerFor(n.get());
+      n->dropped = DroppedRunnerFor(n.get());
     }
   }
   bool stackShort = g_planStackShort;

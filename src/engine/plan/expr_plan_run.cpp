@@ -140,8 +140,9 @@ inline bool RunNode(const PlanNode* n, Context* context, PlanValue* out) {
 [[gnu::noinline]] bool MemberValue(const PlanNode* n, Context* context,
                                    PlanValue* out);
 
-// What the value of an assignment is taken for.
-enum class Wanted : uint8_t { kNothing, kNumber, kVar };
+// What the value of an assignment is taken for: nothing (a statement of
+// its own), or the left operand itself.
+enum class Wanted : uint8_t { kNothing, kVar };
 // An assignment of a right side that only reads to an element, a row's
 // element or an element's member of a named array: a number is stored
 // where it goes. Its node runs RunStore.
@@ -158,7 +159,6 @@ PLAN_ROUTINE bool RunStore(const PlanNode* n, Context* context, PlanValue* out);
   if (n->kind == PlanKind::kMember && n->left->kind == PlanKind::kIndex) {
     return MemberValue(n, context, out);
   }
-  if (n->run == RunStore) return AssignFor(n, context, out, Wanted::kNumber);
   return RunNode(n, context, out);
 }
 
@@ -1001,19 +1001,13 @@ bool StoreInPlace(const PlanNode* n, Context* context, PlanValue* out,
     return ByRoutine(n, context, out, &right);
   }
   ReleasePlanValue(&right);
-  const bool asNumber =
-      wanted == Wanted::kNumber && (type == kTypeInt || type == kTypeFloat);
-  if (asNumber) {
-    LoadNumber(&out->number, type, slot);
-    out->var = nullptr;
-  }
   if (!place->member && place->data->isString) KeepTerminated(place->data);
-  if (wanted == Wanted::kVar || (wanted == Wanted::kNumber && !asNumber)) {
+  if (wanted == Wanted::kVar) {
     PlaceOperand(place, out);
     return true;
   }
   // Dropped: [out] holds a placeholder.
-  if (wanted == Wanted::kNothing) SetNumber(out, IntNumber(0));
+  SetNumber(out, IntNumber(0));
   DropHold(place->data);
   return true;
 }
@@ -1255,13 +1249,30 @@ PlanRunner RunnerFor(const PlanNode* n) {
   return RunCall;
 }
 
+namespace {
+
+// A call told that its value is dropped makes none.
+PLAN_ROUTINE bool RunCallDropped(const PlanNode* n, Context* context,
+                                 PlanValue* out) {
+  return Call(n, context, out, true);
+}
+
+PLAN_ROUTINE bool RunStoreDropped(const PlanNode* n, Context* context,
+                                  PlanValue* out) {
+  return AssignFor(n, context, out, Wanted::kNothing);
+}
+
+}  // namespace
+
+PlanRunner DroppedRunnerFor(const PlanNode* n) {
+  if (n->kind == PlanKind::kCall) return RunCallDropped;
+  return n->run == RunStore ? RunStoreDropped : n->run;
+}
+
 bool RunPlanDropped(Context* context, const ExprPlan* plan, Token** cursor) {
   const PlanNode* root = plan->root;
   PlanValue value;
-  bool ok = root->kind == PlanKind::kCall ? Call(root, context, &value, true)
-            : root->run == RunStore
-                ? AssignFor(root, context, &value, Wanted::kNothing)
-                : root->run(root, context, &value);
+  bool ok = root->dropped(root, context, &value);
   LeavePlan(context, plan, cursor);
   if (ok) ReleasePlanValue(&value);
   return ok && context->state == kStateNone;
