@@ -185,6 +185,27 @@ inline bool TakeResult(Context* child, Context* context, EvalStack* args,
   return true;
 }
 
+// A call's own context around [run]: the depth, the arguments' names when
+// the call site did not give them, the result taken back to the caller.
+template <class Run>
+[[gnu::always_inline]] inline bool InCallFrame(FunctionRecord* function,
+                                               Context* context,
+                                               EvalStack* args, uint32_t argc,
+                                               Number* number, uint8_t wanted,
+                                               bool named, Run run) {
+  g_callDepth++;
+  Context frame;
+  StartCallContext(&frame, context, function, args, argc);
+  frame.returnWanted = wanted;
+  if (!named) AddArgumentNames(args, argc);
+  run(&frame);
+  if (!named) RemoveArgumentNames(args, argc);
+  bool produced = TakeResult(&frame, context, args, number);
+  EndCallContext(&frame);
+  if (--g_callDepth == 0) FlushTemps();
+  return produced;
+}
+
 }  // namespace
 
 bool CallBuiltin(FunctionRecord* function, Context* context, EvalStack* args,
@@ -196,33 +217,18 @@ bool CallBuiltin(FunctionRecord* function, Context* context, EvalStack* args,
                      function->name);
     return false;
   }
-  g_callDepth++;
-  Context frame;
-  StartCallContext(&frame, context, function, args, argc);
-  frame.returnWanted = wanted;
-  frame.libraryData = function->libraryData;
-  if (!named) AddArgumentNames(args, argc);
-  row->handler(&frame);
-  if (!named) RemoveArgumentNames(args, argc);
-  bool produced = TakeResult(&frame, context, args, number);
-  EndCallContext(&frame);
-  if (--g_callDepth == 0) FlushTemps();
-  return produced;
+  return InCallFrame(function, context, args, argc, number, wanted, named,
+                     [row, function](Context* frame) {
+                       frame->libraryData = function->libraryData;
+                       row->handler(frame);
+                     });
 }
 
 bool CallScript(FunctionRecord* function, Context* context, EvalStack* args,
                 uint32_t argc, Number* number, uint8_t wanted, bool named) {
-  g_callDepth++;
-  Context frame;
-  StartCallContext(&frame, context, function, args, argc);
-  frame.returnWanted = wanted;
-  if (!named) AddArgumentNames(args, argc);
-  RunScriptFunction(&frame, function);
-  if (!named) RemoveArgumentNames(args, argc);
-  bool produced = TakeResult(&frame, context, args, number);
-  EndCallContext(&frame);
-  if (--g_callDepth == 0) FlushTemps();
-  return produced;
+  return InCallFrame(
+      function, context, args, argc, number, wanted, named,
+      [function](Context* frame) { RunScriptFunction(frame, function); });
 }
 
 bool CallFunction(FunctionRecord* function, Context* context, EvalStack* args,
