@@ -611,6 +611,48 @@ bool IndexFromValue(const PlanNode* n, Context* context, PlanValue* inner,
   return EvaluateAnyIndex(n, context, index);
 }
 
+// g[i][j] of a named array as MakeElement's handles make it.
+bool RowElementAsHandle(const PlanNode* n, Context* context, PlanValue* out,
+                        Var* array, uint8_t kind, int32_t i, int32_t j) {
+  SetVar(out, array, kind);
+  return MakeElement(n->left, context, out, i) &&
+         MakeElement(n, context, out, j);
+}
+
+// The row slot of g[i] for g[i][j] ([n]) of the named two-dimensional
+// [array], its storage grown as g[i] grows it, both indexes evaluated in
+// their order; [slot] stays null when the array changed shape meanwhile.
+// With [done] set the element was made as a handle (or failed) and the
+// result is the answer.
+[[gnu::always_inline]] inline bool RowSlotOf(const PlanNode* n,
+                                             Context* context, PlanValue* out,
+                                             Var* array, uint8_t kind,
+                                             bool addressable, int32_t* i,
+                                             int32_t* j, const RowSlot** slot,
+                                             bool* done) {
+  const PlanNode* left = n->left;
+  *done = true;
+  if (!EvaluateIndex(left, context, i)) return false;
+  VarData* data = array->data;
+  if (!data || (addressable && !IsAddressable(array)) ||
+      IsElementHandle(array) || data->dims != 2) {
+    SetVar(out, array, kind);
+    if (!MakeElement(left, context, out, *i)) return false;
+    if (EvaluateIndex(n, context, j)) return MakeElement(n, context, out, *j);
+    ReleasePlanValue(out);
+    return false;
+  }
+  const int32_t at = WrapAdd(array->index, *i);
+  GrowTo(data, at);
+  At(context, left->position);
+  if (!EvaluateIndex(n, context, j)) return false;
+  At(context, n->position);
+  *done = false;
+  if (array->data == data && data->dims == 2 && ContainsIndex(data, at))
+    *slot = static_cast<const RowSlot*>(ElementAddress(data, at));
+  return true;
+}
+
 // A named array's element read for its value (a[i], g[i][j]): a number
 // that lies in place is taken as it is, with no handle made for it; the
 // rest is what RunIndex does with the operands already evaluated.
@@ -637,32 +679,18 @@ bool IndexValue(const PlanNode* n, Context* context, PlanValue* out) {
   }
   Var* array = NamedVar(left->left, context, &kind);
   if (!array) return RunNode(n, context, out);
-  int32_t i = 0;
-  if (!EvaluateIndex(left, context, &i)) return false;
-  VarData* data = array->data;
-  int32_t j = 0;
-  if (!data || IsElementHandle(array) || data->dims != 2) {
-    SetVar(out, array, kind);
-    if (!MakeElement(left, context, out, i)) return false;
-    if (EvaluateIndex(n, context, &j)) return MakeElement(n, context, out, j);
-    ReleasePlanValue(out);
-    return false;
+  int32_t i = 0, j = 0;
+  const RowSlot* slot = nullptr;
+  bool done = false;
+  const bool ok =
+      RowSlotOf(n, context, out, array, kind, false, &i, &j, &slot, &done);
+  if (done) return ok;
+  if (slot &&
+      PlainElementNumber(slot->row, WrapAdd(slot->offset, j), &out->number)) {
+    out->var = nullptr;
+    return true;
   }
-  int32_t place = WrapAdd(array->index, i);
-  GrowTo(data, place);
-  At(context, left->position);
-  if (!EvaluateIndex(n, context, &j)) return false;
-  At(context, n->position);
-  if (array->data == data && data->dims == 2 && ContainsIndex(data, place)) {
-    const RowSlot* slot =
-        static_cast<const RowSlot*>(ElementAddress(data, place));
-    if (PlainElementNumber(slot->row, WrapAdd(slot->offset, j), &out->number)) {
-      out->var = nullptr;
-      return true;
-    }
-  }
-  SetVar(out, array, kind);
-  return MakeElement(left, context, out, i) && MakeElement(n, context, out, j);
+  return RowElementAsHandle(n, context, out, array, kind, i, j);
 }
 
 bool IndexOperands(const PlanNode* n, Context* context, PlanValue* out,
@@ -855,39 +883,23 @@ bool RowElementPlace(const PlanNode* n, Context* context, PlanValue* out,
   Var* array =
       n->right->readsOnly ? NamedVar(left->left, context, &kind) : nullptr;
   if (!array) return RunNode(n, context, out);
-  int32_t i = 0;
-  if (!EvaluateIndex(left, context, &i)) return false;
-  VarData* data = array->data;
-  int32_t j = 0;
-  if (!data || !IsAddressable(array) || IsElementHandle(array) ||
-      data->dims != 2) {
-    SetVar(out, array, kind);
-    if (!MakeElement(left, context, out, i)) return false;
-    if (EvaluateIndex(n, context, &j)) return MakeElement(n, context, out, j);
-    ReleasePlanValue(out);
-    return false;
-  }
-  int32_t at = WrapAdd(array->index, i);
-  GrowTo(data, at);
-  At(context, left->position);
-  if (!EvaluateIndex(n, context, &j)) return false;
-  At(context, n->position);
-  if (array->data == data && data->dims == 2 && ContainsIndex(data, at)) {
-    const RowSlot* slot = static_cast<const RowSlot*>(ElementAddress(data, at));
+  int32_t i = 0, j = 0;
+  const RowSlot* slot = nullptr;
+  bool done = false;
+  const bool ok =
+      RowSlotOf(n, context, out, array, kind, true, &i, &j, &slot, &done);
+  if (done) return ok;
+  if (slot && slot->row->dims == 1 && IsNumericType(slot->row->type)) {
     VarData* row = slot->row;
-    int32_t offset = slot->offset;
-    if (row->dims == 1 && IsNumericType(row->type)) {
-      // As Resolve finds the row's place, then ElementOf the column's.
-      if (row->value.buffer) GrowTo(row, offset);
-      int32_t index = WrapAdd(offset, j);
-      GrowTo(row, index);
-      ++row->refcount;
-      *place = {row, index, nullptr};
-      return true;
-    }
+    // As Resolve finds the row's place, then ElementOf the column's.
+    if (row->value.buffer) GrowTo(row, slot->offset);
+    int32_t index = WrapAdd(slot->offset, j);
+    GrowTo(row, index);
+    ++row->refcount;
+    *place = {row, index, nullptr};
+    return true;
   }
-  SetVar(out, array, kind);
-  return MakeElement(left, context, out, i) && MakeElement(n, context, out, j);
+  return RowElementAsHandle(n, context, out, array, kind, i, j);
 }
 
 // The place an assignment to [left] can store a number into directly, or
