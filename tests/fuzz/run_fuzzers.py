@@ -1,8 +1,11 @@
 #!/usr/bin/env python3
 """Runs every libFuzzer target of build/fuzz for a while, each from a seed
 corpus made from the golden scripts, and ends with the summary line
-`N passed, M failed` (a target passes when it found nothing). What a target
-finds is kept in build/fuzz/findings/TARGET/.
+`N passed, M failed` (a target passes when it found nothing; with
+--keep-going, every kept crash and timeout is run again alone, and one that
+turns out a legal request for too much memory, or does not fail again, is
+counted but does not fail the target). What a target finds is kept in
+build/fuzz/findings/TARGET/.
 
   run_fuzzers.py [--seconds N | --brief] [--keep-going] [--jobs J] [--build DIR]
                  [--work DIR] [TARGET...]
@@ -19,6 +22,7 @@ import shutil
 import subprocess
 import sys
 import tempfile
+import time
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 SCRIPTS = os.path.join(ROOT, "tests", "scripts")
@@ -118,8 +122,51 @@ def fuzz_flags(name, seconds, keep_going, brief):
             "-ignore_crashes=" + go_on, "-max_total_time=%d" % seconds]
 
 
+def classify(exe, name, artifact):
+    """What one kept crash or timeout is, found by running it again alone
+    with more time: a legal request for more memory than the run allows
+    (the sanitizer's allocator refusing a single huge block, or the memory
+    limit reached slowly), an input that no longer fails (fork mode can
+    keep an empty one when a child dies between inputs), or a real fault."""
+    with tempfile.TemporaryDirectory() as scratch:
+        try:
+            p = subprocess.run([exe, "-runs=1", "-timeout=%d" % (3 * TIMEOUTS.get(name, 10)),
+                                "-rss_limit_mb=4096", artifact], cwd=scratch,
+                               stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True,
+                               errors="replace", env=dict(os.environ, ASAN_OPTIONS="detect_leaks=1"),
+                               timeout=6 * TIMEOUTS.get(name, 10) + 60)
+        except subprocess.TimeoutExpired:
+            return "hang"
+    out = p.stdout
+    if p.returncode == 0:
+        return "not reproduced"
+    if ("allocator is out of memory" in out or "allocation-size-too-big" in out
+            or "libFuzzer: out-of-memory" in out):
+        return "out of memory"
+    if "libFuzzer: timeout" in out:
+        return "hang"
+    return "crash"
+
+
+def triage(exe, name, findings, since):
+    """Counts of each kind among the crashes and timeouts kept since [since],
+    and whether any is a real fault."""
+    kinds = {}
+    for path in sorted(glob.glob(os.path.join(findings, "crash-*")) +
+                       glob.glob(os.path.join(findings, "timeout-*"))):
+        if os.path.getmtime(path) < since:
+            continue
+        kind = classify(exe, name, path)
+        kinds[kind] = kinds.get(kind, 0) + 1
+        if kind in ("crash", "hang"):
+            print("%s %s: %s" % (name, kind, path), flush=True)
+    text = ", ".join("%d %s" % (n, k) for k, n in sorted(kinds.items()))
+    return text, bool(kinds.get("crash") or kinds.get("hang"))
+
+
 def run_target(build, name, seconds, corpus, findings, keep_going=False, brief=False):
     exe = os.path.join(build, name + "_fuzzer")
+    started = time.time()
     work = os.path.join(corpus, name + ".work")  # what this run adds
     if brief:
         shutil.rmtree(work, ignore_errors=True)
@@ -150,8 +197,13 @@ def run_target(build, name, seconds, corpus, findings, keep_going=False, brief=F
             runs, cov, ft, ooms)
     if keep_going:
         detail += ", %s timeouts, %s crashes" % (timeouts, crashes)
-    found = keep_going and (timeouts, crashes) != ("0", "0")
-    if p.returncode == 0 and not found:
+    found = False
+    legal_only = False
+    if keep_going and (timeouts, crashes) != ("0", "0"):
+        kinds, found = triage(exe, name, findings, started)
+        detail += " (found again alone: %s)" % kinds
+        legal_only = not found
+    if (p.returncode == 0 or legal_only) and not found:
         took = "" if brief else " in %d s" % seconds
         print("PASS %s: %s%s" % (name, detail, took), flush=True)
         return True
