@@ -7,6 +7,7 @@
 #include "base/context.h"
 #include "base/errors.h"
 #include "base/messages.h"
+#include "engine/call_frame.h"
 #include "engine/context_pool.h"
 #include "engine/eval_stack.h"
 #include "engine/library_records.h"
@@ -23,30 +24,6 @@ namespace {
 
 bool IsGlobalCode(const FunctionRecord* function) {
   return strcmp(function->name, kGlobalCodeName) == 0;
-}
-
-// Each argument carries one more name during the call, so that it is
-// addressable inside. A count already at its limit (a variable passed on
-// through very deep recursion) is left alone rather than overflow into
-// the element bit; the mark says which ones to give back. Not used when the
-// caller names the arguments itself (and may push ints without a Var).
-void AddArgumentNames(EvalStack* args, uint32_t argc) {
-  for (uint32_t k = 0; k < argc; k++) {
-    StackSlot* slot = StackItemFromBottom(args, k);
-    Var* var = reinterpret_cast<Var*>(slot->operand);
-    if ((var->flags & kVarNameCount) == kVarNameCount) continue;
-    var->flags++;
-    slot->kind |= kStackNamedForCall;
-  }
-}
-
-void RemoveArgumentNames(EvalStack* args, uint32_t argc) {
-  for (uint32_t k = 0; k < argc; k++) {
-    StackSlot* slot = StackItemFromBottom(args, k);
-    if (!(slot->kind & kStackNamedForCall)) continue;
-    slot->kind &= static_cast<uint8_t>(~kStackNamedForCall);
-    reinterpret_cast<Var*>(slot->operand)->flags--;
-  }
 }
 
 // The body runs again from its top, in search mode, while a goto's label
@@ -74,27 +51,6 @@ uint16_t RunBody(Context* context, FunctionRecord* function) {
   }
   CutStack(&stack, 0);
   return status;
-}
-
-void RunScriptFunction(Context* context, FunctionRecord* function) {
-  if (!function->resolved && !ResolveNames(function, context)) {
-    RaiseError(context, 0);
-    return;
-  }
-  uint32_t localCount = 0;
-  if (function->namesCount > function->parameterCount) {
-    localCount =
-        static_cast<uint32_t>(function->namesCount - function->parameterCount);
-    AcquireLocals(context, localCount);
-  }
-  uint16_t status = RunBody(context, function);
-  if (localCount) {
-    for (uint32_t i = 0; i < localCount; i++) {
-      if (context->locals[i]) ReleaseVar(context->locals[i]);
-    }
-    ReleaseLocals(context, localCount);
-  }
-  context->state = status;
 }
 
 // Searches the locals and passed parameters of running script functions,
@@ -155,58 +111,56 @@ FunctionRecord* FindFunction(Context* context, const char* name,
   return nullptr;
 }
 
-namespace {
-// Calls now running; when the outermost returns, cached temporaries go.
+namespace call_detail {
+
 uint32_t g_callDepth = 0;
-}  // namespace
 
-namespace {
-
-// The callee's end state becomes [context]'s; true when it gave a value,
-// then in [*number] or pushed onto [args].
-inline bool TakeResult(Context* child, Context* context, EvalStack* args,
-                       Number* number) {
-  uint16_t state = child->state & 3;
-  if (state == kStateExit) RequestExit(context, child->exitCode);
-  context->state = state;
-  if (child->returnNumberType) {
-    *number = child->returnNumberType == kTypeFloat
-                  ? FloatNumber(child->returnFloat)
-                  : IntNumber(child->returnInt);
-    return true;
+// Each argument carries one more name during the call, so that it is
+// addressable inside. A count already at its limit (a variable passed on
+// through very deep recursion) is left alone rather than overflow into
+// the element bit; the mark says which ones to give back. Not used when the
+// caller names the arguments itself (and may push ints without a Var).
+void AddArgumentNames(EvalStack* args, uint32_t argc) {
+  for (uint32_t k = 0; k < argc; k++) {
+    StackSlot* slot = StackItemFromBottom(args, k);
+    Var* var = reinterpret_cast<Var*>(slot->operand);
+    if ((var->flags & kVarNameCount) == kVarNameCount) continue;
+    var->flags++;
+    slot->kind |= kStackNamedForCall;
   }
-  Var* value = child->returnValue;
-  if (!value) return false;
-  if (number) number->type = 0;
-  PushVar(
-      args, value,
-      child->returnMode == kReturnBorrowed ? kStackOwnedItem : kStackOwnedVar);
-  child->returnValue = nullptr;
-  return true;
 }
 
-// A call's own context around [run]: the depth, the arguments' names when
-// the call site did not give them, the result taken back to the caller.
-template <class Run>
-[[gnu::always_inline]] inline bool InCallFrame(FunctionRecord* function,
-                                               Context* context,
-                                               EvalStack* args, uint32_t argc,
-                                               Number* number, uint8_t wanted,
-                                               bool named, Run run) {
-  g_callDepth++;
-  Context frame;
-  StartCallContext(&frame, context, function, args, argc);
-  frame.returnWanted = wanted;
-  if (!named) AddArgumentNames(args, argc);
-  run(&frame);
-  if (!named) RemoveArgumentNames(args, argc);
-  bool produced = TakeResult(&frame, context, args, number);
-  EndCallContext(&frame);
-  if (--g_callDepth == 0) FlushTemps();
-  return produced;
+void RemoveArgumentNames(EvalStack* args, uint32_t argc) {
+  for (uint32_t k = 0; k < argc; k++) {
+    StackSlot* slot = StackItemFromBottom(args, k);
+    if (!(slot->kind & kStackNamedForCall)) continue;
+    slot->kind &= static_cast<uint8_t>(~kStackNamedForCall);
+    reinterpret_cast<Var*>(slot->operand)->flags--;
+  }
 }
 
-}  // namespace
+void RunScriptFunction(Context* context, FunctionRecord* function) {
+  if (!function->resolved && !ResolveNames(function, context)) {
+    RaiseError(context, 0);
+    return;
+  }
+  uint32_t localCount = 0;
+  if (function->namesCount > function->parameterCount) {
+    localCount =
+        static_cast<uint32_t>(function->namesCount - function->parameterCount);
+    AcquireLocals(context, localCount);
+  }
+  uint16_t status = RunBody(context, function);
+  if (localCount) {
+    for (uint32_t i = 0; i < localCount; i++) {
+      if (context->locals[i]) ReleaseVar(context->locals[i]);
+    }
+    ReleaseLocals(context, localCount);
+  }
+  context->state = status;
+}
+
+}  // namespace call_detail
 
 bool CallBuiltin(FunctionRecord* function, Context* context, EvalStack* args,
                  uint32_t argc, Number* number, uint8_t wanted, bool named) {
@@ -226,9 +180,8 @@ bool CallBuiltin(FunctionRecord* function, Context* context, EvalStack* args,
 
 bool CallScript(FunctionRecord* function, Context* context, EvalStack* args,
                 uint32_t argc, Number* number, uint8_t wanted, bool named) {
-  return InCallFrame(
-      function, context, args, argc, number, wanted, named,
-      [function](Context* frame) { RunScriptFunction(frame, function); });
+  return CallScriptInPlace(function, context, args, argc, number, wanted,
+                           named);
 }
 
 bool CallFunction(FunctionRecord* function, Context* context, EvalStack* args,

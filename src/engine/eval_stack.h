@@ -95,8 +95,8 @@ inline StackSlot* StackItemFromBottom(const EvalStack* stack, uint32_t k) {
   return &eval_stack_detail::g_slots[stack->base + k];
 }
 
-inline void PushSlot(EvalStack* stack, uint16_t code, StackKind kind,
-                     intptr_t operand) {
+[[gnu::always_inline]] inline void PushSlot(EvalStack* stack, uint16_t code,
+                                            StackKind kind, intptr_t operand) {
   using namespace eval_stack_detail;
   if (g_top == g_capacity) Grow();
   StackSlot& slot = g_slots[g_top++];

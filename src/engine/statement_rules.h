@@ -104,6 +104,11 @@ inline uint16_t ReturnPlanned(Context* context, EvalStack* stack,
     if (!RunPlanValue(context, plan, &value, cursor)) {
       return ErrorStatus(context);
     }
+    if (!value.var) {
+      // A number in place, the commonest value, goes back as it is.
+      ReturnNumber(context, value.number);
+      return ST_RETURN;
+    }
     if (!PlanValueNumber(&value, &number)) {
       return ReturnPlannedVar(context, stack, &value);
     }

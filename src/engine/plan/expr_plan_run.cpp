@@ -9,6 +9,7 @@
 #include "base/messages.h"
 #include "engine/access_rules.h"
 #include "engine/call.h"
+#include "engine/call_frame.h"
 #include "engine/eval_stack.h"
 #include "engine/literal_copies.h"
 #include "engine/plan/expr_plan.h"
@@ -1063,10 +1064,111 @@ bool KeepCopyAt(const PlanNode* node, Var* copy) {
 // Arguments a call can name itself, one bit each.
 constexpr size_t kNamedBits = 32;
 
+// A call's arguments as they lie on its argument stack: which ones the
+// call named itself, and which are copies of string literals whose nodes
+// may keep them for the next call (both only among the first kNamedBits).
+struct PassedArguments {
+  uint32_t argc = 0;
+  uint32_t named = 0;
+  uint32_t literals = 0;
+};
+
 // Takes back the name Call gave each argument whose bit is set in [named].
 inline void GiveNamesBack(const EvalStack* args, uint32_t named) {
   for (uint32_t k = 0; named; k++, named >>= 1) {
     if (named & 1) StackVarFromBottom(args, k)->flags--;
+  }
+}
+
+// Lets go of a call's argument stack once the call is over. Nothing lies
+// above it then, and its items are values: only temporaries are released.
+inline void ReleaseArguments(EvalStack* args) {
+  using namespace eval_stack_detail;
+  while (g_top > args->base) {
+    const StackSlot& slot = g_slots[--g_top];
+    if (slot.kind == kStackOwnedVar) {
+      ReleaseTemp(reinterpret_cast<Var*>(slot.operand));
+    }
+  }
+  args->count = 0;
+}
+
+// The argument stack let go, with the names the call gave back first.
+inline void DropArguments(EvalStack* args, const PassedArguments& passed) {
+  GiveNamesBack(args, passed.named);
+  CutStack(args, 0);
+}
+
+// The Var [v] pushed as the callee receives it: a string literal as a
+// copy, any other value that is neither named nor a temporary of its own
+// copied too. False after an error.
+bool PassVar(const PlanNode* argument, Context* context, EvalStack* args,
+             PlanValue* v, PassedArguments* passed) {
+  PushVar(args, v->var, static_cast<StackKind>(v->kind));
+  if (argument->kind == PlanKind::kConstant && v->var->isLiteral &&
+      passed->argc < kNamedBits) {
+    passed->literals |= 1u << passed->argc;
+    return PassLiteralCopy(context, args, argument);
+  }
+  return !ArgumentNeedsCopy(v->var, v->kind, false) ||
+         CopyArgument(context, args);
+}
+
+// Evaluates [argument] onto [args]. A number becomes a temporary of the
+// callee's own: nothing to prepare, and its name goes when the temporary
+// does. An int for a script function ([intItems]) waits until its Var is
+// asked for, which reading it does not. False after an error, with the
+// argument not pushed.
+[[gnu::always_inline]] inline bool PassArgument(const PlanNode* argument,
+                                                Context* context,
+                                                EvalStack* args,
+                                                PassedArguments* passed,
+                                                bool naming, bool intItems) {
+  PlanValue v;
+  // A local already made is passed itself, read here in line.
+  Var* local = argument->kind == PlanKind::kLocal && argument->slot >= 0
+                   ? context->locals[argument->slot]
+                   : nullptr;
+  if (local) {
+    SetVar(&v, local, kStackOwnedItem);
+  } else if (!RunNode(argument, context, &v)) {
+    RaiseErrorIfNone(context, kMsgArgumentNotEvaluated,
+                     static_cast<int>(passed->argc + 1));
+    return false;
+  }
+  if (!v.var) {
+    if (intItems && v.number.type == kTypeInt) {
+      PushIntArgument(args, v.number.value.i);
+    } else {
+      PushVar(args,
+              naming ? NewArgumentTemp(v.number) : NewNumberTemp(v.number),
+              kStackOwnedVar);
+    }
+    passed->argc++;
+    return true;
+  }
+  if (!PassVar(argument, context, args, &v, passed)) return false;
+  Var* var = StackVar(args, 1);
+  if (naming && (var->flags & kVarNameCount) != kVarNameCount) {
+    var->flags++;
+    passed->named |= 1u << passed->argc;
+  }
+  passed->argc++;
+  return true;
+}
+
+// After the call: each literal's copy that came back untouched is kept by
+// its node for the next call, unless it came back as the value itself.
+[[gnu::noinline]] void KeepLiteralCopies(const PlanNode* n, EvalStack* args,
+                                         uint32_t literals,
+                                         const Var* returned) {
+  for (uint32_t k = 0; literals; k++, literals >>= 1) {
+    if (!(literals & 1)) continue;
+    StackSlot* slot = StackItemFromBottom(args, k);
+    Var* copy = reinterpret_cast<Var*>(slot->operand);
+    if (copy != returned && KeepCopyAt(n->arguments[k], copy)) {
+      slot->kind = kStackBorrowed;  // kept: not released with the arguments
+    }
   }
 }
 
@@ -1078,87 +1180,36 @@ bool Call(const PlanNode* n, Context* context, PlanValue* out, bool drop) {
     At(context, n->leftPosition);
     if (!ResolveCallToken(context, callToken)) return false;
   }
-  EvalStack args;
-  OpenStack(&args);
-  uint32_t argc = 0;
+  FunctionRecord* function = reinterpret_cast<FunctionRecord*>(callToken->data);
+  const bool script = function->kind == kScriptFunction;
   // The arguments get their names for the call here, as they are pushed,
   // while there are few enough to remember which Vars were named (a count
-  // at its limit is left alone).
+  // at its limit is left alone). A library function asks for every
+  // argument's Var.
   const bool naming = n->arguments.size() <= kNamedBits;
-  FunctionRecord* function = reinterpret_cast<FunctionRecord*>(callToken->data);
-  // A library function asks for every argument's Var.
-  const bool intItems = naming && function->kind == kScriptFunction;
-  uint32_t named = 0;
-  // String literals passed, whose nodes may keep their copies for the
-  // next call.
-  constexpr uint32_t kLiterals = 8;
-  const PlanNode* literals[kLiterals];
-  uint32_t literalArgument[kLiterals];
-  uint32_t literalCount = 0;
+  const bool intItems = naming && script;
+  EvalStack args;
+  OpenStack(&args);
+  PassedArguments passed;
   for (const PlanNode* argument : n->arguments) {
-    PlanValue v;
-    if (!RunNode(argument, context, &v)) {
-      GiveNamesBack(&args, named);
-      CutStack(&args, 0);
-      RaiseErrorIfNone(context, kMsgArgumentNotEvaluated,
-                       static_cast<int>(argc + 1));
+    if (!PassArgument(argument, context, &args, &passed, naming, intItems)) {
+      DropArguments(&args, passed);
       return false;
     }
-    if (!v.var) {
-      // A number becomes a temporary of the callee's own: nothing to
-      // prepare, and its name goes when the temporary does. An int for a
-      // script function waits until its Var is asked for, which reading
-      // it does not.
-      if (intItems && v.number.type == kTypeInt) {
-        PushIntArgument(&args, v.number.value.i);
-        argc++;
-        continue;
-      }
-      PushVar(&args,
-              naming ? NewArgumentTemp(v.number) : NewNumberTemp(v.number),
-              kStackOwnedVar);
-      argc++;
-      continue;
-    }
-    PushVar(&args, v.var, static_cast<StackKind>(v.kind));
-    bool prepared = true;
-    if (argument->kind == PlanKind::kConstant && v.var->isLiteral &&
-        literalCount < kLiterals) {
-      prepared = PassLiteralCopy(context, &args, argument);
-      literals[literalCount] = argument;
-      literalArgument[literalCount++] = argc;
-    } else if (ArgumentNeedsCopy(v.var, v.kind, false)) {
-      prepared = CopyArgument(context, &args);
-    }
-    if (!prepared) {
-      GiveNamesBack(&args, named);
-      CutStack(&args, 0);
-      return false;
-    }
-    Var* passed = StackVar(&args, 1);
-    if (naming && (passed->flags & kVarNameCount) != kVarNameCount) {
-      passed->flags++;
-      named |= 1u << argc;
-    }
-    argc++;
   }
   At(context, n->position);
   Number number;
   const uint8_t wanted = drop ? kWantNothing : kWantNumber;
-  bool produced =
-      intItems || function->kind == kScriptFunction
-          ? CallScript(function, context, &args, argc, &number, wanted, naming)
-          : CallBuiltin(function, context, &args, argc, &number, wanted,
-                        naming);
-  GiveNamesBack(&args, named);
-  // A copy that comes back as the value itself is in use: not kept.
-  const Var* returned = produced && !number.type ? StackVar(&args, 1) : nullptr;
-  for (uint32_t i = 0; i < literalCount; i++) {
-    StackSlot* slot = StackItemFromBottom(&args, literalArgument[i]);
-    Var* copy = reinterpret_cast<Var*>(slot->operand);
-    if (copy != returned && KeepCopyAt(literals[i], copy)) {
-      slot->kind = kStackBorrowed;  // kept: not released with the arguments
-    }
+  bool produced = script
+                      ? CallScriptInPlace(function, context, &args, passed.argc,
+                                          &number, wanted, naming)
+                      : CallBuiltin(function, context, &args, passed.argc,
+                                    &number, wanted, naming);
+  GiveNamesBack(&args, passed.named);
+  if (passed.literals) {
+    // A copy that comes back as the value itself is in use: not kept.
+    KeepLiteralCopies(n, &args, passed.literals,
+                      produced && !number.type ? StackVar(&args, 1) : nullptr);
   }
   if (produced) {
     if (number.type) {
@@ -1175,7 +1226,7 @@ bool Call(const PlanNode* n, Context* context, PlanValue* out, bool drop) {
     InitVar(result, kTypeUnknown, 0);
     SetVar(out, result, kStackOwnedVar);
   }
-  CutStack(&args, 0);
+  ReleaseArguments(&args);
   if (context->state == kStateNone) return true;
   ReleasePlanValue(out);
   return false;
