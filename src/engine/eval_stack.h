@@ -106,7 +106,8 @@ inline StackSlot* StackItemFromBottom(const EvalStack* stack, uint32_t k) {
   stack->count++;
 }
 
-inline void PushVar(EvalStack* stack, Var* var, StackKind kind) {
+[[gnu::always_inline]] inline void PushVar(EvalStack* stack, Var* var,
+                                           StackKind kind) {
   PushSlot(stack, kStackValueCode, kind, reinterpret_cast<intptr_t>(var));
 }
 

@@ -1198,7 +1198,8 @@ bool Call(const PlanNode* n, Context* context, PlanValue* out, bool drop) {
     }
   }
   At(context, n->position);
-  Number number;
+  // A number returned is handed back where the value goes.
+  Number& number = out->number;
   const uint8_t wanted = drop ? kWantNothing : kWantNumber;
   bool produced = script
                       ? CallScriptInPlace(function, context, &args, passed.argc,
@@ -1213,7 +1214,7 @@ bool Call(const PlanNode* n, Context* context, PlanValue* out, bool drop) {
   }
   if (produced) {
     if (number.type) {
-      SetNumber(out, number);
+      out->var = nullptr;
     } else {
       StackKind kind;
       Var* result = TakeTop(&args, &kind);
