@@ -58,12 +58,11 @@ inline uint16_t ErrorStatus(Context* context) { return context->state; }
 // False, for Housekeeping.
 bool StopOnBreak(Context* context);
 
-// Per statement: the stack check, one window message, and the break flag.
-// False when the statement must not run (an error or exit is set). A
-// script window function the message reached may have raised an error
-// here, which the statement's own calls would otherwise overwrite.
-inline bool Housekeeping(Context* context) {
-  if (!CheckStack(context)) return false;
+// Per statement: one window message and the break flag. False when the
+// statement must not run (an error or exit is set). A script window
+// function the message reached may have raised an error here, which the
+// statement's own calls would otherwise overwrite.
+inline bool TendStatement(Context* context) {
   if (g_windowProcedureNesting == 0 && platform::PumpOneMessage() &&
       context->state != kStateNone)
     return false;
@@ -73,6 +72,14 @@ inline bool Housekeeping(Context* context) {
   g_statementBudget--;
 #endif
   return true;
+}
+
+// The walker's housekeeping before each statement: the stack check, then
+// TendStatement. The prepared trees check the stack where they nest
+// deeper (a function body, a compound statement), since a statement of
+// a loop runs at the depth its loop was checked at.
+inline bool Housekeeping(Context* context) {
+  return CheckStack(context) && TendStatement(context);
 }
 
 // The value on top of [stack] becomes the return value: ST_RETURN, or the

@@ -14,6 +14,7 @@
 #include <memory>
 #include <vector>
 
+#include "engine/plan/int_shortcuts.h"
 #include "frontend/function_record.h"
 
 struct Context;
@@ -23,14 +24,15 @@ struct FunctionRecord;
 struct Token;
 
 enum class StatementKind : uint8_t {
+  // The statements that nest come first: their runs check the stack.
   kBlock,
-  kExpression,
-  kEmpty,
   kIf,
   kWhile,
   kDo,
   kFor,
-  kSwitch,   // list: its cases, defaults and statements in order
+  kSwitch,  // list: its cases, defaults and statements in order
+  kExpression,
+  kEmpty,
   kCase,     // in a switch: the value compared
   kDefault,  // in a switch
   kReturn,
@@ -57,6 +59,14 @@ struct StatementNode {
   Token* conditionEntry;
   Token* conditionClose;
   Token* conditionLanding;
+  // A prepared condition of ints told in place (hasTest), and the token
+  // the prepared condition leaves current.
+  bool hasTest;
+  IntTest test;
+  Token* conditionAfter;
+  // kExpression: a step on an int local done in place (hasStep).
+  bool hasStep;
+  IntStep step;
   ExprPlan* plan;       // an expression statement's, a return's, a switch's
                         // or a case's value (null: none)
   Token* valueStart;    // kReturn, kSwitch, kCase: the token after the keyword

@@ -69,11 +69,35 @@ struct Builder {
         n->conditionClose = t->link;
         if (Token* entry = LandingToken(t)) n->conditionEntry = entry;
         n->conditionLanding = LandingToken(t->link);
+        ConditionShortcut(n);
         return after;
       }
     }
     n->conditionPlan = PlanFor(context, t, nullptr, false, true);
+    ConditionShortcut(n);
     return n->conditionPlan ? n->conditionPlan->next : nullptr;
+  }
+
+  // The int test of a prepared condition, and the token current after it
+  // as PlannedConditionTruth leaves it.
+  static void ConditionShortcut(StatementNode* n) {
+    const ExprPlan* plan = n->conditionPlan;
+    if (!plan || !MakeIntTest(plan, &n->test)) return;
+    n->hasTest = true;
+    n->conditionAfter = n->conditionEntry;
+    if (plan->finalToken) n->conditionAfter = plan->finalToken;
+    if (n->conditionClose && n->conditionLanding) {
+      n->conditionAfter = n->conditionLanding;
+    }
+  }
+
+  // An expression statement with the plan [plan] (or null).
+  StatementNode* ExpressionNode(Token* t, ExprPlan* plan) {
+    if (!plan) return nullptr;
+    StatementNode* n = Node(StatementKind::kExpression, t);
+    n->plan = plan;
+    n->hasStep = MakeIntStep(plan, &n->step);
+    return n;
   }
 
   StatementNode* Statement(Token** cursor);
@@ -221,10 +245,9 @@ StatementNode* Builder::For(Token* t, Token** cursor) {
   Token* increment = Step(next);
   if (!increment) return nullptr;
   if (increment != close) {
-    n->increment = Node(StatementKind::kExpression, increment);
     Token* end = nullptr;
-    n->increment->plan = Expression(increment, &end);
-    if (!n->increment->plan || end != close) return nullptr;
+    n->increment = ExpressionNode(increment, Expression(increment, &end));
+    if (!n->increment || end != close) return nullptr;
   }
   Token* body = Step(close);
   loops++;
@@ -314,11 +337,8 @@ StatementNode* Builder::StatementAt(Token** cursor) {
     case kTokCase:
     case kTokDefault:
       return nullptr;
-    default: {
-      StatementNode* n = Node(StatementKind::kExpression, t);
-      n->plan = Expression(t, cursor);
-      return n->plan ? n : nullptr;
-    }
+    default:
+      return ExpressionNode(t, Expression(t, cursor));
   }
 }
 

@@ -23,16 +23,23 @@ struct Runner {
   EvalStack* stack;
 
   REGISTER_ARGS uint16_t Statement(const StatementNode* s, uint16_t mask);
+  REGISTER_ARGS uint16_t Expression(const StatementNode* s, uint16_t mask);
+  [[gnu::noinline]] REGISTER_ARGS uint16_t
+  PlannedExpression(const StatementNode* s, uint16_t mask);
   [[gnu::noinline]] REGISTER_ARGS uint16_t Compound(const StatementNode* s,
                                                     uint16_t mask);
+  REGISTER_ARGS uint16_t Nesting(const StatementNode* s, uint16_t mask);
+  REGISTER_ARGS uint16_t Simple(const StatementNode* s, uint16_t mask);
+  uint16_t Return(const StatementNode* s);
   uint16_t One(const StatementNode* s, uint16_t mask) {
     return Statement(s, static_cast<uint16_t>(mask | kMaskSingle));
   }
   REGISTER_ARGS uint16_t Sequence(const StatementNode* block, uint16_t mask);
   uint16_t BlockEnd(const StatementNode* block);
-  [[gnu::cold]] uint16_t Goto(const StatementNode* s);  // and labels
-  [[gnu::cold]] uint16_t AfterGoto(const StatementNode* body);
-  REGISTER_ARGS bool Condition(const StatementNode* s);
+  uint16_t Goto(const StatementNode* s);
+  uint16_t AfterGoto(const StatementNode* body);
+  bool Condition(const StatementNode* s);
+  [[gnu::noinline]] REGISTER_ARGS bool PlannedCondition(const StatementNode* s);
   REGISTER_ARGS uint16_t If(const StatementNode* s, uint16_t mask);
   REGISTER_ARGS uint16_t While(const StatementNode* s, uint16_t mask);
   REGISTER_ARGS uint16_t Do(const StatementNode* s, uint16_t mask);
@@ -51,15 +58,26 @@ uint16_t Runner::Sequence(const StatementNode* block, uint16_t mask) {
   return BlockEnd(block);
 }
 
-// The block's "}", housekept like a statement.
+// The block's "}", housekept like a statement (its stack was checked as
+// the block began).
 uint16_t Runner::BlockEnd(const StatementNode* block) {
   context->currentToken = block->close;
-  if (!Housekeeping(context)) return ErrorStatus(context);
+  if (!TendStatement(context)) return ErrorStatus(context);
   return ST_BLOCKEND;
 }
 
-// As EvalCondition, with the plan it would find already at hand.
-bool Runner::Condition(const StatementNode* s) {
+// As EvalCondition, with the plan it would find already at hand; a test
+// of ints is told in place.
+inline bool Runner::Condition(const StatementNode* s) {
+  bool truth;
+  if (s->hasTest && RunIntTest(s->test, context, &truth)) {
+    context->currentToken = s->conditionAfter;
+    return truth;
+  }
+  return PlannedCondition(s);
+}
+
+bool Runner::PlannedCondition(const StatementNode* s) {
   if (!s->conditionPlan) {
     context->currentToken = s->condition;
     Token* cursor = s->condition;
@@ -220,66 +238,99 @@ uint16_t Runner::For(const StatementNode* s, uint16_t mask) {
 }
 
 // One pass of ExecStatements' loop: housekeeping, the statement, then the
-// stack and what the statement kept alive are let go. Expression
-// statements and returns, the commonest, are run here; the statement's
-// stack check stands for its expression's.
+// stack and what the statement kept alive are let go. The stack is checked
+// by the statements that nest (see Housekeeping): one that does not runs
+// no deeper than the block or loop around it did.
 uint16_t Runner::Statement(const StatementNode* s, uint16_t mask) {
   context->currentToken = s->token;
-  if (!Housekeeping(context)) return ErrorStatus(context);
-  uint32_t kept = KeepAliveMark();
-  uint16_t status;
-  Token* cursor;
-  if (s->kind == StatementKind::kExpression) {
-    status = RunPlanDropped(context, s->plan, &cursor) ? SingleStatus(mask)
-                                                       : ErrorStatus(context);
-  } else if (s->kind == StatementKind::kReturn && s->plan) {
-    context->currentToken = s->valueStart;
-    status = ReturnPlanned(context, stack, s->plan, &cursor);
-  } else {
-    status = Compound(s, mask);
+  if (s->kind != StatementKind::kExpression) return Compound(s, mask);
+  if (!TendStatement(context)) return ErrorStatus(context);
+  return Expression(s, mask);
+}
+
+// An expression statement, the commonest: an int step is done in place.
+uint16_t Runner::Expression(const StatementNode* s, uint16_t mask) {
+  if (s->hasStep && RunIntStep(s->step, context)) {
+    Token* cursor;
+    LeavePlan(context, s->plan, &cursor);
+    return SingleStatus(mask);
   }
+  return PlannedExpression(s, mask);
+}
+
+uint16_t Runner::PlannedExpression(const StatementNode* s, uint16_t mask) {
+  Token* cursor;
+  uint32_t kept = KeepAliveMark();
+  uint16_t status = RunPlanDropped(context, s->plan, &cursor)
+                        ? SingleStatus(mask)
+                        : ErrorStatus(context);
   CutStack(stack, 0);
   ReleaseKeptAlive(kept);
   return status;
 }
 
+// A statement other than an expression statement. The statements that
+// nest check the stack; what a statement kept alive is let go after it.
 uint16_t Runner::Compound(const StatementNode* s, uint16_t mask) {
+  if (s->kind > StatementKind::kSwitch) {
+    if (!TendStatement(context)) return ErrorStatus(context);
+    return Simple(s, mask);
+  }
+  if (!Housekeeping(context)) return ErrorStatus(context);
+  uint32_t kept = KeepAliveMark();
+  uint16_t status = Nesting(s, mask);
+  CutStack(stack, 0);
+  ReleaseKeptAlive(kept);
+  return status;
+}
+
+uint16_t Runner::Nesting(const StatementNode* s, uint16_t mask) {
   switch (s->kind) {
     case StatementKind::kBlock: {
       uint16_t status = Sequence(s, static_cast<uint16_t>(mask & ~kMaskSingle));
       return status == ST_BLOCKEND ? SingleStatus(mask) : status;
     }
-    case StatementKind::kEmpty:
-    case StatementKind::kExpression:
-    case StatementKind::kCase:  // run by their switch
-    case StatementKind::kDefault:
-      return SingleStatus(mask);
     case StatementKind::kIf:
       return If(s, mask);
     case StatementKind::kWhile:
       return While(s, mask);
     case StatementKind::kDo:
       return Do(s, mask);
-    case StatementKind::kSwitch:
-      return Switch(s, mask);
     case StatementKind::kFor:
       return For(s, mask);
-    case StatementKind::kReturn:  // without a value
-      return ST_RETURN;
+    default:
+      return Switch(s, mask);
+  }
+}
+
+uint16_t Runner::Simple(const StatementNode* s, uint16_t mask) {
+  switch (s->kind) {
+    case StatementKind::kReturn:
+      return s->plan ? Return(s) : uint16_t{ST_RETURN};
     case StatementKind::kBreak:
       return ST_BREAK;
     case StatementKind::kContinue:
       return ST_CONTINUE;
     case StatementKind::kGoto:
-    case StatementKind::kLabel:
-      break;
+      return Goto(s);
+    case StatementKind::kLabel:  // not a statement: the one after it follows
+      return ST_NEXT;
+    default:  // empty; a case or default is run by its switch
+      return SingleStatus(mask);
   }
-  return Goto(s);
 }
 
-// A label is not a statement: the one after it follows.
+uint16_t Runner::Return(const StatementNode* s) {
+  uint32_t kept = KeepAliveMark();
+  Token* cursor;
+  context->currentToken = s->valueStart;
+  uint16_t status = ReturnPlanned(context, stack, s->plan, &cursor);
+  CutStack(stack, 0);
+  ReleaseKeptAlive(kept);
+  return status;
+}
+
 uint16_t Runner::Goto(const StatementNode* s) {
-  if (s->kind == StatementKind::kLabel) return ST_NEXT;
   if (!TokenString(s->token)) {
     RaiseErrorIfNone(context, kMsgGotoNeedsLabel);
     return ST_ERROR;
@@ -302,8 +353,10 @@ uint16_t Runner::AfterGoto(const StatementNode* body) {
       return context->state;
     }
     uint16_t status = ST_NEXT;
-    for (size_t i = from; i < body->list.size() && status == ST_NEXT; i++) {
-      status = Statement(body->list[i], kMaskFunctionBody);
+    StatementNode* const* end = body->list.data() + body->list.size();
+    for (StatementNode* const* at = body->list.data() + from;
+         at != end && status == ST_NEXT; at++) {
+      status = Statement(*at, kMaskFunctionBody);
     }
     if (status == ST_GOTO) continue;
     return status == ST_NEXT ? BlockEnd(body) : status;
@@ -313,6 +366,12 @@ uint16_t Runner::AfterGoto(const StatementNode* body) {
 }  // namespace
 
 uint16_t RunBodyPlan(Context* context, const BodyPlan* plan, EvalStack* stack) {
+  // The stack check of the body's statements that do not nest, made where
+  // the walker would make the first one.
+  const StatementNode* body = plan->body;
+  context->currentToken =
+      body->list.empty() ? body->close : body->list.front()->token;
+  if (!CheckStack(context)) return ErrorStatus(context);
   Runner runner{context, stack};
   uint16_t status = runner.Sequence(plan->body, kMaskFunctionBody);
   return status == ST_GOTO ? runner.AfterGoto(plan->body) : status;

@@ -1,0 +1,117 @@
+// Conditions and steps on int variables, told without the general
+// operator: `i < n`, `i & 1` or `n` alone as a loop's or an if's
+// condition, and `i++`, `i += k` or `s = s + i` as a statement of their
+// own, where each operand is a local or parameter, a global or constant,
+// or an int literal. When the operands hold ints when the statement runs,
+// the result is the one the prepared expression gives, with nothing else
+// to do; otherwise (floats, strings, a variable not yet made, a division
+// by zero) the prepared expression runs as before.
+#pragma once
+
+#include <cstdint>
+
+#include "base/context.h"
+#include "engine/eval_stack.h"
+#include "engine/register_args.h"
+#include "frontend/token.h"
+#include "values/number.h"
+#include "values/var.h"
+
+struct ExprPlan;
+
+// Where an operand's int is read from.
+struct IntOperand {
+  enum Kind : uint8_t { kLiteral, kLocal, kVar } kind;
+  int32_t slot;   // kLocal: as PlanNode's (a parameter below 0)
+  int32_t value;  // kLiteral
+  Token* token;   // kVar: the token whose Var it is
+};
+
+// A condition: [left] alone (op kNone) or [left] op [right].
+struct IntTest {
+  NumberOp op;
+  IntOperand left;
+  IntOperand right;
+};
+
+// A statement storing into the local in [slot] (slot >= 0) its own value
+// op [operand]; ++ and -- add a literal 1 or -1.
+struct IntStep {
+  int32_t slot;
+  NumberOp op;
+  IntOperand operand;
+};
+
+// The shortcut for the condition or the statement [plan] is, when it has
+// one of these forms; false otherwise.
+bool MakeIntTest(const ExprPlan* plan, IntTest* test);
+bool MakeIntStep(const ExprPlan* plan, IntStep* step);
+
+// The int a made variable holds as a plain int scalar.
+[[gnu::always_inline]] inline bool PlainIntOf(const Var* var, int32_t* out) {
+  const VarData* data = var->data;
+  if (!data || (var->flags & kVarElement) != 0 || data->dims != 0 ||
+      data->type != kTypeInt) {
+    return false;
+  }
+  *out = data->value.i;
+  return true;
+}
+
+[[gnu::always_inline]] inline bool ReadIntOperand(const IntOperand& o,
+                                                  Context* context,
+                                                  int32_t* out) {
+  if (o.kind == IntOperand::kLiteral) {
+    *out = o.value;
+    return true;
+  }
+  const Var* var;
+  if (o.kind == IntOperand::kVar) {
+    var = TokenVar(o.token);
+  } else if (o.slot >= 0) {
+    var = context->locals[o.slot];
+    if (!var) return false;
+  } else {
+    uint32_t k = static_cast<uint32_t>(-1 - o.slot);
+    if (k >= context->argc) return false;
+    const StackSlot* item = StackItemFromBottom(context->args, k);
+    if (item->kind == kStackIntArgument) {
+      *out = IntArgumentValue(item);
+      return true;
+    }
+    var = reinterpret_cast<const Var*>(item->operand);
+  }
+  return var && PlainIntOf(var, out);
+}
+
+// The truth of [test] into [truth]; false when the prepared expression
+// must decide it.
+[[gnu::always_inline]] inline bool RunIntTest(const IntTest& test,
+                                              Context* context, bool* truth) {
+  int32_t a, b, r;
+  if (!ReadIntOperand(test.left, context, &a)) return false;
+  if (test.op == NumberOp::kNone) {
+    *truth = a != 0;
+    return true;
+  }
+  if (!ReadIntOperand(test.right, context, &b) ||
+      !IntOperation(test.op, a, b, &r)) {
+    return false;
+  }
+  *truth = r != 0;
+  return true;
+}
+
+// Does [step]; false, with nothing changed, when the prepared expression
+// must.
+[[gnu::always_inline]] inline bool RunIntStep(const IntStep& step,
+                                              Context* context) {
+  Var* var = context->locals[step.slot];
+  int32_t a, b;
+  if (!var || !IsAddressable(var) || !PlainIntOf(var, &a) ||
+      !ReadIntOperand(step.operand, context, &b) ||
+      !IntOperation(step.op, a, b, &var->data->value.i)) {
+    return false;
+  }
+  return true;
+}
