@@ -65,8 +65,8 @@ bool MakeIntStep(const ExprPlan* plan, IntStep* step) {
     return OperandOf(value, &step->operand);
   }
   // t = t op x
-  if (root->code != kTokAssign || value->kind != PlanKind::kBinary || value->op == NumberOp::kNone ||
-      !IsLocal(value->left, step->slot)) {
+  if (root->code != kTokAssign || value->kind != PlanKind::kBinary ||
+      value->op == NumberOp::kNone || !IsLocal(value->left, step->slot)) {
     return false;
   }
   step->op = value->op;
