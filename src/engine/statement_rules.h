@@ -55,8 +55,9 @@ inline uint16_t SingleStatus(uint16_t mask) {
 inline uint16_t ErrorStatus(Context* context) { return context->state; }
 
 // Ends the program as a break asks: "^C" on a line of its own and exit 0.
-// False, for Housekeeping.
-bool StopOnBreak(Context* context);
+// False, for Housekeeping. Out of line: the statements that test the flag
+// stay lean.
+[[gnu::cold, gnu::noinline]] bool StopOnBreak(Context* context);
 
 // Per statement: one window message and the break flag. False when the
 // statement must not run (an error or exit is set). A script window

@@ -26,11 +26,12 @@ struct Runner {
   REGISTER_ARGS uint16_t Expression(const StatementNode* s, uint16_t mask);
   [[gnu::noinline]] REGISTER_ARGS uint16_t
   PlannedExpression(const StatementNode* s, uint16_t mask);
-  [[gnu::noinline]] REGISTER_ARGS uint16_t Compound(const StatementNode* s,
-                                                    uint16_t mask);
+  [[gnu::noinline]] REGISTER_ARGS uint16_t Nest(const StatementNode* s,
+                                                uint16_t mask);
   REGISTER_ARGS uint16_t Nesting(const StatementNode* s, uint16_t mask);
-  REGISTER_ARGS uint16_t Simple(const StatementNode* s, uint16_t mask);
-  uint16_t Return(const StatementNode* s);
+  [[gnu::noinline]] REGISTER_ARGS uint16_t Simple(const StatementNode* s,
+                                                  uint16_t mask);
+  [[gnu::noinline]] uint16_t Return(const StatementNode* s);
   uint16_t One(const StatementNode* s, uint16_t mask) {
     return Statement(s, static_cast<uint16_t>(mask | kMaskSingle));
   }
@@ -243,9 +244,10 @@ uint16_t Runner::For(const StatementNode* s, uint16_t mask) {
 // no deeper than the block or loop around it did.
 uint16_t Runner::Statement(const StatementNode* s, uint16_t mask) {
   context->currentToken = s->token;
-  if (s->kind != StatementKind::kExpression) return Compound(s, mask);
+  if (s->kind <= StatementKind::kSwitch) return Nest(s, mask);
   if (!TendStatement(context)) return ErrorStatus(context);
-  return Expression(s, mask);
+  if (s->kind == StatementKind::kExpression) return Expression(s, mask);
+  return Simple(s, mask);
 }
 
 // An expression statement, the commonest: an int step is done in place.
@@ -269,13 +271,9 @@ uint16_t Runner::PlannedExpression(const StatementNode* s, uint16_t mask) {
   return status;
 }
 
-// A statement other than an expression statement. The statements that
-// nest check the stack; what a statement kept alive is let go after it.
-uint16_t Runner::Compound(const StatementNode* s, uint16_t mask) {
-  if (s->kind > StatementKind::kSwitch) {
-    if (!TendStatement(context)) return ErrorStatus(context);
-    return Simple(s, mask);
-  }
+// A statement that nests: it checks the stack, and what it kept alive is
+// let go after it.
+uint16_t Runner::Nest(const StatementNode* s, uint16_t mask) {
   if (!Housekeeping(context)) return ErrorStatus(context);
   uint32_t kept = KeepAliveMark();
   uint16_t status = Nesting(s, mask);
