@@ -125,11 +125,10 @@ bool PassesQuickly(Var* var, int check) {
          data->dims == 1 && ContainsIndex(data, var->index);
 }
 
-bool CheckVar(Context* context, Var* var, int check, uint32_t parameter) {
-  if (PassesQuickly(var, check)) {
-    if (check == VekCheckString) MarkString(var->data);
-    return true;
-  }
+// The check of an argument that did not pass quickly, kept out of line so
+// that the usual pass stays small enough to sit in every caller.
+[[gnu::noinline]] bool CheckVarSlowly(Context* context, Var* var, int check,
+                                      uint32_t parameter) {
   const int reason = CheckFailure(var, check);
   if (reason >= 0) {
     RaiseCheckFailure(context, var, parameter, reason);
@@ -137,6 +136,15 @@ bool CheckVar(Context* context, Var* var, int check, uint32_t parameter) {
   }
   if (check == VekCheckString) MarkString(ArrayStorage(var));
   return true;
+}
+
+inline bool CheckVar(Context* context, Var* var, int check,
+                     uint32_t parameter) {
+  if (PassesQuickly(var, check)) {
+    if (check == VekCheckString) MarkString(var->data);
+    return true;
+  }
+  return CheckVarSlowly(context, var, check, parameter);
 }
 
 }  // namespace

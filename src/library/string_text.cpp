@@ -49,6 +49,22 @@ uint8_t* BytesAt(ArrayPlace place) {
   return static_cast<uint8_t*>(ElementAddress(place.data, place.index));
 }
 
+// The usual case, a view of a one-dimensional byte array inside its
+// buffer, needs no resolving; false for any other.
+[[gnu::always_inline]] inline bool QuickView(const Var* var, ByteRange* out) {
+  const VarData* data = var->data;
+  if (!data || IsElementHandle(var) || data->dims != 1 ||
+      data->type != kTypeByte || !ContainsIndex(data, var->index)) {
+    return false;
+  }
+  const int64_t at = int64_t{var->index} - data->minIndex;
+  const int64_t size = int64_t{data->count} - at;
+  if (size > INT32_MAX) return false;
+  *out = {static_cast<uint8_t*>(data->value.buffer) + at,
+          static_cast<int32_t>(size)};
+  return true;
+}
+
 }  // namespace
 
 int32_t ElementsFromView(Var* var) {
@@ -57,18 +73,8 @@ int32_t ElementsFromView(Var* var) {
 }
 
 ByteRange ViewBytes(Var* var) {
-  // The usual case, a view of a one-dimensional byte array inside its
-  // buffer, needs no resolving.
-  const VarData* data = var->data;
-  if (data && !IsElementHandle(var) && data->dims == 1 &&
-      data->type == kTypeByte && ContainsIndex(data, var->index)) {
-    const int64_t at = int64_t{var->index} - data->minIndex;
-    const int64_t size = int64_t{data->count} - at;
-    if (size <= INT32_MAX) {
-      return {static_cast<uint8_t*>(data->value.buffer) + at,
-              static_cast<int32_t>(size)};
-    }
-  }
+  ByteRange quick;
+  if (QuickView(var, &quick)) return quick;
   const ArrayPlace place = ArrayOf(var);
   if (!place.data || place.data->dims != 1 || place.data->type != kTypeByte) {
     return {nullptr, 0};
@@ -78,7 +84,8 @@ ByteRange ViewBytes(Var* var) {
 }
 
 std::string_view TextOf(Var* var) {
-  const ByteRange bytes = ViewBytes(var);
+  ByteRange bytes;
+  if (!QuickView(var, &bytes)) bytes = ViewBytes(var);
   // Empty, but still a terminated text the C library can be given.
   if (bytes.size == 0) return {"", 0};
   const char* text = reinterpret_cast<const char*>(bytes.data);
@@ -109,6 +116,14 @@ void CopyTerminated(Var* dest, int32_t destOffset, Var* src, int32_t count) {
   if (count == 0) return;
   const ArrayPlace from = Resolve(src);
   std::memmove(BytesAt(to), BytesAt(from), static_cast<size_t>(count));
+  if (to.data->isString) KeepTerminated(to.data);
+}
+
+void PutTerminated(Var* dest, std::string_view text) {
+  const ArrayPlace to = GrowTo(dest, 0, static_cast<int64_t>(text.size()) + 1);
+  uint8_t* bytes = BytesAt(to);
+  if (!text.empty()) std::memcpy(bytes, text.data(), text.size());
+  bytes[text.size()] = 0;
   if (to.data->isString) KeepTerminated(to.data);
 }
 

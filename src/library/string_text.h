@@ -43,6 +43,10 @@ void CopyBytes(Var* dest, int32_t destOffset, Var* src, int32_t srcOffset,
 // zero byte and then CopyBytes would.
 void CopyTerminated(Var* dest, int32_t destOffset, Var* src, int32_t count);
 
+// [text] and a zero byte after it at [dest]'s view, growing dest once.
+// [text] must not lie in dest's storage.
+void PutTerminated(Var* dest, std::string_view text);
+
 // Sets [count] bytes from [dest]'s view + [offset] to [value], growing it.
 void FillBytes(Var* dest, int32_t offset, uint8_t value, int32_t count);
 

@@ -89,13 +89,11 @@ void PrintToString(Context* vekcontext, bool vaList) {
     VekReturnLong(vekcontext, -1);
     return;
   }
-  std::string& text = DataOf(vekcontext)->text;
+  const std::string& text = DataOf(vekcontext)->text;
   // The text and its zero byte must fit an array from index 0.
   if (text.size() > INT32_MAX) ShowFatalError(kMsgOutOfMemory);
-  const uint32_t length = static_cast<uint32_t>(text.size());
-  text.push_back('\0');
-  VekPutBytes(destination, text.data(), 0, length + 1);
-  VekReturnLong(vekcontext, static_cast<int32_t>(length));
+  PutTerminated(destination, text);
+  VekReturnLong(vekcontext, static_cast<int32_t>(text.size()));
 }
 
 // The scanf family: the format argument [k], destinations after it, and

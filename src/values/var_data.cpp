@@ -258,6 +258,11 @@ bool SetElement(Var* var, int32_t k, uint8_t type, const void* in) {
 }
 
 uint8_t GetByte(Var* var) {
+  const VarData* data = var->data;
+  if (!IsElementHandle(var) && data->dims == 0) {
+    if (data->type == kTypeInt) return static_cast<uint8_t>(data->value.i);
+    if (data->type == kTypeByte) return data->value.b;
+  }
   uint8_t value = 0;
   GetScalar(var, kTypeByte, &value);
   return value;
