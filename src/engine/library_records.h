@@ -26,7 +26,26 @@ struct LibraryFunction {
   VekHandler handler;
   uint8_t minArgs;
   int8_t maxArgs;  // -1: no limit
+  // Bit k set: the handler only reads argument k's text and neither
+  // changes nor keeps nor returns its storage, so a string literal there
+  // is passed as it is instead of as a copy. Bit 31 stands for every
+  // argument from 31 on.
+  uint32_t onlyRead = 0;
 };
+
+// The onlyRead bits of arguments [first] .. [last] (-1: to the end).
+constexpr uint32_t OnlyReads(int first, int last) {
+  uint32_t bits = 0;
+  for (int k = first; k <= (last < 0 ? 31 : last) && k < 32; k++) {
+    bits |= 1u << k;
+  }
+  return bits;
+}
+
+// True when argument [k] is only read by a row whose onlyRead is [bits].
+inline bool OnlyReadsArgument(uint32_t bits, uint32_t k) {
+  return (bits >> (k < 31 ? k : 31)) & 1;
+}
 
 // One registered library in a context's list (newest first).
 struct LibraryRecord {

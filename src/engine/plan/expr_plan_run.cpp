@@ -11,6 +11,7 @@
 #include "engine/call.h"
 #include "engine/call_frame.h"
 #include "engine/eval_stack.h"
+#include "engine/library_records.h"
 #include "engine/literal_copies.h"
 #include "engine/plan/expr_plan.h"
 #include "engine/walk/eval_expr.h"
@@ -1119,11 +1120,9 @@ bool PassVar(const PlanNode* argument, Context* context, EvalStack* args,
 // does. An int for a script function ([intItems]) waits until its Var is
 // asked for, which reading it does not. False after an error, with the
 // argument not pushed.
-[[gnu::always_inline]] inline bool PassArgument(const PlanNode* argument,
-                                                Context* context,
-                                                EvalStack* args,
-                                                PassedArguments* passed,
-                                                bool naming, bool intItems) {
+[[gnu::always_inline]] inline bool PassArgument(
+    const PlanNode* argument, Context* context, EvalStack* args,
+    PassedArguments* passed, bool naming, bool intItems, uint32_t onlyRead) {
   PlanValue v;
   // A local already made is passed itself, read here in line.
   Var* local = argument->kind == PlanKind::kLocal && argument->slot >= 0
@@ -1144,6 +1143,14 @@ bool PassVar(const PlanNode* argument, Context* context, EvalStack* args,
               naming ? NewArgumentTemp(v.number) : NewNumberTemp(v.number),
               kStackOwnedVar);
     }
+    passed->argc++;
+    return true;
+  }
+  // A string literal that a library function only reads ([onlyRead])
+  // needs neither a copy nor a name for the call.
+  if (argument->kind == PlanKind::kConstant && v.var->isLiteral &&
+      OnlyReadsArgument(onlyRead, passed->argc)) {
+    PushVar(args, v.var, static_cast<StackKind>(v.kind));
     passed->argc++;
     return true;
   }
@@ -1188,11 +1195,13 @@ bool Call(const PlanNode* n, Context* context, PlanValue* out, bool drop) {
   // argument's Var.
   const bool naming = n->arguments.size() <= kNamedBits;
   const bool intItems = naming && script;
+  const uint32_t onlyRead = script ? 0 : function->libraryFunction->onlyRead;
   EvalStack args;
   OpenStack(&args);
   PassedArguments passed;
   for (const PlanNode* argument : n->arguments) {
-    if (!PassArgument(argument, context, &args, &passed, naming, intItems)) {
+    if (!PassArgument(argument, context, &args, &passed, naming, intItems,
+                      onlyRead)) {
       DropArguments(&args, passed);
       return false;
     }
