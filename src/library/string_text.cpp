@@ -41,7 +41,11 @@ ArrayPlace GrowTo(Var* dest, int32_t offset, int64_t count) {
   const int64_t first = int64_t{place.index} + offset;
   if (first + count - 1 > INT32_MAX) ShowFatalError(kMsgOutOfMemory);
   place.index = static_cast<int32_t>(first);
-  Ensure(place.data, place.index, static_cast<uint32_t>(count), false);
+  // Mostly the range is there already (a destination used again).
+  if (!ContainsIndex(place.data, place.index) ||
+      !ContainsIndex(place.data, static_cast<int32_t>(first + count - 1))) {
+    Ensure(place.data, place.index, static_cast<uint32_t>(count), false);
+  }
   return place;
 }
 
@@ -114,9 +118,11 @@ void CopyTerminated(Var* dest, int32_t destOffset, Var* src, int32_t count) {
   BytesAt(to)[count] = 0;
   if (to.data->isString) KeepTerminated(to.data);
   if (count == 0) return;
-  const ArrayPlace from = Resolve(src);
-  std::memmove(BytesAt(to), BytesAt(from), static_cast<size_t>(count));
-  if (to.data->isString) KeepTerminated(to.data);
+  // The copy ends before the zero byte just written, so it cannot undo the
+  // terminator.
+  ByteRange from;
+  if (!QuickView(src, &from)) from.data = BytesAt(Resolve(src));
+  std::memmove(BytesAt(to), from.data, static_cast<size_t>(count));
 }
 
 void PutTerminated(Var* dest, std::string_view text) {
