@@ -362,22 +362,10 @@ void Remember(StringsData* data, Var* s) {
   data->strtokNext = 0;
 }
 
-// strtok(s or 0, delimiters)
-void Lib_strtok(Context* vekcontext) {
-  StringsData* data = static_cast<StringsData*>(VekLibData(vekcontext));
-  Var* s = VekFuncVar(vekcontext, 0);
-  if (!s) return;
-  // A null array or the number 0 goes on with the remembered string;
-  // anything else must be a string.
-  const bool goOn = VekIsNull(s) && (VekDimension(s) != 0 || VekIsNumeric(s));
-  if (!goOn && !VekFuncVarCheck(vekcontext, 0, VekCheckString)) return;
-  Var* delimiters = VekFuncVarCheck(vekcontext, 1, VekCheckString);
-  if (!delimiters) return;
-  if (!goOn) Remember(data, s);
-  if (!data->strtokString) {
-    VekReturnLong(vekcontext, 0);
-    return;
-  }
+// The next token of the remembered string: its offset, or -1 when none is
+// left (or no string is remembered).
+int32_t NextTokenAt(StringsData* data, Var* delimiters) {
+  if (!data->strtokString) return -1;
   bool isDelimiter[256];
   ByteSet(TextOf(delimiters), isDelimiter);
   isDelimiter[0] = false;
@@ -388,31 +376,86 @@ void Lib_strtok(Context* vekcontext) {
   while (at(p) && isDelimiter[at(p)]) ++p;
   if (!at(p)) {
     data->strtokNext = p;
-    VekReturnLong(vekcontext, 0);
-    return;
+    return -1;
   }
   const int32_t start = p;
   while (at(p) && !isDelimiter[at(p)]) ++p;
   if (at(p)) bytes.data[p++] = 0;
   data->strtokNext = p;
+  return start;
+}
+
+// A null array or the number 0 goes on with the remembered string;
+// anything else must be a string.
+bool GoesOn(Var* s) {
+  return VekIsNull(s) && (VekDimension(s) != 0 || VekIsNumeric(s));
+}
+
+// strtok(s or 0, delimiters)
+void Lib_strtok(Context* vekcontext) {
+  StringsData* data = static_cast<StringsData*>(VekLibData(vekcontext));
+  Var* s = VekFuncVar(vekcontext, 0);
+  if (!s) return;
+  const bool goOn = GoesOn(s);
+  if (!goOn && !VekFuncVarCheck(vekcontext, 0, VekCheckString)) return;
+  Var* delimiters = VekFuncVarCheck(vekcontext, 1, VekCheckString);
+  if (!delimiters) return;
+  if (!goOn) Remember(data, s);
+  const int32_t start = NextTokenAt(data, delimiters);
+  if (start < 0) {
+    VekReturnLong(vekcontext, 0);
+    return;
+  }
   ReturnPosition(vekcontext, data->strtokString, start);
 }
 
+// strtok of strings that need no check's change.
+bool Quick_strtok(void* libraryData, Var* const* args, uint32_t,
+                  VekQuickResult* result) {
+  StringsData* data = static_cast<StringsData*>(libraryData);
+  Var* s = args[0];
+  const bool goOn = GoesOn(s);
+  if ((!goOn && !VekPassesAsItLies(s, VekCheckString)) ||
+      !VekPassesAsItLies(args[1], VekCheckString)) {
+    return false;
+  }
+  if (!goOn) Remember(data, s);
+  const int32_t start = NextTokenAt(data, args[1]);
+  *result = start < 0 ? VekQuickResult{nullptr, false, 0}
+                      : VekQuickResult{VekOffsetVar(data->strtokString, start),
+                                       true, 0};
+  return true;
+}
+
 const LibraryFunction kStringsFunctions[] = {
-    {"memchr", Lib_memchr, 2, 3},     {"memcmp", Lib_memcmp, 2, 3},
-    {"memcpy", Lib_memcpy, 2, 3},     {"memicmp", Lib_memicmp, 2, 3},
-    {"memmove", Lib_memcpy, 2, 3},    {"memset", Lib_memset, 2, 3},
-    {"strcat", Lib_strcat, 2, -1},    {"strchr", Lib_strchr, 2, 2},
-    {"strcmp", Lib_strcmp, 2, 2},     {"strcmpi", Lib_stricmp, 2, 2},
-    {"strcpy", Lib_strcpy, 2, 2},     {"strcspn", Lib_strcspn, 2, 2},
-    {"strerror", Lib_strerror, 1, 1}, {"stricmp", Lib_stricmp, 2, 2},
-    {"strlen", Lib_strlen, 1, 1},     {"strlwr", Lib_strlwr, 1, 1},
-    {"strncat", Lib_strncat, 3, 3},   {"strncmp", Lib_strcmp, 3, 3},
-    {"strncmpi", Lib_stricmp, 3, 3},  {"strncpy", Lib_strcpy, 3, 3},
-    {"strnicmp", Lib_stricmp, 3, 3},  {"strpbrk", Lib_strpbrk, 2, 2},
-    {"strrchr", Lib_strrchr, 2, 2},   {"strspn", Lib_strspn, 2, 2},
-    {"strstr", Lib_strstr, 2, 2},     {"strtok", Lib_strtok, 2, 2},
-    {"strupr", Lib_strupr, 1, 1},     {nullptr, nullptr, 0, 0},
+    {"memchr", Lib_memchr, 2, 3},
+    {"memcmp", Lib_memcmp, 2, 3},
+    {"memcpy", Lib_memcpy, 2, 3},
+    {"memicmp", Lib_memicmp, 2, 3},
+    {"memmove", Lib_memcpy, 2, 3},
+    {"memset", Lib_memset, 2, 3},
+    {"strcat", Lib_strcat, 2, -1},
+    {"strchr", Lib_strchr, 2, 2},
+    {"strcmp", Lib_strcmp, 2, 2},
+    {"strcmpi", Lib_stricmp, 2, 2},
+    {"strcpy", Lib_strcpy, 2, 2},
+    {"strcspn", Lib_strcspn, 2, 2},
+    {"strerror", Lib_strerror, 1, 1},
+    {"stricmp", Lib_stricmp, 2, 2},
+    {"strlen", Lib_strlen, 1, 1},
+    {"strlwr", Lib_strlwr, 1, 1},
+    {"strncat", Lib_strncat, 3, 3},
+    {"strncmp", Lib_strcmp, 3, 3},
+    {"strncmpi", Lib_stricmp, 3, 3},
+    {"strncpy", Lib_strcpy, 3, 3},
+    {"strnicmp", Lib_stricmp, 3, 3},
+    {"strpbrk", Lib_strpbrk, 2, 2},
+    {"strrchr", Lib_strrchr, 2, 2},
+    {"strspn", Lib_strspn, 2, 2},
+    {"strstr", Lib_strstr, 2, 2},
+    {"strtok", Lib_strtok, 2, 2, Quick_strtok},
+    {"strupr", Lib_strupr, 1, 1},
+    {nullptr, nullptr, 0, 0},
 };
 
 }  // namespace
