@@ -405,6 +405,26 @@ PlanRunner ShapedBinaryRunner(Operand left, Operand right) {
   return RunBinaryBy<op, Operand::kAny, Operand::kAny>;
 }
 
+// "=" of a defined array that is no literal to a place that can be
+// assigned passes every check of the operator's routine, which then only
+// assigns.
+inline bool ArrayAssignable(Var* left, Var* right) {
+  return left && right && !right->isLiteral && IsDefinedQuiet(right) &&
+         EffectiveDims(right) >= 1 && IsAddressable(left);
+}
+
+// That assignment, as the routine makes it.
+[[gnu::noinline]] bool AssignArrayValue(const PlanNode* n, Context* context,
+                                        PlanValue* out, PlanValue* right) {
+  At(context, n->position);
+  const bool ok = Assign(out->var, context, right->var);
+  ReleasePlanValue(right);
+  if (ok) return true;
+  ReleasePlanValue(out);
+  RaiseError(context, 0);
+  return false;
+}
+
 // The assignment once [out] holds its left operand; the value is the left
 // operand itself.
 bool AssignOperands(const PlanNode* n, Context* context, PlanValue* out) {
@@ -417,6 +437,9 @@ bool AssignOperands(const PlanNode* n, Context* context, PlanValue* out) {
   if (out->var && PlanValueNumber(&right, &b) && StoreNumber(n, out->var, b)) {
     ReleasePlanValue(&right);
     return true;
+  }
+  if (n->code == kTokAssign && ArrayAssignable(out->var, right.var)) {
+    return AssignArrayValue(n, context, out, &right);
   }
   return ByRoutine(n, context, out, &right);
 }
