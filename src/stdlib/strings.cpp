@@ -16,9 +16,15 @@ namespace {
 struct StringsData {
   Var* strtokString;   // a handle of our own, or null
   int32_t strtokNext;  // offset from its view where the scan goes on
+  // The delimiters of the last scan and their table, kept while a loop
+  // passes the same ones call after call; a longer set is not kept.
+  char delimiters[16];
+  size_t delimitersLength;
+  bool isDelimiter[256];
 };
 
-void* StringsInit(Context*, void*) { return new StringsData{nullptr, 0}; }
+// The kept delimiters start as the empty set, whose table is all false.
+void* StringsInit(Context*, void*) { return new StringsData{}; }
 
 void StringsTerm(Context*, void* data) {
   StringsData* strings = static_cast<StringsData*>(data);
@@ -366,9 +372,19 @@ void Remember(StringsData* data, Var* s) {
 // left (or no string is remembered).
 int32_t NextTokenAt(StringsData* data, Var* delimiters) {
   if (!data->strtokString) return -1;
-  bool isDelimiter[256];
-  ByteSet(TextOf(delimiters), isDelimiter);
-  isDelimiter[0] = false;
+  const std::string_view set = TextOf(delimiters);
+  bool longSet[256];
+  bool* isDelimiter = data->isDelimiter;
+  if (set != std::string_view(data->delimiters, data->delimitersLength)) {
+    if (set.size() > sizeof data->delimiters) {
+      isDelimiter = longSet;
+    } else {
+      std::memcpy(data->delimiters, set.data(), set.size());
+      data->delimitersLength = set.size();
+    }
+    ByteSet(set, isDelimiter);
+    isDelimiter[0] = false;
+  }
   const ByteRange bytes = ViewBytes(data->strtokString);
   // Bytes past the array read as the end of the text.
   auto at = [&](int32_t i) { return i < bytes.size ? bytes.data[i] : 0; };
