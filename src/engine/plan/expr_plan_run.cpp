@@ -1314,7 +1314,10 @@ bool QuickCall(const PlanNode* n, Context* context, PlanValue* out, bool drop,
   } else {
     SetVar(out, result.var, result.owned ? kStackOwnedVar : kStackOwnedItem);
   }
-  return true;
+  // As after a call: an exit an argument asked for ends the evaluation.
+  if (context->state == kStateNone) return true;
+  ReleasePlanValue(out);
+  return false;
 }
 
 // Call, through the quick handler where the function has one.
