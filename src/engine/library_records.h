@@ -6,6 +6,7 @@
 #include <cstdint>
 
 struct Context;
+struct Var;
 
 // Called with the call's own context; reads its arguments from there.
 using VekHandler = void (*)(Context* vekcontext);
@@ -17,6 +18,23 @@ using VekLibInit = void* (*)(Context* vekcontext, void* parentData);
 
 // Ends the per-context data when the context that holds the record goes.
 using VekLibTerm = void (*)(Context* vekcontext, void* data);
+
+// What a quick handler gives: a Var, or the int [number] when [var] is
+// null. A Var is the caller's to release when [owned], else it lives on
+// without the arguments (a member, the library's own).
+struct VekQuickResult {
+  Var* var;
+  bool owned;
+  int32_t number;
+};
+
+// The common case of a library function, run by a prepared call without a
+// call context of its own: from the arguments as they lie (literals and
+// numbers uncopied, nothing named) it gives the handler's result and
+// returns true, or it returns false having changed nothing (nothing to
+// report goes through it) and the handler runs as usual.
+using VekQuickHandler = bool (*)(void* data, Var* const* args, uint32_t argc,
+                                 VekQuickResult* result);
 
 // One row of a library's table (LFunctionList); the table ends with a row
 // whose name is null. Names compare without ASCII case and are unique over
@@ -31,6 +49,10 @@ struct LibraryFunction {
   // is passed as it is instead of as a copy. Bit 31 stands for every
   // argument from 31 on.
   uint32_t onlyRead = 0;
+  VekQuickHandler quick = nullptr;
+  // [quick] never returns false: arguments that do more than read may be
+  // given to it, since the handler never has to run after them.
+  bool quickAlways = false;
 };
 
 // The onlyRead bits of arguments [first] .. [last] (-1: to the end).

@@ -11,6 +11,7 @@
 #include "library/core_functions.h"
 #include "library/screen_functions.h"
 #include "library/vek_library.h"
+#include "values/structure.h"
 #include "values/var.h"
 
 namespace {
@@ -34,6 +35,11 @@ void Lib_defined(Context* vekcontext) {
   Var* v = VekFuncVar(vekcontext, 0);
   if (!v) return;
   VekReturnLong(vekcontext, VekDataType(v) != kTypeUnknown ? 1 : 0);
+}
+
+bool Quick_defined(void*, Var* const* args, uint32_t, VekQuickResult* result) {
+  *result = {nullptr, false, VekDataType(args[0]) != kTypeUnknown ? 1 : 0};
+  return true;
 }
 
 // undefine(v)
@@ -151,6 +157,22 @@ void Lib_StructureMember(Context* vekcontext) {
   VekReturnVar(vekcontext, member, VekReturnBorrowed);
 }
 
+// StructureMember of a structure and a marked string: the lookup alone.
+bool Quick_StructureMember(void*, Var* const* args, uint32_t,
+                           VekQuickResult* result) {
+  Var* s = args[0];
+  Var* name = args[1];
+  if (!VekPassesAsItLies(s, VekCheckStruct) ||
+      !VekPassesAsItLies(name, VekCheckString)) {
+    return false;
+  }
+  const std::string_view text = TextOf(name);
+  Var* member = FindMemberN(VekStructMembers(s), text.data(), text.size(), true,
+                            kTypeUnknown, 0);
+  *result = {member, false, 0};
+  return true;
+}
+
 // function(name, args...): the arguments go on by reference, as the caller
 // passed them to function itself.
 void Lib_function(Context* vekcontext) {
@@ -190,9 +212,9 @@ const LibraryFunction kCoreFunctions[] = {
     {"byte", Lib_byte, 1, 1},
     {"DataDimension", Lib_DataDimension, 1, 1},
     {"DataType", Lib_DataType, 1, 1},
-    {"defined", Lib_defined, 1, 1},
+    {"defined", Lib_defined, 1, 1, 0, Quick_defined, true},
     {"GetStructureMembers", Lib_GetStructureMembers, 1, 2},
-    {"StructureMember", Lib_StructureMember, 2, 2},
+    {"StructureMember", Lib_StructureMember, 2, 2, 0, Quick_StructureMember},
     {"float", Lib_float, 1, 1},
     {"function", Lib_function, 1, -1},
     {"GetArraySpan", Lib_GetArraySpan, 1, 2},

@@ -165,6 +165,14 @@ bool VekVarCheck(Context* vekcontext, Var* var, int check) {
   return !check || CheckVar(vekcontext, var, check, 0);
 }
 
+bool VekPassesAsItLies(Var* var, int check) {
+  if (!PassesQuickly(var, check)) return false;
+  if (check != VekCheckString) return true;
+  const VarData* data = var->data;
+  return data->isString &&
+         static_cast<const uint8_t*>(data->value.buffer)[data->count - 1] == 0;
+}
+
 // -- Reading and writing values -------------------------------------------
 
 int8_t VekDataType(Var* var) { return static_cast<int8_t>(TypeCode(var)); }

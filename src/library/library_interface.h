@@ -77,6 +77,11 @@ Var* VekFuncVarCheck(Context* vekcontext, uint32_t ParameterOffset, int check);
 // parameter number.
 bool VekVarCheck(Context* vekcontext, Var* var, int check);
 
+// True when [var] passes [check] and the check would change nothing (a
+// string already marked and terminated), as a quick handler needs; false
+// says only that the full check must run.
+bool VekPassesAsItLies(Var* var, int check);
+
 // -- Reading and writing values -------------------------------------------
 
 int8_t VekDataType(Var* var);

@@ -16,9 +16,15 @@ namespace {
 struct StringsData {
   Var* strtokString;   // a handle of our own, or null
   int32_t strtokNext;  // offset from its view where the scan goes on
+  // The delimiters of the last scan and their table, kept while a loop
+  // passes the same ones call after call; a longer set is not kept.
+  char delimiters[16];
+  size_t delimitersLength;
+  bool isDelimiter[256];
 };
 
-void* StringsInit(Context*, void*) { return new StringsData{nullptr, 0}; }
+// The kept delimiters start as the empty set, whose table is all false.
+void* StringsInit(Context*, void*) { return new StringsData{}; }
 
 void StringsTerm(Context*, void* data) {
   StringsData* strings = static_cast<StringsData*>(data);
@@ -362,25 +368,23 @@ void Remember(StringsData* data, Var* s) {
   data->strtokNext = 0;
 }
 
-// strtok(s or 0, delimiters)
-void Lib_strtok(Context* vekcontext) {
-  StringsData* data = static_cast<StringsData*>(VekLibData(vekcontext));
-  Var* s = VekFuncVar(vekcontext, 0);
-  if (!s) return;
-  // A null array or the number 0 goes on with the remembered string;
-  // anything else must be a string.
-  const bool goOn = VekIsNull(s) && (VekDimension(s) != 0 || VekIsNumeric(s));
-  if (!goOn && !VekFuncVarCheck(vekcontext, 0, VekCheckString)) return;
-  Var* delimiters = VekFuncVarCheck(vekcontext, 1, VekCheckString);
-  if (!delimiters) return;
-  if (!goOn) Remember(data, s);
-  if (!data->strtokString) {
-    VekReturnLong(vekcontext, 0);
-    return;
+// The next token of the remembered string: its offset, or -1 when none is
+// left (or no string is remembered).
+int32_t NextTokenAt(StringsData* data, Var* delimiters) {
+  if (!data->strtokString) return -1;
+  const std::string_view set = TextOf(delimiters);
+  bool longSet[256];
+  bool* isDelimiter = data->isDelimiter;
+  if (set != std::string_view(data->delimiters, data->delimitersLength)) {
+    if (set.size() > sizeof data->delimiters) {
+      isDelimiter = longSet;
+    } else {
+      std::memcpy(data->delimiters, set.data(), set.size());
+      data->delimitersLength = set.size();
+    }
+    ByteSet(set, isDelimiter);
+    isDelimiter[0] = false;
   }
-  bool isDelimiter[256];
-  ByteSet(TextOf(delimiters), isDelimiter);
-  isDelimiter[0] = false;
   const ByteRange bytes = ViewBytes(data->strtokString);
   // Bytes past the array read as the end of the text.
   auto at = [&](int32_t i) { return i < bytes.size ? bytes.data[i] : 0; };
@@ -388,14 +392,55 @@ void Lib_strtok(Context* vekcontext) {
   while (at(p) && isDelimiter[at(p)]) ++p;
   if (!at(p)) {
     data->strtokNext = p;
-    VekReturnLong(vekcontext, 0);
-    return;
+    return -1;
   }
   const int32_t start = p;
   while (at(p) && !isDelimiter[at(p)]) ++p;
   if (at(p)) bytes.data[p++] = 0;
   data->strtokNext = p;
+  return start;
+}
+
+// A null array or the number 0 goes on with the remembered string;
+// anything else must be a string.
+bool GoesOn(Var* s) {
+  return VekIsNull(s) && (VekDimension(s) != 0 || VekIsNumeric(s));
+}
+
+// strtok(s or 0, delimiters)
+void Lib_strtok(Context* vekcontext) {
+  StringsData* data = static_cast<StringsData*>(VekLibData(vekcontext));
+  Var* s = VekFuncVar(vekcontext, 0);
+  if (!s) return;
+  const bool goOn = GoesOn(s);
+  if (!goOn && !VekFuncVarCheck(vekcontext, 0, VekCheckString)) return;
+  Var* delimiters = VekFuncVarCheck(vekcontext, 1, VekCheckString);
+  if (!delimiters) return;
+  if (!goOn) Remember(data, s);
+  const int32_t start = NextTokenAt(data, delimiters);
+  if (start < 0) {
+    VekReturnLong(vekcontext, 0);
+    return;
+  }
   ReturnPosition(vekcontext, data->strtokString, start);
+}
+
+// strtok of strings that need no check's change.
+bool Quick_strtok(void* libraryData, Var* const* args, uint32_t,
+                  VekQuickResult* result) {
+  StringsData* data = static_cast<StringsData*>(libraryData);
+  Var* s = args[0];
+  const bool goOn = GoesOn(s);
+  if ((!goOn && !VekPassesAsItLies(s, VekCheckString)) ||
+      !VekPassesAsItLies(args[1], VekCheckString)) {
+    return false;
+  }
+  if (!goOn) Remember(data, s);
+  const int32_t start = NextTokenAt(data, args[1]);
+  *result = start < 0 ? VekQuickResult{nullptr, false, 0}
+                      : VekQuickResult{VekOffsetVar(data->strtokString, start),
+                                       true, 0};
+  return true;
 }
 
 const LibraryFunction kStringsFunctions[] = {
@@ -424,7 +469,7 @@ const LibraryFunction kStringsFunctions[] = {
     {"strrchr", Lib_strrchr, 2, 2},
     {"strspn", Lib_strspn, 2, 2, OnlyReads(0, 1)},
     {"strstr", Lib_strstr, 2, 2, OnlyReads(1, 1)},
-    {"strtok", Lib_strtok, 2, 2},
+    {"strtok", Lib_strtok, 2, 2, 0, Quick_strtok},
     {"strupr", Lib_strupr, 1, 1},
     {nullptr, nullptr, 0, 0},
 };

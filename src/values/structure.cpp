@@ -47,6 +47,7 @@ void FreeMembers(MemberList* list) {
   list->first = nullptr;
   list->last = nullptr;
   list->cursor = nullptr;
+  list->recent = nullptr;
   list->count = 0;
   list->index.Clear();
   while (entry) {
@@ -116,10 +117,22 @@ Var* AppendTypedMember(MemberList* list, const char* name, size_t length,
 Var* FindMemberN(MemberList* list, const char* name, size_t length, bool create,
                  uint8_t type, uint8_t dims) {
   if (list->index.Built()) {
+    // A dictionary is often asked for one name twice running (is it there,
+    // then its value): the name is compared, not hashed, the second time.
+    MemberEntry* recent = list->recent;
+    if (recent && NamesEqual(recent->name, recent->nameLength, name, length)) {
+      return recent->var;
+    }
     MemberEntry* entry =
         IndexedEntry(list, name, length, FoldedHash(name, length));
-    if (entry) return entry->var;
-    return create ? AppendTypedMember(list, name, length, type, dims) : nullptr;
+    if (entry) {
+      list->recent = entry;
+      return entry->var;
+    }
+    if (!create) return nullptr;
+    Var* var = AppendTypedMember(list, name, length, type, dims);
+    list->recent = list->last;
+    return var;
   }
   for (MemberEntry* entry = list->first; entry; entry = entry->next) {
     if (NamesEqual(entry->name, entry->nameLength, name, length)) {

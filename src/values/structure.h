@@ -21,6 +21,7 @@ struct MemberList {
   MemberEntry* first;
   MemberEntry* last;
   MemberEntry* cursor;  // the entry NextMember gave last
+  MemberEntry* recent;  // the entry an indexed lookup by length found last
   uint32_t count;
   values::NameIndex index;  // of the entries, once there are many
 };

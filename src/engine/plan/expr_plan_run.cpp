@@ -405,6 +405,26 @@ PlanRunner ShapedBinaryRunner(Operand left, Operand right) {
   return RunBinaryBy<op, Operand::kAny, Operand::kAny>;
 }
 
+// "=" of a defined array that is no literal to a place that can be
+// assigned passes every check of the operator's routine, which then only
+// assigns.
+inline bool ArrayAssignable(Var* left, Var* right) {
+  return left && right && !right->isLiteral && IsDefinedQuiet(right) &&
+         EffectiveDims(right) >= 1 && IsAddressable(left);
+}
+
+// That assignment, as the routine makes it.
+[[gnu::noinline]] bool AssignArrayValue(const PlanNode* n, Context* context,
+                                        PlanValue* out, PlanValue* right) {
+  At(context, n->position);
+  const bool ok = Assign(out->var, context, right->var);
+  ReleasePlanValue(right);
+  if (ok) return true;
+  ReleasePlanValue(out);
+  RaiseError(context, 0);
+  return false;
+}
+
 // The assignment once [out] holds its left operand; the value is the left
 // operand itself.
 bool AssignOperands(const PlanNode* n, Context* context, PlanValue* out) {
@@ -417,6 +437,9 @@ bool AssignOperands(const PlanNode* n, Context* context, PlanValue* out) {
   if (out->var && PlanValueNumber(&right, &b) && StoreNumber(n, out->var, b)) {
     ReleasePlanValue(&right);
     return true;
+  }
+  if (n->code == kTokAssign && ArrayAssignable(out->var, right.var)) {
+    return AssignArrayValue(n, context, out, &right);
   }
   return ByRoutine(n, context, out, &right);
 }
@@ -1242,8 +1265,82 @@ bool Call(const PlanNode* n, Context* context, PlanValue* out, bool drop) {
   return false;
 }
 
+// Arguments a quick handler is given at most.
+constexpr uint32_t kQuickArguments = 3;
+
+// The quick handler of the library function [n] calls, once its token has
+// found it, when the call has an argument count the function takes.
+inline VekQuickHandler QuickHandlerOf(const PlanNode* n) {
+  const Token* callToken = n->token;
+  if (callToken->code != kTokCallOpenFound) return nullptr;
+  const auto* function = reinterpret_cast<FunctionRecord*>(callToken->data);
+  if (function->kind != kLibraryFunction) return nullptr;
+  const LibraryFunction* row = function->libraryFunction;
+  const size_t argc = n->arguments.size();
+  if (!row->quick || argc > kQuickArguments || argc < row->minArgs ||
+      (row->maxArgs != -1 && argc > static_cast<size_t>(row->maxArgs))) {
+    return nullptr;
+  }
+  if (!row->quickAlways) {
+    // Declined, the call evaluates its arguments again: they must only read.
+    for (const PlanNode* argument : n->arguments) {
+      if (!argument->readsOnly) return nullptr;
+    }
+  }
+  return row->quick;
+}
+
+// A call of a library function through its quick handler: no call context,
+// no argument stack, no copies. False after an error or exit; [*done]
+// false when the handler declined and the call is still to be made.
+bool QuickCall(const PlanNode* n, Context* context, PlanValue* out, bool drop,
+               VekQuickHandler quick, bool* done) {
+  *done = true;
+  const uint32_t argc = static_cast<uint32_t>(n->arguments.size());
+  PlanValue values[kQuickArguments];
+  Var* args[kQuickArguments];
+  for (uint32_t k = 0; k < argc; k++) {
+    if (!RunNode(n->arguments[k], context, &values[k])) {
+      while (k) ReleasePlanValue(&values[--k]);
+      RaiseErrorIfNone(context, kMsgArgumentNotEvaluated,
+                       static_cast<int>(k + 1));
+      return false;
+    }
+    args[k] = Boxed(&values[k]);
+  }
+  At(context, n->position);
+  const auto* function = reinterpret_cast<FunctionRecord*>(n->token->data);
+  VekQuickResult result;
+  *done = quick(function->libraryData, args, argc, &result);
+  for (uint32_t k = 0; k < argc; k++) ReleasePlanValue(&values[k]);
+  if (!*done) return true;
+  if (!result.var) {
+    SetNumber(out, IntNumber(result.number));
+  } else if (drop && result.owned) {
+    ReleaseTemp(result.var);
+    SetNumber(out, IntNumber(0));
+  } else {
+    SetVar(out, result.var, result.owned ? kStackOwnedVar : kStackOwnedItem);
+  }
+  // As after a call: an exit an argument asked for ends the evaluation.
+  if (context->state == kStateNone) return true;
+  ReleasePlanValue(out);
+  return false;
+}
+
+// Call, through the quick handler where the function has one.
+inline bool CallQuickly(const PlanNode* n, Context* context, PlanValue* out,
+                        bool drop) {
+  if (VekQuickHandler quick = QuickHandlerOf(n)) {
+    bool done;
+    bool ok = QuickCall(n, context, out, drop, quick, &done);
+    if (done) return ok;
+  }
+  return Call(n, context, out, drop);
+}
+
 PLAN_ROUTINE bool RunCall(const PlanNode* n, Context* context, PlanValue* out) {
-  return Call(n, context, out, false);
+  return CallQuickly(n, context, out, false);
 }
 
 PlanRunner BinaryRunnerFor(const PlanNode* n) {
@@ -1327,7 +1424,7 @@ namespace {
 // A call told that its value is dropped makes none.
 PLAN_ROUTINE bool RunCallDropped(const PlanNode* n, Context* context,
                                  PlanValue* out) {
-  return Call(n, context, out, true);
+  return CallQuickly(n, context, out, true);
 }
 
 PLAN_ROUTINE bool RunStoreDropped(const PlanNode* n, Context* context,
