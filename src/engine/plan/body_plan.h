@@ -67,6 +67,9 @@ struct StatementNode {
   // kExpression: a step on an int local done in place (hasStep).
   bool hasStep;
   IntStep step;
+  // kExpression: else an assignment of numbers to a local, done in place
+  // when it can be.
+  bool storesNumbers;
   ExprPlan* plan;       // an expression statement's, a return's, a switch's
                         // or a case's value (null: none)
   Token* valueStart;    // kReturn, kSwitch, kCase: the token after the keyword

@@ -97,6 +97,7 @@ struct Builder {
     StatementNode* n = Node(StatementKind::kExpression, t);
     n->plan = plan;
     n->hasStep = MakeIntStep(plan, &n->step);
+    n->storesNumbers = !n->hasStep && StoresNumbers(plan);
     return n;
   }
 

@@ -250,9 +250,12 @@ uint16_t Runner::Statement(const StatementNode* s, uint16_t mask) {
   return Simple(s, mask);
 }
 
-// An expression statement, the commonest: an int step is done in place.
+// An expression statement, the commonest: an int step, or an assignment
+// of numbers to a local, is done in place.
 uint16_t Runner::Expression(const StatementNode* s, uint16_t mask) {
-  if (s->hasStep && RunIntStep(s->step, context)) {
+  if (s->hasStep
+          ? RunIntStep(s->step, context)
+          : s->storesNumbers && StoreNumbersInPlace(s->plan->root, context)) {
     Token* cursor;
     LeavePlan(context, s->plan, &cursor);
     return SingleStatus(mask);

@@ -18,6 +18,7 @@
 
 #include "base/context.h"
 #include "engine/eval_stack.h"
+#include "engine/plan/int_shortcuts.h"
 #include "engine/register_args.h"
 #include "values/number.h"
 #include "values/var.h"
@@ -86,6 +87,10 @@ struct PlanNode {
   // kConditional: each branch is an evaluation of its own, with the plan
   // its first token keeps; kComma: so is the rest after the ",".
   const ExprPlan* branches[2];
+  // An expression on numbers told in one pass (see int_shortcuts.h), and
+  // the node's own routine for when it cannot be.
+  std::vector<NumberStep> numberSteps;
+  PlanRunner general = nullptr;
 
   PlanNode() = default;
   PlanNode(const PlanNode&) = delete;
@@ -122,6 +127,17 @@ PlanRunner RunnerFor(const PlanNode* n);
 // The routine for [n] as a statement of its own, whose value is dropped;
 // [n]'s routine is set.
 PlanRunner DroppedRunnerFor(const PlanNode* n);
+
+// Gives the nodes of [plan] that are expressions on numbers, and
+// assignments of such to locals, the routine that tells them in one pass;
+// the nodes' own routines are set.
+void UseNumberSteps(ExprPlan* plan);
+
+// Whether [plan] is such an assignment to a local.
+bool StoresNumbers(const ExprPlan* plan);
+// Does the assignment [n] of such a plan in place, its value unused;
+// false, with nothing changed, when its own routine must run it.
+REGISTER_ARGS bool StoreNumbersInPlace(const PlanNode* n, Context* context);
 
 // True when TAVRO_WALK is set (to anything but empty): nothing is
 // prepared and every evaluation walks the tokens, so that the two ways can

@@ -383,6 +383,7 @@ ExprPlan* MakePlan(Context* context, Token* start, Token* end,
       n->run = RunnerFor(n.get());
       n->dropped = DroppedRunnerFor(n.get());
     }
+    UseNumberSteps(plan);
   }
   bool stackShort = g_planStackShort;
   g_planStackShort = shortBefore || stackShort;

@@ -449,6 +449,82 @@ PLAN_ROUTINE bool RunAssign(const PlanNode* n, Context* context,
   return RunNode(n->left, context, out) && AssignOperands(n, context, out);
 }
 
+// An expression on numbers told in one pass; when it cannot be (a leaf
+// holds no number, an operator needs its checks), nothing has changed and
+// the node's own routine runs it from the start.
+PLAN_ROUTINE bool RunNumbers(const PlanNode* n, Context* context,
+                             PlanValue* out) {
+  Token* current = context->currentToken;
+  if (RunNumberSteps(n->numberSteps.data(),
+                     static_cast<uint32_t>(n->numberSteps.size()), context,
+                     &out->number)) {
+    out->var = nullptr;
+    return true;
+  }
+  context->currentToken = current;
+  return n->general(n, context, out);
+}
+
+// StoreNumber, with a plain variable of the value's type, or an int one
+// under an int op=, done in line.
+[[gnu::always_inline]] inline bool StoreLocalNumber(const PlanNode* n, Var* var,
+                                                    const Number& b) {
+  VarData* data = var->data;
+  if (data && (var->flags & kVarElement) == 0 && data->dims == 0 &&
+      IsAddressable(var) && data->type == b.type) {
+    if (n->code == kTokAssign) {
+      if (b.type == kTypeInt) {
+        data->value.i = b.value.i;
+      } else {
+        data->value.f = b.value.f;
+      }
+      return true;
+    }
+    if (b.type == kTypeInt &&
+        IntOperation(n->op, data->value.i, b.value.i, &data->value.i)) {
+      return true;
+    }
+  }
+  return StoreNumber(n, var, b);
+}
+
+// = or op= of an expression on numbers to a local already made that holds
+// a number: stored in place, as AssignOperands would store it.
+PLAN_ROUTINE bool RunAssignNumbers(const PlanNode* n, Context* context,
+                                   PlanValue* out) {
+  if (StoreNumbersInPlace(n, context)) {
+    SetVar(out, context->locals[n->left->slot], kStackOwnedItem);
+    return true;
+  }
+  return n->general(n, context, out);
+}
+
+// Whether [n] is worth telling in one pass: a single operator on two
+// leaves has routines of its own.
+constexpr size_t kFewestNumberSteps = 3;
+
+void UseNumberStepsUnder(PlanNode* n) {
+  if (!n) return;
+  if (n->kind == PlanKind::kAssign && n->left->kind == PlanKind::kLocal &&
+      n->left->slot >= 0 && MakeNumberSteps(n->right, &n->numberSteps)) {
+    n->general = n->run;
+    n->run = n->dropped = RunAssignNumbers;
+    return;
+  }
+  if (MakeNumberSteps(n, &n->numberSteps)) {
+    if (n->numberSteps.size() >= kFewestNumberSteps) {
+      n->general = n->run;
+      n->run = n->dropped = RunNumbers;
+    } else {
+      n->numberSteps.clear();
+    }
+    return;
+  }
+  UseNumberStepsUnder(n->left);
+  UseNumberStepsUnder(n->right);
+  for (PlanNode* argument : n->arguments) UseNumberStepsUnder(argument);
+}
+
 // The value is 1 or 0; the right side runs only when it decides.
 PLAN_ROUTINE bool RunLogical(const PlanNode* n, Context* context,
                              PlanValue* out) {
@@ -1437,6 +1513,27 @@ PLAN_ROUTINE bool RunStoreDropped(const PlanNode* n, Context* context,
 PlanRunner DroppedRunnerFor(const PlanNode* n) {
   if (n->kind == PlanKind::kCall) return RunCallDropped;
   return n->run == RunStore ? RunStoreDropped : n->run;
+}
+
+void UseNumberSteps(ExprPlan* plan) { UseNumberStepsUnder(plan->root); }
+
+bool StoresNumbers(const ExprPlan* plan) {
+  return plan->root->run == RunAssignNumbers;
+}
+
+bool StoreNumbersInPlace(const PlanNode* n, Context* context) {
+  Var* var = context->locals[n->left->slot];
+  Token* current = context->currentToken;
+  Number b;
+  if (var &&
+      RunNumberSteps(n->numberSteps.data(),
+                     static_cast<uint32_t>(n->numberSteps.size()), context,
+                     &b) &&
+      StoreLocalNumber(n, var, b)) {
+    return true;
+  }
+  context->currentToken = current;
+  return false;
 }
 
 bool RunPlanDropped(Context* context, const ExprPlan* plan, Token** cursor) {

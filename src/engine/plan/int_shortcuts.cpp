@@ -72,3 +72,239 @@ bool MakeIntStep(const ExprPlan* plan, IntStep* step) {
   step->op = value->op;
   return OperandOf(value->right, &step->operand);
 }
+
+namespace {
+
+// Builds the steps of an expression on numbers, depth first, the way the
+// prepared expression evaluates it: left operand, then right.
+struct StepWriter {
+  std::vector<NumberStep>* steps;
+  int held = 0;
+  int mostHeld = 0;
+
+  // Deeper or longer expressions are left to the prepared expression.
+  static constexpr size_t kMaxSteps = 512;
+
+  NumberStep& Add(NumberStep::Kind kind) {
+    steps->push_back(NumberStep{});
+    NumberStep& s = steps->back();
+    s.kind = kind;
+    s.op = NumberOp::kNone;
+    s.orElse = false;
+    s.jump = 0;
+    s.operand = IntOperand{IntOperand::kLiteral, 0, 0, nullptr};
+    s.literal = IntNumber(0);
+    s.position = nullptr;
+    return s;
+  }
+
+  // A leaf as the operand of [s].
+  static bool Leaf(const PlanNode* n, NumberStep* s) {
+    switch (n->kind) {
+      case PlanKind::kNumber:
+        s->literal = n->number;
+        return true;
+      case PlanKind::kLocal:
+        s->operand.kind = IntOperand::kLocal;
+        s->operand.slot = n->slot;
+        return true;
+      case PlanKind::kConstant:
+        s->operand.kind = IntOperand::kVar;
+        s->operand.token = n->token;
+        return true;
+      default:
+        return false;
+    }
+  }
+
+  static bool IsLeaf(const PlanNode* n) {
+    return n->kind == PlanKind::kNumber || n->kind == PlanKind::kLocal ||
+           n->kind == PlanKind::kConstant;
+  }
+
+  bool Write(const PlanNode* n) {
+    if (steps->size() >= kMaxSteps) return false;
+    if (IsLeaf(n)) return Leaf(n, &Add(NumberStep::kLoad));
+    switch (n->kind) {
+      case PlanKind::kBinary:
+        return n->op != NumberOp::kNone && Binary(n);
+      case PlanKind::kPrefix:
+        if (n->code == kTokUnaryMinus || n->code == kTokNot) {
+          if (!Write(n->left)) return false;
+          Add(n->code == kTokNot ? NumberStep::kNot : NumberStep::kNegate);
+          return true;
+        }
+        // Unary plus leaves a number as it is.
+        return n->code == kTokUnaryPlus && Write(n->left);
+      case PlanKind::kLogical:
+        return Logical(n);
+      default:
+        return false;
+    }
+  }
+
+  bool Binary(const PlanNode* n) {
+    if (!Write(n->left)) return false;
+    if (IsLeaf(n->right)) {
+      NumberStep& s = Add(NumberStep::kApply);
+      s.op = n->op;
+      return Leaf(n->right, &s);
+    }
+    Add(NumberStep::kHold);
+    if (++held > mostHeld) mostHeld = held;
+    if (mostHeld > kMaxHeldNumbers || !Write(n->right)) return false;
+    held--;
+    Add(NumberStep::kApplyHeld).op = n->op;
+    return true;
+  }
+
+  bool Logical(const PlanNode* n) {
+    if (!Write(n->left)) return false;
+    size_t decide = steps->size();
+    NumberStep& s = Add(NumberStep::kDecide);
+    s.orElse = n->code == kTokLogOr;
+    s.position = n->leftPosition;
+    if (!Write(n->right)) return false;
+    Add(NumberStep::kTruth).position = n->position;
+    (*steps)[decide].jump = static_cast<uint16_t>(steps->size());
+    return true;
+  }
+};
+
+}  // namespace
+
+bool MakeNumberSteps(const PlanNode* n, std::vector<NumberStep>* steps) {
+  steps->clear();
+  StepWriter writer{steps};
+  if (writer.Write(n)) return true;
+  steps->clear();
+  return false;
+}
+
+namespace {
+
+// The int an operand holds, when it is a plain int (a literal, or a
+// variable or int argument).
+[[gnu::always_inline]] inline bool StepInt(const NumberStep& s,
+                                           Context* context, int32_t* out) {
+  if (s.operand.kind == IntOperand::kLiteral) {
+    *out = s.literal.value.i;
+    return s.literal.type == kTypeInt;
+  }
+  return ReadIntOperand(s.operand, context, out);
+}
+
+// The steps on ints alone, the common case, with no types to carry.
+bool RunIntSteps(const NumberStep* steps, uint32_t count, Context* context,
+                 int32_t* out) {
+  int32_t held[kMaxHeldNumbers];
+  int depth = 0;
+  int32_t at = 0;
+  for (uint32_t i = 0; i < count; i++) {
+    const NumberStep& s = steps[i];
+    switch (s.kind) {
+      case NumberStep::kLoad:
+        if (!StepInt(s, context, &at)) return false;
+        break;
+      case NumberStep::kApply: {
+        int32_t b;
+        if (!StepInt(s, context, &b) || !IntOperation(s.op, at, b, &at)) {
+          return false;
+        }
+        break;
+      }
+      case NumberStep::kHold:
+        held[depth++] = at;
+        break;
+      case NumberStep::kApplyHeld:
+        if (!IntOperation(s.op, held[--depth], at, &at)) return false;
+        break;
+      case NumberStep::kNegate:
+        at = WrapSub(0, at);
+        break;
+      case NumberStep::kNot:
+        at = at == 0 ? 1 : 0;
+        break;
+      case NumberStep::kDecide:
+        if (s.position) context->currentToken = s.position;
+        if (s.orElse == (at != 0)) {
+          at = at != 0 ? 1 : 0;
+          i = s.jump - 1u;
+        }
+        break;
+      case NumberStep::kTruth:
+        if (s.position) context->currentToken = s.position;
+        at = at != 0 ? 1 : 0;
+        break;
+    }
+  }
+  *out = at;
+  return true;
+}
+
+// The steps on ints and floats, promoted as the operators promote them.
+bool RunMixedSteps(const NumberStep* steps, uint32_t count, Context* context,
+                   Number* out) {
+  Number held[kMaxHeldNumbers];
+  int depth = 0;
+  Number at = IntNumber(0);
+  for (uint32_t i = 0; i < count; i++) {
+    const NumberStep& s = steps[i];
+    switch (s.kind) {
+      case NumberStep::kLoad:
+        if (!ReadNumberOperand(s, context, &at)) return false;
+        break;
+      case NumberStep::kApply: {
+        Number b;
+        if (!ReadNumberOperand(s, context, &b) ||
+            !NumberOperation(s.op, at, b, &at)) {
+          return false;
+        }
+        break;
+      }
+      case NumberStep::kHold:
+        held[depth++] = at;
+        break;
+      case NumberStep::kApplyHeld:
+        if (!NumberOperation(s.op, held[--depth], at, &at)) return false;
+        break;
+      case NumberStep::kNegate:
+        if (at.type == kTypeFloat) {
+          at.value.f = -at.value.f;
+        } else {
+          at.value.i = WrapSub(0, at.value.i);
+        }
+        break;
+      case NumberStep::kNot:
+        SetIntNumber(&at, NumberTruth(at) ? 0 : 1);
+        break;
+      case NumberStep::kDecide: {
+        if (s.position) context->currentToken = s.position;
+        const bool truth = NumberTruth(at);
+        if (s.orElse == truth) {
+          SetIntNumber(&at, truth ? 1 : 0);
+          i = s.jump - 1u;
+        }
+        break;
+      }
+      case NumberStep::kTruth:
+        if (s.position) context->currentToken = s.position;
+        SetIntNumber(&at, NumberTruth(at) ? 1 : 0);
+        break;
+    }
+  }
+  CopyNumber(out, at);
+  return true;
+}
+
+}  // namespace
+
+bool RunNumberSteps(const NumberStep* steps, uint32_t count, Context* context,
+                    Number* out) {
+  int32_t i;
+  if (RunIntSteps(steps, count, context, &i)) {
+    SetIntNumber(out, i);
+    return true;
+  }
+  return RunMixedSteps(steps, count, context, out);
+}

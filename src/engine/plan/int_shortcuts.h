@@ -1,14 +1,19 @@
-// Conditions and steps on int variables, told without the general
-// operator: `i < n`, `i & 1` or `n` alone as a loop's or an if's
-// condition, and `i++`, `i += k` or `s = s + i` as a statement of their
-// own, where each operand is a local or parameter, a global or constant,
-// or an int literal. When the operands hold ints when the statement runs,
-// the result is the one the prepared expression gives, with nothing else
-// to do; otherwise (floats, strings, a variable not yet made, a division
-// by zero) the prepared expression runs as before.
+// Conditions, steps and expressions on numbers, told without the general
+// operator. Conditions and steps on int variables: `i < n`, `i & 1` or `n`
+// alone as a loop's or an if's condition, and `i++`, `i += k` or `s = s + i` as
+// a statement of their own, where each operand is a local or parameter, a
+// global or constant, or an int literal. When the operands hold ints when the
+// statement runs, the result is the one the prepared expression gives, with
+// nothing else to do; otherwise (floats, strings, a variable not yet made, a
+// division by zero) the prepared expression runs as before. Expressions of
+// arithmetic, bitwise, comparison, logical and unary operators whose
+// leaves are such operands (float literals too) are told in one pass over
+// a number at hand; when a leaf holds no number, or an operator needs its
+// checks, nothing has changed and the prepared expression runs instead.
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "base/context.h"
 #include "engine/eval_stack.h"
@@ -115,3 +120,65 @@ bool MakeIntStep(const ExprPlan* plan, IntStep* step);
   }
   return true;
 }
+
+// One step of an expression on numbers, told over a number at hand.
+struct NumberStep {
+  enum Kind : uint8_t {
+    kLoad,       // the operand is at hand
+    kApply,      // at hand [op] operand
+    kHold,       // what is at hand is kept for the next kApplyHeld
+    kApplyHeld,  // kept [op] at hand
+    kNegate,     // unary minus
+    kNot,        // !
+    kDecide,     // && or || after its left side: [position] is made
+                 // current; when the truth decides, its 1 or 0 and a
+                 // jump to [jump]
+    kTruth,      // the right side of && or ||: [position], its 1 or 0
+  } kind;
+  NumberOp op;
+  bool orElse;         // kDecide: || rather than &&
+  uint16_t jump;       // kDecide
+  IntOperand operand;  // kLoad, kApply; kLiteral: the number in [literal]
+  Number literal;
+  Token* position;  // kDecide, kTruth (null: left as it is)
+};
+
+// The held numbers an expression's steps may need at most.
+constexpr int kMaxHeldNumbers = 8;
+
+// The steps for the plan node [n] when it and every operand under it are
+// of the forms above; false otherwise.
+struct PlanNode;
+bool MakeNumberSteps(const PlanNode* n, std::vector<NumberStep>* steps);
+
+[[gnu::always_inline]] inline bool ReadNumberOperand(const NumberStep& s,
+                                                     Context* context,
+                                                     Number* out) {
+  const IntOperand& o = s.operand;
+  if (o.kind == IntOperand::kLiteral) {
+    CopyNumber(out, s.literal);
+    return true;
+  }
+  Var* var;
+  if (o.kind == IntOperand::kVar) {
+    var = TokenVar(o.token);
+  } else if (o.slot >= 0) {
+    var = context->locals[o.slot];
+    if (!var) return false;
+  } else {
+    uint32_t k = static_cast<uint32_t>(-1 - o.slot);
+    if (k >= context->argc) return false;
+    const StackSlot* item = StackItemFromBottom(context->args, k);
+    if (item->kind == kStackIntArgument) {
+      SetIntNumber(out, IntArgumentValue(item));
+      return true;
+    }
+    var = reinterpret_cast<Var*>(item->operand);
+  }
+  return var && ReadNumber(var, out);
+}
+
+// Runs [count] steps into [out]; false when the prepared expression must
+// tell it (the current token may then have moved).
+bool RunNumberSteps(const NumberStep* steps, uint32_t count, Context* context,
+                    Number* out);
