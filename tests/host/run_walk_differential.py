@@ -270,6 +270,57 @@ main()
 """ % "\n         ".join(stores)
 
 
+INT_LEAVES = ["p", "q", "r", "u", "w", "G", "LIMIT", "3", "-7", "2147483647", "'c'"]
+FLOAT_LEAVES = INT_LEAVES + ["1.5", "0.25", "-2.0"]
+# Operators that take floats; the rest raise on one.
+FLOAT_OPERATORS = ["+", "-", "*", "/", "<", "<=", ">", ">=", "==", "!=", "&&", "||"]
+
+
+def number_expression(r, depth, floats):
+    """An expression whose leaves are parameters, locals, a global, a
+    constant and literals, of the operators told on numbers in one pass:
+    with [floats], float leaves and the operators that take them."""
+    if depth <= 0 or r.random() < 0.2:
+        return r.choice(FLOAT_LEAVES if floats else INT_LEAVES)
+    if r.random() < 0.15:
+        return "%s(%s)" % (r.choice(["-", "!", "+"]), number_expression(r, depth - 1, floats))
+    op = r.choice(FLOAT_OPERATORS if floats else BINARY[:-2] + FLOAT_OPERATORS[-2:])
+    return "(%s %s %s)" % (number_expression(r, depth - 1, floats), op,
+                           number_expression(r, depth - 1, floats))
+
+
+def number_program(seed):
+    """Expressions on numbers and their assignments to locals, in a function
+    called in turn with int, float and char arguments and, last, with a
+    zero, a string and arguments left out, so that the prepared forms meet
+    every kind of operand; the locals change type between rounds. Half the
+    programs keep to ints and every operator, half mix in floats."""
+    r = random.Random(seed)
+    floats = seed % 2 == 0
+    values = ["1", "-3", "'a'"] + (["2.5", "0.5"] if floats else [])
+    lines = ["#define LIMIT 5", "G = 4;", "work(p, q, r)", "{",
+             "   for ( it = 0; it < 3; it++ ) {",
+             "      u = %s; w = %s;" % (r.choice(values), r.choice(values)),
+             "      if ( it == 1 ) { u = %s; w = w + 1; }" % r.choice(values + ["u * 2"])]
+    for i in range(5):
+        target = r.choice(["u", "w", "y%d" % i])
+        ops = ["=", "=", "+=", "-=", "*="] + ([] if floats else ["%=", "&=", "<<="])
+        op = "=" if target[0] == "y" else r.choice(ops)
+        lines.append("      %s %s %s;" % (target, op, number_expression(r, 3, floats)))
+        lines.append('      printf("%%d %%g %%g\\n", %d, %s + 0.0, %s + 0.0);' % (
+            i, target, number_expression(r, 2, floats)))
+    lines += ["   }", "   return u;", "}", "main()", "{"]
+    calls = ["work(2, 3, 5)", "work('x', 7, 1)", "work(2147483647, 1, -1)", "work(-4, 9, 2)"]
+    if floats:
+        calls += ["work(1.5, -2, 0.25)", "work(0.5, 2.0, 3)"]
+    # Calls that raise in most programs come last.
+    failing = ["work(0, 0, 0)", "work(4, 2)", 'work(1, "ab", 2)', "work()"]
+    for call in r.sample(calls, len(calls)) + r.sample(failing, len(failing)):
+        lines.append('   printf("= %%g\\n", %s + 0.0);' % call)
+    lines.append("}")
+    return "\n".join(lines) + "\n"
+
+
 def run(exe, path, walk):
     env = dict(os.environ)
     env.pop("TAVRO_WALK", None)
@@ -290,7 +341,8 @@ def main():
     passed = failed = 0
     with tempfile.TemporaryDirectory() as folder:
         for kind, make in (("expressions", expression_program), ("statements", statement_program),
-                           ("gotos", goto_program), ("stores", store_program)):
+                           ("gotos", goto_program), ("stores", store_program),
+                           ("numbers", number_program)):
             for seed in range(1, a.count + 1):
                 path = os.path.join(folder, "%s_%d.vek" % (kind, seed))
                 with open(path, "w") as f:
@@ -303,7 +355,8 @@ def main():
                 print("FAIL %s seed %d" % (kind, seed))
                 print("  prepared: %r" % (prepared,))
                 print("  walked:   %r" % (walked,))
-        print("pass %d expression, statement, goto and store programs each agree" % a.count
+        print("pass %d expression, statement, goto, store and number programs each agree"
+              % a.count
               if not failed else "")
     print("%d passed, %d failed" % (passed, failed))
     return 1 if failed else 0
