@@ -242,6 +242,29 @@ bool RunIntSteps(const NumberStep* steps, uint32_t count, Context* context,
   return true;
 }
 
+// NumberOperation, with the arithmetic of two floats in line.
+[[gnu::always_inline]] inline bool MixedOperation(NumberOp op, const Number& a,
+                                                  const Number& b,
+                                                  Number* out) {
+  if (a.type == kTypeFloat && b.type == kTypeFloat) {
+    const double x = a.value.f, y = b.value.f;
+    switch (op) {
+      case NumberOp::kAdd:
+        SetFloatNumber(out, x + y);
+        return true;
+      case NumberOp::kSub:
+        SetFloatNumber(out, x - y);
+        return true;
+      case NumberOp::kMul:
+        SetFloatNumber(out, x * y);
+        return true;
+      default:
+        break;
+    }
+  }
+  return NumberOperation(op, a, b, out);
+}
+
 // The steps on ints and floats, promoted as the operators promote them.
 bool RunMixedSteps(const NumberStep* steps, uint32_t count, Context* context,
                    Number* out) {
@@ -257,7 +280,7 @@ bool RunMixedSteps(const NumberStep* steps, uint32_t count, Context* context,
       case NumberStep::kApply: {
         Number b;
         if (!ReadNumberOperand(s, context, &b) ||
-            !NumberOperation(s.op, at, b, &at)) {
+            !MixedOperation(s.op, at, b, &at)) {
           return false;
         }
         break;
@@ -266,7 +289,7 @@ bool RunMixedSteps(const NumberStep* steps, uint32_t count, Context* context,
         held[depth++] = at;
         break;
       case NumberStep::kApplyHeld:
-        if (!NumberOperation(s.op, held[--depth], at, &at)) return false;
+        if (!MixedOperation(s.op, held[--depth], at, &at)) return false;
         break;
       case NumberStep::kNegate:
         if (at.type == kTypeFloat) {
