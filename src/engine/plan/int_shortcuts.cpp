@@ -242,10 +242,16 @@ bool RunIntSteps(const NumberStep* steps, uint32_t count, Context* context,
   return true;
 }
 
-// NumberOperation, with the arithmetic of two floats in line.
+// NumberOperation, with two ints and the arithmetic of two floats in line.
 [[gnu::always_inline]] inline bool MixedOperation(NumberOp op, const Number& a,
                                                   const Number& b,
                                                   Number* out) {
+  if (a.type == kTypeInt && b.type == kTypeInt) {
+    int32_t r;
+    if (!IntOperation(op, a.value.i, b.value.i, &r)) return false;
+    SetIntNumber(out, r);
+    return true;
+  }
   if (a.type == kTypeFloat && b.type == kTypeFloat) {
     const double x = a.value.f, y = b.value.f;
     switch (op) {
