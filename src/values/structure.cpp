@@ -66,6 +66,7 @@ MemberEntry* AppendEntry(MemberList* list, const char* name, size_t length) {
   entry->name =
       CopyName(name, length, entry->smallName, sizeof entry->smallName);
   entry->nameLength = static_cast<uint32_t>(length);
+  entry->key = FoldedKey(name, length);
   entry->var = NewVar();
   if (list->last) {
     list->last->next = entry;
@@ -134,10 +135,9 @@ Var* FindMemberN(MemberList* list, const char* name, size_t length, bool create,
     list->recent = list->last;
     return var;
   }
+  const MemberName wanted = MemberNameOf(name, length);
   for (MemberEntry* entry = list->first; entry; entry = entry->next) {
-    if (NamesEqual(entry->name, entry->nameLength, name, length)) {
-      return entry->var;
-    }
+    if (EntryNamed(entry, wanted)) return entry->var;
   }
   return create ? AppendTypedMember(list, name, length, type, dims) : nullptr;
 }
@@ -160,25 +160,25 @@ Var* FindMember(MemberList* list, const char* name, bool create, uint8_t type,
                 : nullptr;
 }
 
-Var* FindMemberFurther(MemberList* list, const char* name, size_t length,
+Var* FindMemberFurther(MemberList* list, const MemberName& name,
                        uint32_t* position) {
   // A long list is a dictionary rather than a record: its index beats
   // walking to the place a record of the kind would have the name.
   if (list->index.Built()) {
-    MemberEntry* entry =
-        IndexedEntry(list, name, length, FoldedHash(name, length));
+    MemberEntry* entry = IndexedEntry(list, name.text, name.length,
+                                      FoldedHash(name.text, name.length));
     if (entry) return entry->var;
-    return AppendTypedMember(list, name, length, kTypeUnknown, 0);
+    return AppendTypedMember(list, name.text, name.length, kTypeUnknown, 0);
   }
   uint32_t k = 0;
   for (MemberEntry* entry = list->first; entry; entry = entry->next, k++) {
-    if (NamesEqual(entry->name, entry->nameLength, name, length)) {
+    if (EntryNamed(entry, name)) {
       *position = k;
       return entry->var;
     }
   }
   *position = k;
-  return AppendTypedMember(list, name, length, kTypeUnknown, 0);
+  return AppendTypedMember(list, name.text, name.length, kTypeUnknown, 0);
 }
 
 Var* NextMember(MemberList* list, Var* previous, const char** name) {

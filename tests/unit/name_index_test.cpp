@@ -64,7 +64,8 @@ TEST_P(IndexedTablesTest, MembersAreFoundByEveryLookupAndListedInOrder) {
     EXPECT_EQ(FindMemberN(list, (upper + "tail").c_str(), upper.size(), false,
                           kTypeUnknown, 0),
               made[i]);
-    EXPECT_EQ(FindMemberNear(list, upper.c_str(), upper.size(), &position),
+    EXPECT_EQ(FindMemberNear(list, MemberNameOf(upper.c_str(), upper.size()),
+                             &position),
               made[i]);
   }
   EXPECT_EQ(FindMember(list, NameOf(n).c_str(), false, kTypeUnknown, 0),

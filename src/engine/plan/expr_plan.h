@@ -20,6 +20,7 @@
 #include "engine/eval_stack.h"
 #include "engine/register_args.h"
 #include "values/number.h"
+#include "values/structure.h"
 #include "values/var.h"
 
 struct Context;
@@ -69,10 +70,10 @@ struct PlanNode {
                     // null: the one the evaluation started with
   Token* leftPosition;  // kLogical: where the left truth is taken;
                         // kCall: where the function is looked up
-  // kMember: where in its structure the member was found last, and the
-  // length of its name.
+  // kMember: where in its structure the member was found last, and its
+  // name (an empty text when the token has none).
   mutable uint32_t memberPosition;
-  uint32_t memberLength;
+  MemberName memberName;
   // Running the node changes no variable and calls nothing: what an
   // operand read before it saw is still so afterwards.
   bool readsOnly = false;

@@ -56,7 +56,7 @@ struct Reader {
     n->position = nullptr;
     n->leftPosition = nullptr;
     n->memberPosition = 0;
-    n->memberLength = 0;
+    n->memberName = MemberNameOf("", 0);
     n->left = nullptr;
     n->right = nullptr;
     n->branches[0] = nullptr;
@@ -257,7 +257,7 @@ PlanNode* Reader::Bind(PlanNode* n, Token** cursor, Token* end, int waiting,
                  code, t);
         suffix->left = n;
         if (const char* name = code == kTokMember ? TokenString(t) : nullptr) {
-          suffix->memberLength = static_cast<uint32_t>(std::strlen(name));
+          suffix->memberName = MemberNameOf(name, std::strlen(name));
         }
         suffix->position = Position();
         n = suffix;

@@ -74,6 +74,13 @@ inline bool StoreAt(const PlanNode* n, uint8_t type, void* slot,
     return true;
   }
   if (type == kTypeByte) return false;
+  if (type == kTypeInt && from.type == kTypeInt) {
+    int32_t a, r;
+    std::memcpy(&a, slot, sizeof a);
+    if (!IntOperation(n->op, a, from.value.i, &r)) return false;
+    std::memcpy(slot, &r, sizeof r);
+    return true;
+  }
   Number value;
   if (!NumberOperation(n->op, NumberAt(type, slot), from, &value)) {
     return false;
@@ -566,8 +573,8 @@ inline void DropHold(VarData* data) {
 // How a member of an element is wanted: its number, the member itself, or
 // its place for a store of a number.
 enum class MemberUse : uint8_t { kValue, kVar, kStore };
-bool MemberOfElement(const PlanNode* n, Context* context, PlanValue* out,
-                     MemberUse use, StorePlace* place);
+inline bool MemberOfElement(const PlanNode* n, Context* context, PlanValue* out,
+                            MemberUse use, StorePlace* place);
 
 // The array a node names, read without evaluating anything: a local
 // already made, a global or a constant; null for anything else.
@@ -785,8 +792,8 @@ bool MemberOf(const PlanNode* n, Context* context, PlanValue* out,
     ReleasePlanValue(out);
     return false;
   }
-  Var* member = FindMemberNear(MemberListOf(s), name, n->memberLength,
-                               &n->memberPosition);
+  Var* member =
+      FindMemberNear(MemberListOf(s), n->memberName, &n->memberPosition);
   if (ShareMember(s)) {
     ReleasePlanValue(out);
     SetVar(out, member, kStackOwnedItem);
@@ -803,47 +810,55 @@ bool MemberOf(const PlanNode* n, Context* context, PlanValue* out,
   return true;
 }
 
-// A member of an element of a named one-dimensional array of structures
-// (a[i].x): what indexing and then MemberOf do, with the element's member
-// list read where it lies rather than through a handle.
-bool MemberOfElement(const PlanNode* n, Context* context, PlanValue* out,
-                     MemberUse use, StorePlace* place) {
-  const char* name = TokenString(n->token);
-  const PlanNode* index = n->left;
-  int32_t k = 0;
-  uint8_t kind;
-  if (Var* named = NamedVar(index->left, context, &kind)) {
-    if (!EvaluateIndex(index, context, &k)) return false;
-    SetVar(out, named, kind);
-  } else if (!IndexOperands(index, context, out, &k)) {
-    return false;
-  }
-  Var* array = out->var;
-  if (!array || !name || !*name || !IsAddressable(array) ||
-      IsElementHandle(array) || array->data->dims != 1 ||
-      array->data->type != kTypeStruct) {
-    if (!MakeElement(index, context, out, k)) return false;
-    At(context, n->position);
-    return MemberOf(n, context, out, name);
-  }
-  // The element's place, as ElementOf finds it for a one-dimensional array.
+// The member list of element [k] of [array] when it is an addressable
+// one-dimensional array of structures (the element grown into it as
+// ElementOf grows it), else null.
+[[gnu::always_inline]] inline MemberList* ElementMembers(Var* array,
+                                                         int32_t k) {
   VarData* data = array->data;
-  int32_t at = WrapAdd(array->index, k);
+  if (!data || array->flags == 0 || IsElementHandle(array) || data->dims != 1 ||
+      data->type != kTypeStruct) {
+    return nullptr;
+  }
+  const int32_t at = WrapAdd(array->index, k);
   GrowTo(data, at);
-  MemberList* list = *static_cast<MemberList**>(ElementAddress(data, at));
+  return static_cast<MemberList**>(
+      data->value.buffer)[static_cast<int64_t>(at) - data->minIndex];
+}
+
+// [n] (a[i].x) once the array is in [out] and its index in [k], when the
+// element's member list cannot be read where it lies: indexing, then
+// MemberOf.
+[[gnu::noinline]] bool MemberOfElementHandle(const PlanNode* n,
+                                             Context* context, PlanValue* out,
+                                             int32_t k) {
+  if (!MakeElement(n->left, context, out, k)) return false;
   At(context, n->position);
-  Var* member = FindMemberNear(list, name, n->memberLength, &n->memberPosition);
-  // Taken for its value, an int or float is read now; stored into, a
-  // number's place is kept for the store. Nothing points into the
-  // structure afterwards, so it need not be kept alive for the statement.
+  return MemberOf(n, context, out, TokenString(n->token));
+}
+
+// The member of [list], the structure of an element of the array [data]
+// that [out] holds, as [use] wants it. Taken for its value, an int or
+// float is read now; stored into, a number's place is kept for the store.
+// Nothing points into the structure afterwards, so it need not be kept
+// alive for the statement.
+[[gnu::always_inline]] inline bool TakeMember(const PlanNode* n,
+                                              Context* context, PlanValue* out,
+                                              VarData* data, MemberList* list,
+                                              MemberUse use,
+                                              StorePlace* place) {
+  At(context, n->position);
+  Var* member = FindMemberNear(list, n->memberName, &n->memberPosition);
   const VarData* value = member->data;
   if (use != MemberUse::kVar && !IsElementHandle(member) && value->dims == 0) {
-    if (use == MemberUse::kValue &&
-        (value->type == kTypeInt || value->type == kTypeFloat)) {
-      Number number;
-      LoadNumber(&number, value->type, &value->value);
+    if (use == MemberUse::kValue && value->type == kTypeInt) {
       ReleasePlanValue(out);
-      SetNumber(out, number);
+      SetNumber(out, IntNumber(value->value.i));
+      return true;
+    }
+    if (use == MemberUse::kValue && value->type == kTypeFloat) {
+      ReleasePlanValue(out);
+      SetNumber(out, FloatNumber(value->value.f));
       return true;
     }
     if (use == MemberUse::kStore && IsNumericType(value->type)) {
@@ -857,6 +872,31 @@ bool MemberOfElement(const PlanNode* n, Context* context, PlanValue* out,
   ReleasePlanValue(out);
   SetVar(out, member, kStackOwnedItem);
   return true;
+}
+
+// A member of an element of a one-dimensional array of structures (a[i].x):
+// what indexing and then MemberOf do, with the element's member list read
+// where it lies rather than through a handle. An array that is named is
+// read without evaluating anything, the common case in line.
+[[gnu::always_inline]] inline bool MemberOfElement(const PlanNode* n,
+                                                   Context* context,
+                                                   PlanValue* out,
+                                                   MemberUse use,
+                                                   StorePlace* place) {
+  const PlanNode* index = n->left;
+  int32_t k = 0;
+  uint8_t kind;
+  if (Var* named = NamedVar(index->left, context, &kind)) {
+    if (!EvaluateIndex(index, context, &k)) return false;
+    SetVar(out, named, kind);
+  } else if (!IndexOperands(index, context, out, &k)) {
+    return false;
+  }
+  Var* array = out->var;
+  MemberList* list =
+      array && n->memberName.length != 0 ? ElementMembers(array, k) : nullptr;
+  if (!list) return MemberOfElementHandle(n, context, out, k);
+  return TakeMember(n, context, out, array->data, list, use, place);
 }
 
 bool MemberValue(const PlanNode* n, Context* context, PlanValue* out) {
