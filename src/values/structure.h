@@ -32,7 +32,8 @@ inline MemberName MemberNameOf(const char* text, size_t length) {
 
 // Whether [entry] bears [name]: the key decides names of up to eight
 // bytes, and turns away most longer ones before a letter is compared.
-inline bool EntryNamed(const MemberEntry* entry, const MemberName& name) {
+[[gnu::always_inline]] inline bool EntryNamed(const MemberEntry* entry,
+                                              const MemberName& name) {
   return entry->nameLength == name.length && entry->key == name.key &&
          (name.length <= 8 || values::NamesEqual(entry->name, entry->nameLength,
                                                  name.text, name.length));

@@ -77,6 +77,9 @@ struct PlanNode {
   // Running the node changes no variable and calls nothing: what an
   // operand read before it saw is still so afterwards.
   bool readsOnly = false;
+  // kMember: a[i].x for a local or global a and a local i, read in place
+  // when the element and member are there.
+  bool elementMember = false;
   // kConstant of a string literal passed to a function: the copy back from
   // its last call, untouched, kept for the next one (released with the
   // node).
@@ -117,6 +120,8 @@ inline uint8_t PlanMode(bool eatSemicolon, bool allowComma) {
 
 // Whether [n] and its operands only read (set once the plan is made).
 bool ReadsOnly(const PlanNode* n);
+// Whether [n] is a[i].x for a local or global a and a local i (the same).
+bool ElementMemberShape(const PlanNode* n);
 
 // The routine for [n], whose fields are all set.
 PlanRunner RunnerFor(const PlanNode* n);

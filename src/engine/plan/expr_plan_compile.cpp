@@ -380,6 +380,7 @@ ExprPlan* MakePlan(Context* context, Token* start, Token* end,
   if (plan) {
     for (auto& n : plan->nodes) {
       n->readsOnly = ReadsOnly(n.get());
+      n->elementMember = ElementMemberShape(n.get());
       n->run = RunnerFor(n.get());
       n->dropped = DroppedRunnerFor(n.get());
     }

@@ -61,8 +61,8 @@ inline void At(Context* context, Token* position) {
 // = or op= of a number into the place [slot] of a number of [type], as the
 // routines would store it; false, nothing written, when the general
 // routine is needed.
-inline bool StoreAt(const PlanNode* n, uint8_t type, void* slot,
-                    const Number& from) {
+[[gnu::always_inline]] inline bool StoreAt(const PlanNode* n, uint8_t type,
+                                           void* slot, const Number& from) {
   // [from] was just written field by field: reading it whole would wait
   // for those writes to reach memory, so it is read by its fields.
   if (n->code == kTokAssign) {
@@ -277,15 +277,71 @@ bool RunOperands(const PlanNode* n, Context* context, PlanValue* out,
   return ApplyBinary(n, context, out, &right);
 }
 
+// The member that [n], an elementMember node, denotes when the index holds
+// an int and the element and the member are there already: found with
+// nothing evaluated, grown or made, and no call, so that the common access
+// costs no more than its reads; the array's storage in [storage]. Null when
+// the general way must find it.
+[[gnu::always_inline]] inline Var* PresentElementMember(const PlanNode* n,
+                                                        Context* context,
+                                                        VarData** storage) {
+  const PlanNode* a = n->left->left;
+  Var* array = a->kind == PlanKind::kConstant ? TokenVar(a->token)
+                                              : context->locals[a->slot];
+  const Var* k = context->locals[n->left->right->slot];
+  if (!array || !k) return nullptr;
+  const VarData* at = k->data;
+  if (!at || IsElementHandle(k) || at->dims != 0 || at->type != kTypeInt) {
+    return nullptr;
+  }
+  VarData* data = array->data;
+  if (!data || array->flags == 0 || IsElementHandle(array) || data->dims != 1 ||
+      data->type != kTypeStruct) {
+    return nullptr;
+  }
+  const int32_t place = WrapAdd(array->index, at->value.i);
+  if (!ContainsIndex(data, place)) return nullptr;
+  const MemberList* list = static_cast<MemberList* const*>(
+      data->value.buffer)[static_cast<int64_t>(place) - data->minIndex];
+  uint32_t position = n->memberPosition;
+  if (position >= list->count || list->index.Built()) return nullptr;
+  const MemberEntry* entry = list->first;
+  for (; position; position--) entry = entry->next;
+  if (!EntryNamed(entry, n->memberName)) return nullptr;
+  *storage = data;
+  return entry->var;
+}
+
+// The int or float of a present member, as PresentElementMember finds it.
+[[gnu::always_inline]] inline bool PresentMemberNumber(const PlanNode* n,
+                                                       Context* context,
+                                                       Number* out) {
+  VarData* storage;
+  const Var* member = PresentElementMember(n, context, &storage);
+  if (!member || IsElementHandle(member)) return false;
+  const VarData* value = member->data;
+  if (value->dims != 0) return false;
+  if (value->type == kTypeInt) {
+    SetIntNumber(out, value->value.i);
+    return true;
+  }
+  if (value->type == kTypeFloat) {
+    SetFloatNumber(out, value->value.f);
+    return true;
+  }
+  return false;
+}
+
 // What an operator's node knows of an operand when the plan is made: an
-// int literal, a local or parameter, another literal, or a step of its own
-// that must be evaluated.
-enum class Operand : uint8_t { kAny, kInt, kLocal, kStep };
+// int literal, a local or parameter, another literal, an elementMember
+// node, or another step of its own that must be evaluated.
+enum class Operand : uint8_t { kAny, kInt, kLocal, kMember, kStep };
 
 Operand OperandOf(const PlanNode* n) {
   if (n->kind == PlanKind::kNumber) {
     return n->number.type == kTypeInt ? Operand::kInt : Operand::kAny;
   }
+  if (n->elementMember) return Operand::kMember;
   return n->kind == PlanKind::kLocal ? Operand::kLocal : Operand::kStep;
 }
 
@@ -299,6 +355,11 @@ template <Operand shape>
     return true;
   } else if constexpr (shape == Operand::kLocal) {
     return LocalNumber(n, context, out);
+  } else if constexpr (shape == Operand::kMember) {
+    // The current token goes where reading the member would leave it.
+    if (!PresentMemberNumber(n, context, out)) return false;
+    At(context, n->position);
+    return true;
   } else {
     if (n->kind == PlanKind::kNumber) {
       *out = n->number;
@@ -397,6 +458,23 @@ PLAN_ROUTINE bool RunBinaryOfSteps(const PlanNode* n, Context* context,
 
 template <NumberOp op>
 PlanRunner ShapedBinaryRunner(Operand left, Operand right) {
+  // A member beside an int literal, a local or another such member is
+  // read in place as they are.
+  if (left == Operand::kMember || right == Operand::kMember) {
+    if (left == Operand::kMember && right == Operand::kInt) {
+      return RunBinaryBy<op, Operand::kMember, Operand::kInt>;
+    }
+    if (left == Operand::kMember && right == Operand::kLocal) {
+      return RunBinaryBy<op, Operand::kMember, Operand::kLocal>;
+    }
+    if (left == Operand::kLocal && right == Operand::kMember) {
+      return RunBinaryBy<op, Operand::kLocal, Operand::kMember>;
+    }
+    if (left == Operand::kMember && right == Operand::kMember) {
+      return RunBinaryBy<op, Operand::kMember, Operand::kMember>;
+    }
+    return RunBinaryOfSteps<op>;
+  }
   if (left == Operand::kStep || right == Operand::kStep) {
     return RunBinaryOfSteps<op>;
   }
@@ -899,8 +977,19 @@ bool MemberOf(const PlanNode* n, Context* context, PlanValue* out,
   return TakeMember(n, context, out, array->data, list, use, place);
 }
 
-bool MemberValue(const PlanNode* n, Context* context, PlanValue* out) {
+// a[i].x for a value, the general way.
+[[gnu::noinline]] bool ElementMemberValue(const PlanNode* n, Context* context,
+                                          PlanValue* out) {
   return MemberOfElement(n, context, out, MemberUse::kValue, nullptr);
+}
+
+bool MemberValue(const PlanNode* n, Context* context, PlanValue* out) {
+  if (n->elementMember && PresentMemberNumber(n, context, &out->number)) {
+    At(context, n->position);
+    out->var = nullptr;
+    return true;
+  }
+  return ElementMemberValue(n, context, out);
 }
 
 PLAN_ROUTINE bool RunMember(const PlanNode* n, Context* context,
@@ -973,6 +1062,20 @@ bool StorePlaceOf(const PlanNode* left, Context* context, PlanValue* out,
                   StorePlace* place) {
   place->data = nullptr;
   if (left->kind == PlanKind::kMember) {
+    VarData* storage;
+    Var* member = left->elementMember
+                      ? PresentElementMember(left, context, &storage)
+                      : nullptr;
+    if (member) {
+      const VarData* value = member->data;
+      if (!IsElementHandle(member) && value->dims == 0 &&
+          IsNumericType(value->type)) {
+        At(context, left->position);
+        ++storage->refcount;
+        *place = {storage, 0, member};
+        return true;
+      }
+    }
     return MemberOfElement(left, context, out, MemberUse::kStore, place);
   }
   if (left->left->kind == PlanKind::kIndex) {
@@ -1042,6 +1145,10 @@ inline bool RightNumber(const PlanNode* n, Context* context, PlanValue* right,
     return true;
   }
   if (n->kind == PlanKind::kLocal && LocalNumber(n, context, b)) return true;
+  if (n->elementMember && PresentMemberNumber(n, context, b)) {
+    At(context, n->position);
+    return true;
+  }
   if (!ValueOf(n, context, right)) {
     right->var = nullptr;
     return false;
@@ -1529,4 +1636,16 @@ bool ReadsOnly(const PlanNode* n) {
     default:
       return false;
   }
+}
+
+bool ElementMemberShape(const PlanNode* n) {
+  if (n->kind != PlanKind::kMember || n->left->kind != PlanKind::kIndex ||
+      n->memberName.length == 0) {
+    return false;
+  }
+  const PlanNode* a = n->left->left;
+  const PlanNode* i = n->left->right;
+  return ((a->kind == PlanKind::kLocal && a->slot >= 0) ||
+          a->kind == PlanKind::kConstant) &&
+         i->kind == PlanKind::kLocal && i->slot >= 0;
 }
