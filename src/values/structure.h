@@ -11,10 +11,12 @@
 
 struct MemberEntry {
   MemberEntry* next;
-  char* name;    // own copy (in smallName when short)
-  Var* var;      // owned; name count 1
+  // The member itself (name count 1), beside the link that leads to it, so
+  // that reading it takes no further hop.
+  Var var;
   uint64_t key;  // FoldedKey of the name
   uint32_t nameLength;
+  char* name;  // own copy (in smallName when short)
   char smallName[20];
 };
 
@@ -71,7 +73,7 @@ inline Var* FindMemberNear(MemberList* list, const MemberName& name,
   if (k < list->count && !list->index.Built()) {
     MemberEntry* entry = list->first;
     for (; k; k--) entry = entry->next;
-    if (EntryNamed(entry, name)) return entry->var;
+    if (EntryNamed(entry, name)) return &entry->var;
   }
   return FindMemberFurther(list, name, position);
 }

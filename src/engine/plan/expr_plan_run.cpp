@@ -305,11 +305,11 @@ bool RunOperands(const PlanNode* n, Context* context, PlanValue* out,
       data->value.buffer)[static_cast<int64_t>(place) - data->minIndex];
   uint32_t position = n->memberPosition;
   if (position >= list->count || list->index.Built()) return nullptr;
-  const MemberEntry* entry = list->first;
+  MemberEntry* entry = list->first;
   for (; position; position--) entry = entry->next;
   if (!EntryNamed(entry, n->memberName)) return nullptr;
   *storage = data;
-  return entry->var;
+  return &entry->var;
 }
 
 // The int or float of a present member, as PresentElementMember finds it.
