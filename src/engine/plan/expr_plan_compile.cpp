@@ -378,9 +378,12 @@ ExprPlan* MakePlan(Context* context, Token* start, Token* end,
   ExprPlan* plan = Compile(context, start, end, eatSemicolon, allowComma);
   context->currentToken = current;
   if (plan) {
+    // Every node's shape first: a routine is picked by its operands'.
     for (auto& n : plan->nodes) {
       n->readsOnly = ReadsOnly(n.get());
       n->elementMember = ElementMemberShape(n.get());
+    }
+    for (auto& n : plan->nodes) {
       n->run = RunnerFor(n.get());
       n->dropped = DroppedRunnerFor(n.get());
     }

@@ -1579,11 +1579,45 @@ PLAN_ROUTINE bool RunStoreDropped(const PlanNode* n, Context* context,
   return AssignFor(n, context, out, Wanted::kNothing);
 }
 
+// A store of a statement of its own into a present member, a[i].x = y or
+// a[i].x op= y, whose right side is a literal, a local or such a member
+// holding a number: nothing is evaluated but reads, so the number goes
+// straight where the member lies; else the general store.
+PLAN_ROUTINE bool RunMemberStoreDropped(const PlanNode* n, Context* context,
+                                        PlanValue* out) {
+  const PlanNode* left = n->left;
+  const PlanNode* right = n->right;
+  VarData* storage;
+  Var* member = PresentElementMember(left, context, &storage);
+  VarData* value = member ? member->data : nullptr;
+  Number b;
+  if (value && !IsElementHandle(member) && value->dims == 0 &&
+      IsNumericType(value->type) &&
+      (right->kind == PlanKind::kNumber ? (CopyNumber(&b, right->number), true)
+       : right->kind == PlanKind::kLocal
+           ? LocalNumber(right, context, &b)
+           : PresentMemberNumber(right, context, &b)) &&
+      StoreAt(n, value->type, &value->value, b)) {
+    At(context,
+       right->kind == PlanKind::kMember ? right->position : left->position);
+    SetNumber(out, IntNumber(0));
+    return true;
+  }
+  return AssignFor(n, context, out, Wanted::kNothing);
+}
+
 }  // namespace
 
 PlanRunner DroppedRunnerFor(const PlanNode* n) {
   if (n->kind == PlanKind::kCall) return RunCallDropped;
-  return n->run == RunStore ? RunStoreDropped : n->run;
+  if (n->run != RunStore) return n->run;
+  const PlanNode* right = n->right;
+  const bool plainRight =
+      right->kind == PlanKind::kNumber ||
+      (right->kind == PlanKind::kLocal && right->slot >= 0) ||
+      right->elementMember;
+  return n->left->elementMember && plainRight ? RunMemberStoreDropped
+                                              : RunStoreDropped;
 }
 
 bool RunPlanDropped(Context* context, const ExprPlan* plan, Token** cursor) {
