@@ -168,7 +168,8 @@ void WriteValue(Var* var, const std::string& name,
   if (dims == 0 && type == kTypeStruct) {
     MemberList* list = MemberListOf(var);
     for (MemberEntry* m = list ? list->first : nullptr; m; m = m->next) {
-      if (IsDefinedQuiet(m->var)) WriteValue(m->var, name + "." + m->name, out);
+      if (IsDefinedQuiet(&m->var))
+        WriteValue(&m->var, name + "." + m->name, out);
     }
     return;
   }

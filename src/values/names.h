@@ -19,6 +19,18 @@ inline bool NamesEqual(const char* a, size_t aLength, const char* b,
   return true;
 }
 
+// The first eight bytes of a name of [length] bytes, letters folded, in
+// one word (zero past the end): two names of at most eight bytes are equal
+// exactly when their lengths and keys are, and longer ones differ when
+// their keys do.
+inline uint64_t FoldedKey(const char* name, size_t length) {
+  uint64_t key = 0;
+  for (size_t i = 0; i < length && i < 8; ++i) {
+    key |= uint64_t{static_cast<uint8_t>(FoldLetter(name[i]))} << (8 * i);
+  }
+  return key;
+}
+
 // The same for two zero-terminated names.
 inline bool TerminatedNamesEqual(const char* a, const char* b) {
   for (;; ++a, ++b) {

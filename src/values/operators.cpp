@@ -488,11 +488,11 @@ int CompareStructures(Var* a, Var* b) {
   const uint32_t cb = DefinedMemberCount(lb);
   if (ca != cb) return static_cast<int>(ca) - static_cast<int>(cb);
   for (MemberEntry* entry = la->first; entry; entry = entry->next) {
-    if (!IsDefinedQuiet(entry->var)) continue;
+    if (!IsDefinedQuiet(&entry->var)) continue;
     Var* other =
         FindMemberN(lb, entry->name, entry->nameLength, false, kTypeUnknown, 0);
     if (!other) return 1;
-    const int c = Compare(entry->var, other);
+    const int c = Compare(&entry->var, other);
     if (c != 0) return c;
   }
   return 0;

@@ -52,7 +52,7 @@ void FreeMembers(MemberList* list) {
   list->index.Clear();
   while (entry) {
     MemberEntry* next = entry->next;
-    ReleaseVar(entry->var);
+    ClearVar(&entry->var);
     FreeName(entry->name, entry->smallName);
     gMemberPool.Free(entry);
     entry = next;
@@ -66,7 +66,7 @@ MemberEntry* AppendEntry(MemberList* list, const char* name, size_t length) {
   entry->name =
       CopyName(name, length, entry->smallName, sizeof entry->smallName);
   entry->nameLength = static_cast<uint32_t>(length);
-  entry->var = NewVar();
+  entry->key = FoldedKey(name, length);
   if (list->last) {
     list->last->next = entry;
   } else {
@@ -96,7 +96,7 @@ MemberEntry* IndexedEntry(const MemberList* list, const char* name,
 }  // namespace
 
 Var* AddMember(MemberList* list, const char* name, size_t length) {
-  Var* var = AppendEntry(list, name, length)->var;
+  Var* var = &AppendEntry(list, name, length)->var;
   InitVar(var, kTypeUnknown, 0);
   var->flags = 1;
   return var;
@@ -106,7 +106,7 @@ namespace {
 
 Var* AppendTypedMember(MemberList* list, const char* name, size_t length,
                        uint8_t type, uint8_t dims) {
-  Var* var = AppendEntry(list, name, length)->var;
+  Var* var = &AppendEntry(list, name, length)->var;
   InitVar(var, type, dims);
   var->flags = 1;
   return var;
@@ -121,23 +121,22 @@ Var* FindMemberN(MemberList* list, const char* name, size_t length, bool create,
     // then its value): the name is compared, not hashed, the second time.
     MemberEntry* recent = list->recent;
     if (recent && NamesEqual(recent->name, recent->nameLength, name, length)) {
-      return recent->var;
+      return &recent->var;
     }
     MemberEntry* entry =
         IndexedEntry(list, name, length, FoldedHash(name, length));
     if (entry) {
       list->recent = entry;
-      return entry->var;
+      return &entry->var;
     }
     if (!create) return nullptr;
     Var* var = AppendTypedMember(list, name, length, type, dims);
     list->recent = list->last;
     return var;
   }
+  const MemberName wanted = MemberNameOf(name, length);
   for (MemberEntry* entry = list->first; entry; entry = entry->next) {
-    if (NamesEqual(entry->name, entry->nameLength, name, length)) {
-      return entry->var;
-    }
+    if (EntryNamed(entry, wanted)) return &entry->var;
   }
   return create ? AppendTypedMember(list, name, length, type, dims) : nullptr;
 }
@@ -150,35 +149,35 @@ Var* FindMember(MemberList* list, const char* name, bool create, uint8_t type,
     size_t length = 0;
     uint32_t hash = FoldedHashTerminated(name, &length);
     MemberEntry* entry = IndexedEntry(list, name, length, hash);
-    if (entry) return entry->var;
+    if (entry) return &entry->var;
     return create ? AppendTypedMember(list, name, length, type, dims) : nullptr;
   }
   for (MemberEntry* entry = list->first; entry; entry = entry->next) {
-    if (TerminatedNamesEqual(entry->name, name)) return entry->var;
+    if (TerminatedNamesEqual(entry->name, name)) return &entry->var;
   }
   return create ? AppendTypedMember(list, name, std::strlen(name), type, dims)
                 : nullptr;
 }
 
-Var* FindMemberFurther(MemberList* list, const char* name, size_t length,
+Var* FindMemberFurther(MemberList* list, const MemberName& name,
                        uint32_t* position) {
   // A long list is a dictionary rather than a record: its index beats
   // walking to the place a record of the kind would have the name.
   if (list->index.Built()) {
-    MemberEntry* entry =
-        IndexedEntry(list, name, length, FoldedHash(name, length));
-    if (entry) return entry->var;
-    return AppendTypedMember(list, name, length, kTypeUnknown, 0);
+    MemberEntry* entry = IndexedEntry(list, name.text, name.length,
+                                      FoldedHash(name.text, name.length));
+    if (entry) return &entry->var;
+    return AppendTypedMember(list, name.text, name.length, kTypeUnknown, 0);
   }
   uint32_t k = 0;
   for (MemberEntry* entry = list->first; entry; entry = entry->next, k++) {
-    if (NamesEqual(entry->name, entry->nameLength, name, length)) {
+    if (EntryNamed(entry, name)) {
       *position = k;
-      return entry->var;
+      return &entry->var;
     }
   }
   *position = k;
-  return AppendTypedMember(list, name, length, kTypeUnknown, 0);
+  return AppendTypedMember(list, name.text, name.length, kTypeUnknown, 0);
 }
 
 Var* NextMember(MemberList* list, Var* previous, const char** name) {
@@ -186,17 +185,17 @@ Var* NextMember(MemberList* list, Var* previous, const char** name) {
   if (previous) {
     // Listing the members goes on from the one given last.
     MemberEntry* cursor = list->cursor;
-    if (cursor && cursor->var == previous) {
+    if (cursor && &cursor->var == previous) {
       entry = cursor;
     } else {
-      while (entry && entry->var != previous) entry = entry->next;
+      while (entry && &entry->var != previous) entry = entry->next;
     }
     if (entry) entry = entry->next;
   }
   list->cursor = entry;
   if (!entry) return nullptr;
   if (name) *name = entry->name;
-  return entry->var;
+  return &entry->var;
 }
 
 MemberList* MemberListOf(Var* var) {
@@ -230,7 +229,7 @@ bool IsInside(const Var* var, MemberList* list) {
       }
       continue;
     }
-    const Var* member = entry->var;
+    const Var* member = &entry->var;
     if (member == var) return true;
     const VarData* data = member->data;
     if (data->type == kTypeStruct && data->dims == 0 &&
@@ -251,7 +250,7 @@ bool IsInside(const Var* var, MemberList* list) {
 uint32_t DefinedMemberCount(MemberList* list) {
   uint32_t count = 0;
   for (MemberEntry* entry = list->first; entry; entry = entry->next) {
-    if (IsDefinedQuiet(entry->var)) ++count;
+    if (IsDefinedQuiet(&entry->var)) ++count;
   }
   return count;
 }

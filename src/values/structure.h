@@ -11,11 +11,35 @@
 
 struct MemberEntry {
   MemberEntry* next;
-  char* name;  // own copy (in smallName when short)
-  Var* var;    // owned; name count 1
+  // The member itself (name count 1), beside the link that leads to it, so
+  // that reading it takes no further hop.
+  Var var;
+  uint64_t key;  // FoldedKey of the name
   uint32_t nameLength;
+  char* name;  // own copy (in smallName when short)
   char smallName[20];
 };
+
+// A member name as an access that meets it again and again keeps it: its
+// length and FoldedKey worked out once.
+struct MemberName {
+  const char* text;
+  uint32_t length;
+  uint64_t key;
+};
+
+inline MemberName MemberNameOf(const char* text, size_t length) {
+  return {text, static_cast<uint32_t>(length), values::FoldedKey(text, length)};
+}
+
+// Whether [entry] bears [name]: the key decides names of up to eight
+// bytes, and turns away most longer ones before a letter is compared.
+[[gnu::always_inline]] inline bool EntryNamed(const MemberEntry* entry,
+                                              const MemberName& name) {
+  return entry->nameLength == name.length && entry->key == name.key &&
+         (name.length <= 8 || values::NamesEqual(entry->name, entry->nameLength,
+                                                 name.text, name.length));
+}
 
 struct MemberList {
   MemberEntry* first;
@@ -40,21 +64,18 @@ Var* FindMember(MemberList* list, const char* name, bool create, uint8_t type,
 // in the same order, and a list never holds a name twice. [*position]
 // becomes the member's place. [name] has [length] bytes before its
 // terminator.
-Var* FindMemberFurther(MemberList* list, const char* name, size_t length,
+Var* FindMemberFurther(MemberList* list, const MemberName& name,
                        uint32_t* position);
-inline Var* FindMemberNear(MemberList* list, const char* name, size_t length,
+inline Var* FindMemberNear(MemberList* list, const MemberName& name,
                            uint32_t* position) {
-  // The remembered place, the common case, without a call; the stored
-  // length turns most other names away before a letter is read.
-  if (!list->index.Built()) {
+  // The remembered place, the common case, without a call.
+  uint32_t k = *position;
+  if (k < list->count && !list->index.Built()) {
     MemberEntry* entry = list->first;
-    for (uint32_t k = *position; entry && k; k--) entry = entry->next;
-    if (entry &&
-        values::NamesEqual(entry->name, entry->nameLength, name, length)) {
-      return entry->var;
-    }
+    for (; k; k--) entry = entry->next;
+    if (EntryNamed(entry, name)) return &entry->var;
   }
-  return FindMemberFurther(list, name, length, position);
+  return FindMemberFurther(list, name, position);
 }
 Var* FindMemberN(MemberList* list, const char* name, size_t length, bool create,
                  uint8_t type, uint8_t dims);

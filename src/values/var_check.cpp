@@ -59,11 +59,11 @@ class Checker {
     uint32_t count = 0;
     for (MemberEntry* entry = list->first; entry; entry = entry->next) {
       ++count;
-      if (entry->var->flags != 1) Fault("member", data, "name count not 1");
+      if (entry->var.flags != 1) Fault("member", data, "name count not 1");
       if (!entry->next && list->last != entry) {
         Fault("member", data, "last pointer stale");
       }
-      Handle(entry->var, "member");
+      Handle(&entry->var, "member");
     }
     if (count != list->count) Fault("members", data, "count stale");
     if (list->index.Built() != (count > values::NameIndex::kBuildAfter) ||

@@ -393,7 +393,7 @@ namespace {
 bool CopyMembers(Context* context, MemberList* from, MemberList* to) {
   FreeMembers(to);
   for (MemberEntry* entry = from->first; entry; entry = entry->next) {
-    Var* source = entry->var;
+    Var* source = &entry->var;
     if (!IsDefinedQuiet(source)) continue;
     Var* member = AddMember(to, entry->name, entry->nameLength);
     if (EffectiveDims(source) == 0 && source->data->type == kTypeStruct) {

@@ -33,7 +33,7 @@ bool Search(Var* var, Var* holder, char* buffer, size_t size, size_t length) {
     buffer[length] = '.';
     std::memcpy(buffer + length + 1, entry->name, entry->nameLength);
     buffer[longer] = '\0';
-    if (Search(var, entry->var, buffer, size, longer)) return true;
+    if (Search(var, &entry->var, buffer, size, longer)) return true;
   }
   buffer[length] = '\0';
   return false;

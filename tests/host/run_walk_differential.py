@@ -221,7 +221,8 @@ STORE_TARGETS = ["arr[k]", "arr[-k]", "arr[k * 2 - 5]", "v[k - 3]", "m[k][j]", "
                  "s[k]", "s[k + 3]", "fl[j]", "un[k]", "rows[k][j]", "ps[k].x", "ps[j].y",
                  "ps[k - 2].f", "ps[k].X", "st.x"]
 STORE_VALUES = ["k", "j", "k * 3 - j", "2.5", "-1", "300", "'q'", "arr[j]", "m[j][k]", "s[j]",
-                "fl[k] * 2", "ps[j].x + 1", "ps[k].x", "ps[k - 2].f", "k > j", "twice(k)"]
+                "fl[k] * 2", "ps[j].x + 1", "ps[k].x", "ps[k - 2].f", "k > j", "twice(k)",
+                "ps[j].x < k", "ps[k].X >= 1", "ps[j].y * ps[k].x", "k - ps[j].f"]
 
 
 def store_program(seed):

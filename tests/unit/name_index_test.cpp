@@ -64,7 +64,8 @@ TEST_P(IndexedTablesTest, MembersAreFoundByEveryLookupAndListedInOrder) {
     EXPECT_EQ(FindMemberN(list, (upper + "tail").c_str(), upper.size(), false,
                           kTypeUnknown, 0),
               made[i]);
-    EXPECT_EQ(FindMemberNear(list, upper.c_str(), upper.size(), &position),
+    EXPECT_EQ(FindMemberNear(list, MemberNameOf(upper.c_str(), upper.size()),
+                             &position),
               made[i]);
   }
   EXPECT_EQ(FindMember(list, NameOf(n).c_str(), false, kTypeUnknown, 0),
@@ -151,6 +152,45 @@ TEST_F(ValuesTest, MovedEntriesAreFoundBelowInTheirOrder) {
     EXPECT_EQ(FindVar(context_.globals, Upper(NameOf(i)).c_str()), made[i]);
   }
   EXPECT_EQ(e, nullptr);
+}
+
+// Names around the eight bytes a member's key holds: a shared first eight
+// bytes, a length of seven against eight, and letter case, looked up from
+// every remembered place.
+TEST_F(ValuesTest, MemberKeysTellNamesOfEveryLengthApart) {
+  // As many as a list holds before it is indexed.
+  const char* names[] = {"x",         "abcdefg",    "abcdefgh",   "abcdefgi",
+                         "abcdefgh1", "position_x", "position_y", "\xc3\xa9"};
+  const char* spelled[] = {"X",         "ABCDEFG",    "abcdefgH",   "ABCDEFGI",
+                           "ABCDEFGH1", "Position_X", "POSITION_Y", "\xc3\xa9"};
+  Var* s = G("s");
+  InitVar(s, kTypeStruct, 0);
+  MemberList* list = MemberListOf(s);
+  std::vector<Var*> made;
+  for (const char* name : names) {
+    made.push_back(FindMember(list, name, true, kTypeUnknown, 0));
+  }
+  const size_t n = made.size();
+  for (uint32_t start = 0; start <= n; ++start) {
+    for (size_t i = 0; i < n; ++i) {
+      uint32_t position = start;
+      const std::string name = spelled[i];
+      EXPECT_EQ(FindMemberNear(list, MemberNameOf(name.c_str(), name.size()),
+                               &position),
+                made[i])
+          << name << " from " << start;
+      EXPECT_EQ(position, i);
+      EXPECT_EQ(
+          FindMemberN(list, name.c_str(), name.size(), false, kTypeUnknown, 0),
+          made[i]);
+    }
+  }
+  EXPECT_FALSE(list->index.Built());
+  EXPECT_EQ(list->count, n);  // nothing was added by a lookup
+  EXPECT_EQ(FindMemberN(list, "abcdefgh3", 9, false, kTypeUnknown, 0), nullptr);
+  EXPECT_EQ(FindMemberN(list, "abcdef", 6, false, kTypeUnknown, 0), nullptr);
+  // Only ASCII letters fold.
+  EXPECT_EQ(FindMemberN(list, "\xc3\x89", 2, false, kTypeUnknown, 0), nullptr);
 }
 
 }  // namespace

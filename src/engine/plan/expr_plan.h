@@ -21,6 +21,7 @@
 #include "engine/plan/int_shortcuts.h"
 #include "engine/register_args.h"
 #include "values/number.h"
+#include "values/structure.h"
 #include "values/var.h"
 
 struct Context;
@@ -70,13 +71,16 @@ struct PlanNode {
                     // null: the one the evaluation started with
   Token* leftPosition;  // kLogical: where the left truth is taken;
                         // kCall: where the function is looked up
-  // kMember: where in its structure the member was found last, and the
-  // length of its name.
+  // kMember: where in its structure the member was found last, and its
+  // name (an empty text when the token has none).
   mutable uint32_t memberPosition;
-  uint32_t memberLength;
+  MemberName memberName;
   // Running the node changes no variable and calls nothing: what an
   // operand read before it saw is still so afterwards.
   bool readsOnly = false;
+  // kMember: a[i].x for a local or global a and a local i, read in place
+  // when the element and member are there.
+  bool elementMember = false;
   // kConstant of a string literal passed to a function: the copy back from
   // its last call, untouched, kept for the next one (released with the
   // node).
@@ -121,6 +125,8 @@ inline uint8_t PlanMode(bool eatSemicolon, bool allowComma) {
 
 // Whether [n] and its operands only read (set once the plan is made).
 bool ReadsOnly(const PlanNode* n);
+// Whether [n] is a[i].x for a local or global a and a local i (the same).
+bool ElementMemberShape(const PlanNode* n);
 
 // The routine for [n], whose fields are all set.
 PlanRunner RunnerFor(const PlanNode* n);

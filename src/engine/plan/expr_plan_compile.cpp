@@ -56,7 +56,7 @@ struct Reader {
     n->position = nullptr;
     n->leftPosition = nullptr;
     n->memberPosition = 0;
-    n->memberLength = 0;
+    n->memberName = MemberNameOf("", 0);
     n->left = nullptr;
     n->right = nullptr;
     n->branches[0] = nullptr;
@@ -257,7 +257,7 @@ PlanNode* Reader::Bind(PlanNode* n, Token** cursor, Token* end, int waiting,
                  code, t);
         suffix->left = n;
         if (const char* name = code == kTokMember ? TokenString(t) : nullptr) {
-          suffix->memberLength = static_cast<uint32_t>(std::strlen(name));
+          suffix->memberName = MemberNameOf(name, std::strlen(name));
         }
         suffix->position = Position();
         n = suffix;
@@ -378,8 +378,12 @@ ExprPlan* MakePlan(Context* context, Token* start, Token* end,
   ExprPlan* plan = Compile(context, start, end, eatSemicolon, allowComma);
   context->currentToken = current;
   if (plan) {
+    // Every node's shape first: a routine is picked by its operands'.
     for (auto& n : plan->nodes) {
       n->readsOnly = ReadsOnly(n.get());
+      n->elementMember = ElementMemberShape(n.get());
+    }
+    for (auto& n : plan->nodes) {
       n->run = RunnerFor(n.get());
       n->dropped = DroppedRunnerFor(n.get());
     }

@@ -61,8 +61,8 @@ inline void At(Context* context, Token* position) {
 // = or op= of a number into the place [slot] of a number of [type], as the
 // routines would store it; false, nothing written, when the general
 // routine is needed.
-inline bool StoreAt(const PlanNode* n, uint8_t type, void* slot,
-                    const Number& from) {
+[[gnu::always_inline]] inline bool StoreAt(const PlanNode* n, uint8_t type,
+                                           void* slot, const Number& from) {
   // [from] was just written field by field: reading it whole would wait
   // for those writes to reach memory, so it is read by its fields.
   if (n->code == kTokAssign) {
@@ -74,6 +74,13 @@ inline bool StoreAt(const PlanNode* n, uint8_t type, void* slot,
     return true;
   }
   if (type == kTypeByte) return false;
+  if (type == kTypeInt && from.type == kTypeInt) {
+    int32_t a, r;
+    std::memcpy(&a, slot, sizeof a);
+    if (!IntOperation(n->op, a, from.value.i, &r)) return false;
+    std::memcpy(slot, &r, sizeof r);
+    return true;
+  }
   Number value;
   if (!NumberOperation(n->op, NumberAt(type, slot), from, &value)) {
     return false;
@@ -270,15 +277,71 @@ bool RunOperands(const PlanNode* n, Context* context, PlanValue* out,
   return ApplyBinary(n, context, out, &right);
 }
 
+// The member that [n], an elementMember node, denotes when the index holds
+// an int and the element and the member are there already: found with
+// nothing evaluated, grown or made, and no call, so that the common access
+// costs no more than its reads; the array's storage in [storage]. Null when
+// the general way must find it.
+[[gnu::always_inline]] inline Var* PresentElementMember(const PlanNode* n,
+                                                        Context* context,
+                                                        VarData** storage) {
+  const PlanNode* a = n->left->left;
+  Var* array = a->kind == PlanKind::kConstant ? TokenVar(a->token)
+                                              : context->locals[a->slot];
+  const Var* k = context->locals[n->left->right->slot];
+  if (!array || !k) return nullptr;
+  const VarData* at = k->data;
+  if (!at || IsElementHandle(k) || at->dims != 0 || at->type != kTypeInt) {
+    return nullptr;
+  }
+  VarData* data = array->data;
+  if (!data || array->flags == 0 || IsElementHandle(array) || data->dims != 1 ||
+      data->type != kTypeStruct) {
+    return nullptr;
+  }
+  const int32_t place = WrapAdd(array->index, at->value.i);
+  if (!ContainsIndex(data, place)) return nullptr;
+  const MemberList* list = static_cast<MemberList* const*>(
+      data->value.buffer)[static_cast<int64_t>(place) - data->minIndex];
+  uint32_t position = n->memberPosition;
+  if (position >= list->count || list->index.Built()) return nullptr;
+  MemberEntry* entry = list->first;
+  for (; position; position--) entry = entry->next;
+  if (!EntryNamed(entry, n->memberName)) return nullptr;
+  *storage = data;
+  return &entry->var;
+}
+
+// The int or float of a present member, as PresentElementMember finds it.
+[[gnu::always_inline]] inline bool PresentMemberNumber(const PlanNode* n,
+                                                       Context* context,
+                                                       Number* out) {
+  VarData* storage;
+  const Var* member = PresentElementMember(n, context, &storage);
+  if (!member || IsElementHandle(member)) return false;
+  const VarData* value = member->data;
+  if (value->dims != 0) return false;
+  if (value->type == kTypeInt) {
+    SetIntNumber(out, value->value.i);
+    return true;
+  }
+  if (value->type == kTypeFloat) {
+    SetFloatNumber(out, value->value.f);
+    return true;
+  }
+  return false;
+}
+
 // What an operator's node knows of an operand when the plan is made: an
-// int literal, a local or parameter, another literal, or a step of its own
-// that must be evaluated.
-enum class Operand : uint8_t { kAny, kInt, kLocal, kStep };
+// int literal, a local or parameter, another literal, an elementMember
+// node, or another step of its own that must be evaluated.
+enum class Operand : uint8_t { kAny, kInt, kLocal, kMember, kStep };
 
 Operand OperandOf(const PlanNode* n) {
   if (n->kind == PlanKind::kNumber) {
     return n->number.type == kTypeInt ? Operand::kInt : Operand::kAny;
   }
+  if (n->elementMember) return Operand::kMember;
   return n->kind == PlanKind::kLocal ? Operand::kLocal : Operand::kStep;
 }
 
@@ -292,6 +355,11 @@ template <Operand shape>
     return true;
   } else if constexpr (shape == Operand::kLocal) {
     return LocalNumber(n, context, out);
+  } else if constexpr (shape == Operand::kMember) {
+    // The current token goes where reading the member would leave it.
+    if (!PresentMemberNumber(n, context, out)) return false;
+    At(context, n->position);
+    return true;
   } else {
     if (n->kind == PlanKind::kNumber) {
       *out = n->number;
@@ -390,6 +458,23 @@ PLAN_ROUTINE bool RunBinaryOfSteps(const PlanNode* n, Context* context,
 
 template <NumberOp op>
 PlanRunner ShapedBinaryRunner(Operand left, Operand right) {
+  // A member beside an int literal, a local or another such member is
+  // read in place as they are.
+  if (left == Operand::kMember || right == Operand::kMember) {
+    if (left == Operand::kMember && right == Operand::kInt) {
+      return RunBinaryBy<op, Operand::kMember, Operand::kInt>;
+    }
+    if (left == Operand::kMember && right == Operand::kLocal) {
+      return RunBinaryBy<op, Operand::kMember, Operand::kLocal>;
+    }
+    if (left == Operand::kLocal && right == Operand::kMember) {
+      return RunBinaryBy<op, Operand::kLocal, Operand::kMember>;
+    }
+    if (left == Operand::kMember && right == Operand::kMember) {
+      return RunBinaryBy<op, Operand::kMember, Operand::kMember>;
+    }
+    return RunBinaryOfSteps<op>;
+  }
   if (left == Operand::kStep || right == Operand::kStep) {
     return RunBinaryOfSteps<op>;
   }
@@ -642,8 +727,8 @@ inline void DropHold(VarData* data) {
 // How a member of an element is wanted: its number, the member itself, or
 // its place for a store of a number.
 enum class MemberUse : uint8_t { kValue, kVar, kStore };
-bool MemberOfElement(const PlanNode* n, Context* context, PlanValue* out,
-                     MemberUse use, StorePlace* place);
+inline bool MemberOfElement(const PlanNode* n, Context* context, PlanValue* out,
+                            MemberUse use, StorePlace* place);
 
 // The array a node names, read without evaluating anything: a local
 // already made, a global or a constant; null for anything else.
@@ -861,8 +946,8 @@ bool MemberOf(const PlanNode* n, Context* context, PlanValue* out,
     ReleasePlanValue(out);
     return false;
   }
-  Var* member = FindMemberNear(MemberListOf(s), name, n->memberLength,
-                               &n->memberPosition);
+  Var* member =
+      FindMemberNear(MemberListOf(s), n->memberName, &n->memberPosition);
   if (ShareMember(s)) {
     ReleasePlanValue(out);
     SetVar(out, member, kStackOwnedItem);
@@ -879,47 +964,55 @@ bool MemberOf(const PlanNode* n, Context* context, PlanValue* out,
   return true;
 }
 
-// A member of an element of a named one-dimensional array of structures
-// (a[i].x): what indexing and then MemberOf do, with the element's member
-// list read where it lies rather than through a handle.
-bool MemberOfElement(const PlanNode* n, Context* context, PlanValue* out,
-                     MemberUse use, StorePlace* place) {
-  const char* name = TokenString(n->token);
-  const PlanNode* index = n->left;
-  int32_t k = 0;
-  uint8_t kind;
-  if (Var* named = NamedVar(index->left, context, &kind)) {
-    if (!EvaluateIndex(index, context, &k)) return false;
-    SetVar(out, named, kind);
-  } else if (!IndexOperands(index, context, out, &k)) {
-    return false;
-  }
-  Var* array = out->var;
-  if (!array || !name || !*name || !IsAddressable(array) ||
-      IsElementHandle(array) || array->data->dims != 1 ||
-      array->data->type != kTypeStruct) {
-    if (!MakeElement(index, context, out, k)) return false;
-    At(context, n->position);
-    return MemberOf(n, context, out, name);
-  }
-  // The element's place, as ElementOf finds it for a one-dimensional array.
+// The member list of element [k] of [array] when it is an addressable
+// one-dimensional array of structures (the element grown into it as
+// ElementOf grows it), else null.
+[[gnu::always_inline]] inline MemberList* ElementMembers(Var* array,
+                                                         int32_t k) {
   VarData* data = array->data;
-  int32_t at = WrapAdd(array->index, k);
+  if (!data || array->flags == 0 || IsElementHandle(array) || data->dims != 1 ||
+      data->type != kTypeStruct) {
+    return nullptr;
+  }
+  const int32_t at = WrapAdd(array->index, k);
   GrowTo(data, at);
-  MemberList* list = *static_cast<MemberList**>(ElementAddress(data, at));
+  return static_cast<MemberList**>(
+      data->value.buffer)[static_cast<int64_t>(at) - data->minIndex];
+}
+
+// [n] (a[i].x) once the array is in [out] and its index in [k], when the
+// element's member list cannot be read where it lies: indexing, then
+// MemberOf.
+[[gnu::noinline]] bool MemberOfElementHandle(const PlanNode* n,
+                                             Context* context, PlanValue* out,
+                                             int32_t k) {
+  if (!MakeElement(n->left, context, out, k)) return false;
   At(context, n->position);
-  Var* member = FindMemberNear(list, name, n->memberLength, &n->memberPosition);
-  // Taken for its value, an int or float is read now; stored into, a
-  // number's place is kept for the store. Nothing points into the
-  // structure afterwards, so it need not be kept alive for the statement.
+  return MemberOf(n, context, out, TokenString(n->token));
+}
+
+// The member of [list], the structure of an element of the array [data]
+// that [out] holds, as [use] wants it. Taken for its value, an int or
+// float is read now; stored into, a number's place is kept for the store.
+// Nothing points into the structure afterwards, so it need not be kept
+// alive for the statement.
+[[gnu::always_inline]] inline bool TakeMember(const PlanNode* n,
+                                              Context* context, PlanValue* out,
+                                              VarData* data, MemberList* list,
+                                              MemberUse use,
+                                              StorePlace* place) {
+  At(context, n->position);
+  Var* member = FindMemberNear(list, n->memberName, &n->memberPosition);
   const VarData* value = member->data;
   if (use != MemberUse::kVar && !IsElementHandle(member) && value->dims == 0) {
-    if (use == MemberUse::kValue &&
-        (value->type == kTypeInt || value->type == kTypeFloat)) {
-      Number number;
-      LoadNumber(&number, value->type, &value->value);
+    if (use == MemberUse::kValue && value->type == kTypeInt) {
       ReleasePlanValue(out);
-      SetNumber(out, number);
+      SetNumber(out, IntNumber(value->value.i));
+      return true;
+    }
+    if (use == MemberUse::kValue && value->type == kTypeFloat) {
+      ReleasePlanValue(out);
+      SetNumber(out, FloatNumber(value->value.f));
       return true;
     }
     if (use == MemberUse::kStore && IsNumericType(value->type)) {
@@ -935,8 +1028,44 @@ bool MemberOfElement(const PlanNode* n, Context* context, PlanValue* out,
   return true;
 }
 
-bool MemberValue(const PlanNode* n, Context* context, PlanValue* out) {
+// A member of an element of a one-dimensional array of structures (a[i].x):
+// what indexing and then MemberOf do, with the element's member list read
+// where it lies rather than through a handle. An array that is named is
+// read without evaluating anything, the common case in line.
+[[gnu::always_inline]] inline bool MemberOfElement(const PlanNode* n,
+                                                   Context* context,
+                                                   PlanValue* out,
+                                                   MemberUse use,
+                                                   StorePlace* place) {
+  const PlanNode* index = n->left;
+  int32_t k = 0;
+  uint8_t kind;
+  if (Var* named = NamedVar(index->left, context, &kind)) {
+    if (!EvaluateIndex(index, context, &k)) return false;
+    SetVar(out, named, kind);
+  } else if (!IndexOperands(index, context, out, &k)) {
+    return false;
+  }
+  Var* array = out->var;
+  MemberList* list =
+      array && n->memberName.length != 0 ? ElementMembers(array, k) : nullptr;
+  if (!list) return MemberOfElementHandle(n, context, out, k);
+  return TakeMember(n, context, out, array->data, list, use, place);
+}
+
+// a[i].x for a value, the general way.
+[[gnu::noinline]] bool ElementMemberValue(const PlanNode* n, Context* context,
+                                          PlanValue* out) {
   return MemberOfElement(n, context, out, MemberUse::kValue, nullptr);
+}
+
+bool MemberValue(const PlanNode* n, Context* context, PlanValue* out) {
+  if (n->elementMember && PresentMemberNumber(n, context, &out->number)) {
+    At(context, n->position);
+    out->var = nullptr;
+    return true;
+  }
+  return ElementMemberValue(n, context, out);
 }
 
 PLAN_ROUTINE bool RunMember(const PlanNode* n, Context* context,
@@ -1009,6 +1138,20 @@ bool StorePlaceOf(const PlanNode* left, Context* context, PlanValue* out,
                   StorePlace* place) {
   place->data = nullptr;
   if (left->kind == PlanKind::kMember) {
+    VarData* storage;
+    Var* member = left->elementMember
+                      ? PresentElementMember(left, context, &storage)
+                      : nullptr;
+    if (member) {
+      const VarData* value = member->data;
+      if (!IsElementHandle(member) && value->dims == 0 &&
+          IsNumericType(value->type)) {
+        At(context, left->position);
+        ++storage->refcount;
+        *place = {storage, 0, member};
+        return true;
+      }
+    }
     return MemberOfElement(left, context, out, MemberUse::kStore, place);
   }
   if (left->left->kind == PlanKind::kIndex) {
@@ -1078,6 +1221,10 @@ inline bool RightNumber(const PlanNode* n, Context* context, PlanValue* right,
     return true;
   }
   if (n->kind == PlanKind::kLocal && LocalNumber(n, context, b)) return true;
+  if (n->elementMember && PresentMemberNumber(n, context, b)) {
+    At(context, n->position);
+    return true;
+  }
   if (!ValueOf(n, context, right)) {
     right->var = nullptr;
     return false;
@@ -1508,11 +1655,45 @@ PLAN_ROUTINE bool RunStoreDropped(const PlanNode* n, Context* context,
   return AssignFor(n, context, out, Wanted::kNothing);
 }
 
+// A store of a statement of its own into a present member, a[i].x = y or
+// a[i].x op= y, whose right side is a literal, a local or such a member
+// holding a number: nothing is evaluated but reads, so the number goes
+// straight where the member lies; else the general store.
+PLAN_ROUTINE bool RunMemberStoreDropped(const PlanNode* n, Context* context,
+                                        PlanValue* out) {
+  const PlanNode* left = n->left;
+  const PlanNode* right = n->right;
+  VarData* storage;
+  Var* member = PresentElementMember(left, context, &storage);
+  VarData* value = member ? member->data : nullptr;
+  Number b;
+  if (value && !IsElementHandle(member) && value->dims == 0 &&
+      IsNumericType(value->type) &&
+      (right->kind == PlanKind::kNumber ? (CopyNumber(&b, right->number), true)
+       : right->kind == PlanKind::kLocal
+           ? LocalNumber(right, context, &b)
+           : PresentMemberNumber(right, context, &b)) &&
+      StoreAt(n, value->type, &value->value, b)) {
+    At(context,
+       right->kind == PlanKind::kMember ? right->position : left->position);
+    SetNumber(out, IntNumber(0));
+    return true;
+  }
+  return AssignFor(n, context, out, Wanted::kNothing);
+}
+
 }  // namespace
 
 PlanRunner DroppedRunnerFor(const PlanNode* n) {
   if (n->kind == PlanKind::kCall) return RunCallDropped;
-  return n->run == RunStore ? RunStoreDropped : n->run;
+  if (n->run != RunStore) return n->run;
+  const PlanNode* right = n->right;
+  const bool plainRight =
+      right->kind == PlanKind::kNumber ||
+      (right->kind == PlanKind::kLocal && right->slot >= 0) ||
+      right->elementMember;
+  return n->left->elementMember && plainRight ? RunMemberStoreDropped
+                                              : RunStoreDropped;
 }
 
 void UseNumberSteps(ExprPlan* plan) { UseNumberStepsUnder(plan->root); }
@@ -1586,4 +1767,16 @@ bool ReadsOnly(const PlanNode* n) {
     default:
       return false;
   }
+}
+
+bool ElementMemberShape(const PlanNode* n) {
+  if (n->kind != PlanKind::kMember || n->left->kind != PlanKind::kIndex ||
+      n->memberName.length == 0) {
+    return false;
+  }
+  const PlanNode* a = n->left->left;
+  const PlanNode* i = n->left->right;
+  return ((a->kind == PlanKind::kLocal && a->slot >= 0) ||
+          a->kind == PlanKind::kConstant) &&
+         i->kind == PlanKind::kLocal && i->slot >= 0;
 }
