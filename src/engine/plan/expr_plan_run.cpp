@@ -1138,6 +1138,18 @@ bool PassVar(const PlanNode* argument, Context* context, EvalStack* args,
          CopyArgument(context, args);
 }
 
+// Counts the argument [var] just pushed, and gives it its name for the call
+// when the call names its arguments.
+[[gnu::always_inline]] inline void NameForCall(Var* var,
+                                               PassedArguments* passed,
+                                               bool naming) {
+  if (naming && (var->flags & kVarNameCount) != kVarNameCount) {
+    var->flags++;
+    passed->named |= 1u << passed->argc;
+  }
+  passed->argc++;
+}
+
 // Evaluates [argument] onto [args]. A number becomes a temporary of the
 // callee's own: nothing to prepare, and its name goes when the temporary
 // does. An int for a script function ([intItems]) waits until its Var is
@@ -1147,13 +1159,16 @@ bool PassVar(const PlanNode* argument, Context* context, EvalStack* args,
     const PlanNode* argument, Context* context, EvalStack* args,
     PassedArguments* passed, bool naming, bool intItems, uint32_t onlyRead) {
   PlanValue v;
-  // A local already made is passed itself, read here in line.
+  // A local already made is named, so it is passed itself, here in line.
   Var* local = argument->kind == PlanKind::kLocal && argument->slot >= 0
                    ? context->locals[argument->slot]
                    : nullptr;
   if (local) {
-    SetVar(&v, local, kStackOwnedItem);
-  } else if (!RunNode(argument, context, &v)) {
+    PushVar(args, local, kStackOwnedItem);
+    NameForCall(local, passed, naming);
+    return true;
+  }
+  if (!RunNode(argument, context, &v)) {
     RaiseErrorIfNone(context, kMsgArgumentNotEvaluated,
                      static_cast<int>(passed->argc + 1));
     return false;
@@ -1178,12 +1193,7 @@ bool PassVar(const PlanNode* argument, Context* context, EvalStack* args,
     return true;
   }
   if (!PassVar(argument, context, args, &v, passed)) return false;
-  Var* var = StackVar(args, 1);
-  if (naming && (var->flags & kVarNameCount) != kVarNameCount) {
-    var->flags++;
-    passed->named |= 1u << passed->argc;
-  }
-  passed->argc++;
+  NameForCall(StackVar(args, 1), passed, naming);
   return true;
 }
 
