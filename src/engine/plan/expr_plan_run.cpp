@@ -1214,14 +1214,11 @@ bool PassVar(const PlanNode* argument, Context* context, EvalStack* args,
 
 // A call; with [drop] its value is dropped by the caller and [out] holds
 // only a placeholder.
-bool Call(const PlanNode* n, Context* context, PlanValue* out, bool drop) {
-  Token* callToken = n->token;
-  if (callToken->code == kTokCallOpenName) {
-    At(context, n->leftPosition);
-    if (!ResolveCallToken(context, callToken)) return false;
-  }
-  FunctionRecord* function = reinterpret_cast<FunctionRecord*>(callToken->data);
-  const bool script = function->kind == kScriptFunction;
+// Call of a [script] function or a library function, each with a routine
+// of its own, so that neither carries the other's steps and registers.
+template <bool script>
+bool CallOf(const PlanNode* n, FunctionRecord* function, Context* context,
+            PlanValue* out, bool drop) {
   // The arguments get their names for the call here, as they are pushed,
   // while there are few enough to remember which Vars were named (a count
   // at its limit is left alone). A library function asks for every
@@ -1243,11 +1240,14 @@ bool Call(const PlanNode* n, Context* context, PlanValue* out, bool drop) {
   // A number returned is handed back where the value goes.
   Number& number = out->number;
   const uint8_t wanted = drop ? kWantNothing : kWantNumber;
-  bool produced = script
-                      ? CallScriptInPlace(function, context, &args, passed.argc,
-                                          &number, wanted, naming)
-                      : CallBuiltin(function, context, &args, passed.argc,
-                                    &number, wanted, naming);
+  bool produced;
+  if constexpr (script) {
+    produced = CallScriptInPlace(function, context, &args, passed.argc, &number,
+                                 wanted, naming);
+  } else {
+    produced = CallBuiltin(function, context, &args, passed.argc, &number,
+                           wanted, naming);
+  }
   GiveNamesBack(&args, passed.named);
   if (passed.literals) {
     // A copy that comes back as the value itself is in use: not kept.
@@ -1273,6 +1273,18 @@ bool Call(const PlanNode* n, Context* context, PlanValue* out, bool drop) {
   if (context->state == kStateNone) return true;
   ReleasePlanValue(out);
   return false;
+}
+
+bool Call(const PlanNode* n, Context* context, PlanValue* out, bool drop) {
+  Token* callToken = n->token;
+  if (callToken->code == kTokCallOpenName) {
+    At(context, n->leftPosition);
+    if (!ResolveCallToken(context, callToken)) return false;
+  }
+  FunctionRecord* function = reinterpret_cast<FunctionRecord*>(callToken->data);
+  return function->kind == kScriptFunction
+             ? CallOf<true>(n, function, context, out, drop)
+             : CallOf<false>(n, function, context, out, drop);
 }
 
 // Arguments a quick handler is given at most.
