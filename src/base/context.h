@@ -77,8 +77,10 @@ struct Context {
   // that drops the value gets none made at all.
   uint8_t returnWanted = 0;
   uint8_t returnNumberType = 0;
-  int32_t returnInt = 0;
-  double returnFloat = 0;
+  // Read only after [returnNumberType] says which holds the number, so a
+  // call's context leaves them unset.
+  int32_t returnInt;
+  double returnFloat;
 };
 
 // A child shares its ancestors' tables and lists by copying their head

@@ -139,7 +139,14 @@ void RemoveArgumentNames(EvalStack* args, uint32_t argc) {
   }
 }
 
-void RunScriptFunction(Context* context, FunctionRecord* function) {
+void ReleaseAllLocals(Context* context, uint32_t count) {
+  for (uint32_t i = 0; i < count; i++) {
+    if (context->locals[i]) ReleaseVar(context->locals[i]);
+  }
+  ReleaseLocals(context, count);
+}
+
+void RunScriptFunctionSlowly(Context* context, FunctionRecord* function) {
   if (!function->resolved && !ResolveNames(function, context)) {
     RaiseError(context, 0);
     return;
@@ -151,12 +158,7 @@ void RunScriptFunction(Context* context, FunctionRecord* function) {
     AcquireLocals(context, localCount);
   }
   uint16_t status = RunBody(context, function);
-  if (localCount) {
-    for (uint32_t i = 0; i < localCount; i++) {
-      if (context->locals[i]) ReleaseVar(context->locals[i]);
-    }
-    ReleaseLocals(context, localCount);
-  }
+  if (localCount) ReleaseAllLocals(context, localCount);
   context->state = status;
 }
 

@@ -72,7 +72,8 @@ void ReturnNumberSlowly(Context* context, const Number& n);
 
 // Returns the number [n]: as it is to a caller that wants numbers so,
 // else in a temporary.
-inline void ReturnNumber(Context* context, const Number& n) {
+[[gnu::always_inline]] inline void ReturnNumber(Context* context,
+                                                const Number& n) {
   if (context->returnWanted != kWantNumber || context->returnValue) {
     ReturnNumberSlowly(context, n);
     return;

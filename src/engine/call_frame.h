@@ -9,9 +9,9 @@
 #include "engine/call.h"
 #include "engine/context_pool.h"
 #include "engine/eval_stack.h"
+#include "engine/plan/body_plan.h"
+#include "frontend/function_record.h"
 #include "values/number.h"
-
-struct FunctionRecord;
 
 namespace call_detail {
 
@@ -23,8 +23,32 @@ extern uint32_t g_callDepth;
 void AddArgumentNames(EvalStack* args, uint32_t argc);
 void RemoveArgumentNames(EvalStack* args, uint32_t argc);
 
-// Runs the body of the script [function] in its call's [context].
-void RunScriptFunction(Context* context, FunctionRecord* function);
+// Runs the body of the script [function] in its call's [context]: any
+// body, its names resolved first when they are not yet.
+void RunScriptFunctionSlowly(Context* context, FunctionRecord* function);
+
+// The locals of a call that has them, released at its end.
+void ReleaseAllLocals(Context* context, uint32_t count);
+
+// RunScriptFunctionSlowly in the caller's machine frame for the common
+// case, a resolved function whose body is prepared.
+[[gnu::always_inline]] inline void RunScriptFunction(Context* context,
+                                                     FunctionRecord* function) {
+  BodyPlan* plan = function->bodyPlan;
+  if (!function->resolved || !plan || !plan->body) {
+    RunScriptFunctionSlowly(context, function);
+    return;
+  }
+  int32_t localCount = function->namesCount - function->parameterCount;
+  if (localCount > 0) AcquireLocals(context, static_cast<uint32_t>(localCount));
+  EvalStack stack;
+  OpenStack(&stack);
+  uint16_t status = RunBodyPlan(context, plan, &stack);
+  CutStack(&stack, 0);
+  if (localCount > 0)
+    ReleaseAllLocals(context, static_cast<uint32_t>(localCount));
+  context->state = status;
+}
 
 // The callee's end state becomes [context]'s; true when it gave a value,
 // then in [*number] or pushed onto [args].

@@ -358,6 +358,15 @@ void ReleaseResult(VekArgList* list) {
   list->resultOwned = false;
 }
 
+// ReleaseResult before a call: a number the last call returned gives its
+// storage to the temporaries, where this call's number finds it (a
+// comparator called for every pair of a sort would make one each time).
+void RecycleResult(VekArgList* list) {
+  if (list->result && list->resultOwned) ReleaseTemp(list->result);
+  list->result = nullptr;
+  list->resultOwned = false;
+}
+
 }  // namespace
 
 VekArgList* VekArgListNew() {
@@ -383,7 +392,7 @@ void VekArgListAdd(VekArgList* list, Var* var, bool owned) {
 
 bool VekCallFunction(Context* vekcontext, FunctionRecord* function,
                      VekArgList* list, Var** resultOut) {
-  ReleaseResult(list);
+  RecycleResult(list);
   EvalStack stack;
   OpenStack(&stack);
   for (uint32_t k = 0; k < list->count; ++k) {

@@ -215,8 +215,10 @@ inline bool PlanValueNumber(PlanValue* value, Number* out) {
 }
 
 // The number of the local or parameter [n] names, when it is made and is
-// an int or float scalar; an int argument is read where it lies.
-inline bool LocalNumber(const PlanNode* n, Context* context, Number* out) {
+// an int or float scalar; an int argument is read where it lies. In line:
+// every operand that names a variable starts here.
+[[gnu::always_inline]] inline bool LocalNumber(const PlanNode* n,
+                                               Context* context, Number* out) {
   int32_t slot = n->slot;
   if (slot >= 0) {
     Var* var = context->locals[slot];

@@ -1361,6 +1361,18 @@ bool PassVar(const PlanNode* argument, Context* context, EvalStack* args,
          CopyArgument(context, args);
 }
 
+// Counts the argument [var] just pushed, and gives it its name for the call
+// when the call names its arguments.
+[[gnu::always_inline]] inline void NameForCall(Var* var,
+                                               PassedArguments* passed,
+                                               bool naming) {
+  if (naming && (var->flags & kVarNameCount) != kVarNameCount) {
+    var->flags++;
+    passed->named |= 1u << passed->argc;
+  }
+  passed->argc++;
+}
+
 // Evaluates [argument] onto [args]. A number becomes a temporary of the
 // callee's own: nothing to prepare, and its name goes when the temporary
 // does. An int for a script function ([intItems]) waits until its Var is
@@ -1370,13 +1382,16 @@ bool PassVar(const PlanNode* argument, Context* context, EvalStack* args,
     const PlanNode* argument, Context* context, EvalStack* args,
     PassedArguments* passed, bool naming, bool intItems, uint32_t onlyRead) {
   PlanValue v;
-  // A local already made is passed itself, read here in line.
+  // A local already made is named, so it is passed itself, here in line.
   Var* local = argument->kind == PlanKind::kLocal && argument->slot >= 0
                    ? context->locals[argument->slot]
                    : nullptr;
   if (local) {
-    SetVar(&v, local, kStackOwnedItem);
-  } else if (!RunNode(argument, context, &v)) {
+    PushVar(args, local, kStackOwnedItem);
+    NameForCall(local, passed, naming);
+    return true;
+  }
+  if (!RunNode(argument, context, &v)) {
     RaiseErrorIfNone(context, kMsgArgumentNotEvaluated,
                      static_cast<int>(passed->argc + 1));
     return false;
@@ -1401,12 +1416,7 @@ bool PassVar(const PlanNode* argument, Context* context, EvalStack* args,
     return true;
   }
   if (!PassVar(argument, context, args, &v, passed)) return false;
-  Var* var = StackVar(args, 1);
-  if (naming && (var->flags & kVarNameCount) != kVarNameCount) {
-    var->flags++;
-    passed->named |= 1u << passed->argc;
-  }
-  passed->argc++;
+  NameForCall(StackVar(args, 1), passed, naming);
   return true;
 }
 
@@ -1427,14 +1437,11 @@ bool PassVar(const PlanNode* argument, Context* context, EvalStack* args,
 
 // A call; with [drop] its value is dropped by the caller and [out] holds
 // only a placeholder.
-bool Call(const PlanNode* n, Context* context, PlanValue* out, bool drop) {
-  Token* callToken = n->token;
-  if (callToken->code == kTokCallOpenName) {
-    At(context, n->leftPosition);
-    if (!ResolveCallToken(context, callToken)) return false;
-  }
-  FunctionRecord* function = reinterpret_cast<FunctionRecord*>(callToken->data);
-  const bool script = function->kind == kScriptFunction;
+// Call of a [script] function or a library function, each with a routine
+// of its own, so that neither carries the other's steps and registers.
+template <bool script>
+bool CallOf(const PlanNode* n, FunctionRecord* function, Context* context,
+            PlanValue* out, bool drop) {
   // The arguments get their names for the call here, as they are pushed,
   // while there are few enough to remember which Vars were named (a count
   // at its limit is left alone). A library function asks for every
@@ -1456,11 +1463,14 @@ bool Call(const PlanNode* n, Context* context, PlanValue* out, bool drop) {
   // A number returned is handed back where the value goes.
   Number& number = out->number;
   const uint8_t wanted = drop ? kWantNothing : kWantNumber;
-  bool produced = script
-                      ? CallScriptInPlace(function, context, &args, passed.argc,
-                                          &number, wanted, naming)
-                      : CallBuiltin(function, context, &args, passed.argc,
-                                    &number, wanted, naming);
+  bool produced;
+  if constexpr (script) {
+    produced = CallScriptInPlace(function, context, &args, passed.argc, &number,
+                                 wanted, naming);
+  } else {
+    produced = CallBuiltin(function, context, &args, passed.argc, &number,
+                           wanted, naming);
+  }
   GiveNamesBack(&args, passed.named);
   if (passed.literals) {
     // A copy that comes back as the value itself is in use: not kept.
@@ -1486,6 +1496,18 @@ bool Call(const PlanNode* n, Context* context, PlanValue* out, bool drop) {
   if (context->state == kStateNone) return true;
   ReleasePlanValue(out);
   return false;
+}
+
+bool Call(const PlanNode* n, Context* context, PlanValue* out, bool drop) {
+  Token* callToken = n->token;
+  if (callToken->code == kTokCallOpenName) {
+    At(context, n->leftPosition);
+    if (!ResolveCallToken(context, callToken)) return false;
+  }
+  FunctionRecord* function = reinterpret_cast<FunctionRecord*>(callToken->data);
+  return function->kind == kScriptFunction
+             ? CallOf<true>(n, function, context, out, drop)
+             : CallOf<false>(n, function, context, out, drop);
 }
 
 // Arguments a quick handler is given at most.
