@@ -217,20 +217,21 @@ void SetReturn(Context* context, Var* var, int mode) {
     return;
   }
   if (mode == kReturnCopy) {
-    if (Var* number = CopyNumberTemp(var)) {
-      context->returnValue = number;
-      context->returnMode = kReturnCopy;
-      return;
-    }
-    Var* copy = NewVar();
-    if (!Assign(copy, context, var)) {
-      ReleaseVar(copy);
-      return;
-    }
-    var = copy;
+    var = ReturnedCopy(context, var);
+    if (!var) return;
   }
   context->returnValue = var;
   context->returnMode = static_cast<uint8_t>(mode);
+}
+
+Var* ReturnedCopy(Context* context, Var* var) {
+  if (Var* number = CopyNumberTemp(var)) return number;
+  Var* copy = NewVar();
+  if (!Assign(copy, context, var)) {
+    ReleaseVar(copy);
+    return nullptr;
+  }
+  return copy;
 }
 
 void ReturnNumberSlowly(Context* context, const Number& n) {

@@ -66,6 +66,10 @@ inline Var* LocalSlot(Context* context, int32_t slot) {
 // the context, 2 [var] itself, borrowed.
 void SetReturn(Context* context, Var* var, int mode);
 
+// The copy of [var] a function returns with mode 1, owned by the caller;
+// null after an error.
+Var* ReturnedCopy(Context* context, Var* var);
+
 // ReturnNumber for a caller that takes no number as it is, or after an
 // earlier return value.
 void ReturnNumberSlowly(Context* context, const Number& n);

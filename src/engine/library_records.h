@@ -21,18 +21,22 @@ using VekLibTerm = void (*)(Context* vekcontext, void* data);
 
 // What a quick handler gives: a Var, or the int [number] when [var] is
 // null. A Var is the caller's to release when [owned], else it lives on
-// without the arguments (a member, the library's own).
+// without the arguments (a member, the library's own); with [copied] the
+// caller is given a copy of it, as VekReturnCopy gives.
 struct VekQuickResult {
   Var* var;
   bool owned;
   int32_t number;
+  bool copied = false;
 };
 
 // The common case of a library function, run by a prepared call without a
 // call context of its own: from the arguments as they lie (literals and
 // numbers uncopied, nothing named) it gives the handler's result and
 // returns true, or it returns false having changed nothing (nothing to
-// report goes through it) and the handler runs as usual.
+// report goes through it) and the handler runs as usual, with the
+// arguments already evaluated. A string literal is given itself: one that
+// the handler would change must be declined.
 using VekQuickHandler = bool (*)(void* data, Var* const* args, uint32_t argc,
                                  VekQuickResult* result);
 
@@ -50,9 +54,6 @@ struct LibraryFunction {
   // argument from 31 on.
   uint32_t onlyRead = 0;
   VekQuickHandler quick = nullptr;
-  // [quick] never returns false: arguments that do more than read may be
-  // given to it, since the handler never has to run after them.
-  bool quickAlways = false;
 };
 
 // The onlyRead bits of arguments [first] .. [last] (-1: to the end).

@@ -212,7 +212,7 @@ const LibraryFunction kCoreFunctions[] = {
     {"byte", Lib_byte, 1, 1},
     {"DataDimension", Lib_DataDimension, 1, 1},
     {"DataType", Lib_DataType, 1, 1},
-    {"defined", Lib_defined, 1, 1, 0, Quick_defined, true},
+    {"defined", Lib_defined, 1, 1, 0, Quick_defined},
     {"GetStructureMembers", Lib_GetStructureMembers, 1, 2},
     {"StructureMember", Lib_StructureMember, 2, 2, 0, Quick_StructureMember},
     {"float", Lib_float, 1, 1},

@@ -1373,35 +1373,44 @@ bool PassVar(const PlanNode* argument, Context* context, EvalStack* args,
   passed->argc++;
 }
 
-// Evaluates [argument] onto [args]. A number becomes a temporary of the
-// callee's own: nothing to prepare, and its name goes when the temporary
-// does. An int for a script function ([intItems]) waits until its Var is
-// asked for, which reading it does not. False after an error, with the
-// argument not pushed.
-[[gnu::always_inline]] inline bool PassArgument(
-    const PlanNode* argument, Context* context, EvalStack* args,
-    PassedArguments* passed, bool naming, bool intItems, uint32_t onlyRead) {
-  PlanValue v;
-  // A local already made is named, so it is passed itself, here in line.
-  Var* local = argument->kind == PlanKind::kLocal && argument->slot >= 0
-                   ? context->locals[argument->slot]
-                   : nullptr;
-  if (local) {
-    PushVar(args, local, kStackOwnedItem);
-    NameForCall(local, passed, naming);
+// The local [argument] reads when it is one already made, else null.
+[[gnu::always_inline]] inline Var* MadeLocalOf(const PlanNode* argument,
+                                               Context* context) {
+  return argument->kind == PlanKind::kLocal && argument->slot >= 0
+             ? context->locals[argument->slot]
+             : nullptr;
+}
+
+// Evaluates [argument] as a call does; a local already made is the Var
+// itself, read here in line. False after an error.
+[[gnu::always_inline]] inline bool EvaluateArgument(const PlanNode* argument,
+                                                    Context* context,
+                                                    PlanValue* v, uint32_t k) {
+  if (Var* local = MadeLocalOf(argument, context)) {
+    SetVar(v, local, kStackOwnedItem);
     return true;
   }
-  if (!RunNode(argument, context, &v)) {
-    RaiseErrorIfNone(context, kMsgArgumentNotEvaluated,
-                     static_cast<int>(passed->argc + 1));
-    return false;
-  }
-  if (!v.var) {
-    if (intItems && v.number.type == kTypeInt) {
-      PushIntArgument(args, v.number.value.i);
+  if (RunNode(argument, context, v)) return true;
+  RaiseErrorIfNone(context, kMsgArgumentNotEvaluated, static_cast<int>(k + 1));
+  return false;
+}
+
+// Pushes the evaluated [v] of [argument] onto [args]. A number becomes a
+// temporary of the callee's own: nothing to prepare, and its name goes
+// when the temporary does. An int for a script function ([intItems])
+// waits until its Var is asked for, which reading it does not. False after
+// an error, with the argument pushed.
+[[gnu::always_inline]] inline bool PassValue(const PlanNode* argument,
+                                             Context* context, EvalStack* args,
+                                             PassedArguments* passed,
+                                             bool naming, bool intItems,
+                                             uint32_t onlyRead, PlanValue* v) {
+  if (!v->var) {
+    if (intItems && v->number.type == kTypeInt) {
+      PushIntArgument(args, v->number.value.i);
     } else {
       PushVar(args,
-              naming ? NewArgumentTemp(v.number) : NewNumberTemp(v.number),
+              naming ? NewArgumentTemp(v->number) : NewNumberTemp(v->number),
               kStackOwnedVar);
     }
     passed->argc++;
@@ -1409,15 +1418,36 @@ bool PassVar(const PlanNode* argument, Context* context, EvalStack* args,
   }
   // A string literal that a library function only reads ([onlyRead])
   // needs neither a copy nor a name for the call.
-  if (argument->kind == PlanKind::kConstant && v.var->isLiteral &&
+  if (argument->kind == PlanKind::kConstant && v->var->isLiteral &&
       OnlyReadsArgument(onlyRead, passed->argc)) {
-    PushVar(args, v.var, static_cast<StackKind>(v.kind));
+    PushVar(args, v->var, static_cast<StackKind>(v->kind));
     passed->argc++;
     return true;
   }
-  if (!PassVar(argument, context, args, &v, passed)) return false;
+  if (!PassVar(argument, context, args, v, passed)) return false;
   NameForCall(StackVar(args, 1), passed, naming);
   return true;
+}
+
+// Evaluates [argument] onto [args]. False after an error, with the
+// argument not pushed when its evaluation failed.
+[[gnu::always_inline]] inline bool PassArgument(
+    const PlanNode* argument, Context* context, EvalStack* args,
+    PassedArguments* passed, bool naming, bool intItems, uint32_t onlyRead) {
+  // A local already made is named, so it is passed itself, here in line.
+  if (Var* local = MadeLocalOf(argument, context)) {
+    PushVar(args, local, kStackOwnedItem);
+    NameForCall(local, passed, naming);
+    return true;
+  }
+  PlanValue v;
+  if (!RunNode(argument, context, &v)) {
+    RaiseErrorIfNone(context, kMsgArgumentNotEvaluated,
+                     static_cast<int>(passed->argc + 1));
+    return false;
+  }
+  return PassValue(argument, context, args, passed, naming, intItems, onlyRead,
+                   &v);
 }
 
 // After the call: each literal's copy that came back untouched is kept by
@@ -1438,10 +1468,13 @@ bool PassVar(const PlanNode* argument, Context* context, EvalStack* args,
 // A call; with [drop] its value is dropped by the caller and [out] holds
 // only a placeholder.
 // Call of a [script] function or a library function, each with a routine
-// of its own, so that neither carries the other's steps and registers.
+// of its own, so that neither carries the other's steps and registers. The
+// first [evaluatedCount] arguments are in [evaluated] already (a declined
+// quick call's), the call's to release.
 template <bool script>
 bool CallOf(const PlanNode* n, FunctionRecord* function, Context* context,
-            PlanValue* out, bool drop) {
+            PlanValue* out, bool drop, PlanValue* evaluated = nullptr,
+            uint32_t evaluatedCount = 0) {
   // The arguments get their names for the call here, as they are pushed,
   // while there are few enough to remember which Vars were named (a count
   // at its limit is left alone). A library function asks for every
@@ -1453,8 +1486,15 @@ bool CallOf(const PlanNode* n, FunctionRecord* function, Context* context,
   OpenStack(&args);
   PassedArguments passed;
   for (const PlanNode* argument : n->arguments) {
-    if (!PassArgument(argument, context, &args, &passed, naming, intItems,
-                      onlyRead)) {
+    const uint32_t k = passed.argc;
+    if (k < evaluatedCount
+            ? !PassValue(argument, context, &args, &passed, naming, intItems,
+                         onlyRead, &evaluated[k])
+            : !PassArgument(argument, context, &args, &passed, naming, intItems,
+                            onlyRead)) {
+      for (uint32_t j = k + 1; j < evaluatedCount; j++) {
+        ReleasePlanValue(&evaluated[j]);
+      }
       DropArguments(&args, passed);
       return false;
     }
@@ -1510,6 +1550,14 @@ bool Call(const PlanNode* n, Context* context, PlanValue* out, bool drop) {
              : CallOf<false>(n, function, context, out, drop);
 }
 
+// The library call [n] made with its first [count] arguments in [values],
+// once its quick handler has not taken them.
+bool CallWithValues(const PlanNode* n, Context* context, PlanValue* out,
+                    bool drop, PlanValue* values, uint32_t count) {
+  auto* function = reinterpret_cast<FunctionRecord*>(n->token->data);
+  return CallOf<false>(n, function, context, out, drop, values, count);
+}
+
 // Arguments a quick handler is given at most.
 constexpr uint32_t kQuickArguments = 3;
 
@@ -1526,44 +1574,64 @@ inline VekQuickHandler QuickHandlerOf(const PlanNode* n) {
       (row->maxArgs != -1 && argc > static_cast<size_t>(row->maxArgs))) {
     return nullptr;
   }
-  if (!row->quickAlways) {
-    // Declined, the call evaluates its arguments again: they must only read.
-    for (const PlanNode* argument : n->arguments) {
-      if (!argument->readsOnly) return nullptr;
-    }
-  }
   return row->quick;
 }
 
+// True when the call would pass [v] of [argument] as a copy made as it is
+// pushed, before the next argument runs; a string literal's copy is of a
+// text nothing changes, so it may be made later.
+inline bool CopiedWhenPushed(const PlanNode* argument, const PlanValue& v) {
+  return v.var &&
+         !(argument->kind == PlanKind::kConstant && v.var->isLiteral) &&
+         ArgumentNeedsCopy(v.var, v.kind, false);
+}
+
 // A call of a library function through its quick handler: no call context,
-// no argument stack, no copies. False after an error or exit; [*done]
-// false when the handler declined and the call is still to be made.
+// no argument stack, no copies. Declined, or given an argument the call
+// copies, it goes on as the call with the arguments evaluated so far.
 bool QuickCall(const PlanNode* n, Context* context, PlanValue* out, bool drop,
-               VekQuickHandler quick, bool* done) {
-  *done = true;
+               VekQuickHandler quick) {
   const uint32_t argc = static_cast<uint32_t>(n->arguments.size());
   PlanValue values[kQuickArguments];
   Var* args[kQuickArguments];
   for (uint32_t k = 0; k < argc; k++) {
-    if (!RunNode(n->arguments[k], context, &values[k])) {
+    const PlanNode* argument = n->arguments[k];
+    if (!EvaluateArgument(argument, context, &values[k], k)) {
       while (k) ReleasePlanValue(&values[--k]);
-      RaiseErrorIfNone(context, kMsgArgumentNotEvaluated,
-                       static_cast<int>(k + 1));
       return false;
     }
-    args[k] = Boxed(&values[k]);
+    if (CopiedWhenPushed(argument, values[k])) {
+      return CallWithValues(n, context, out, drop, values, k + 1);
+    }
+    args[k] = values[k].var;
+  }
+  // Numbers are boxed apart from their values, which a declined call
+  // passes as numbers.
+  uint32_t boxed = 0;
+  for (uint32_t k = 0; k < argc; k++) {
+    if (!values[k].var) {
+      args[k] = NewNumberTemp(values[k].number);
+      boxed |= 1u << k;
+    }
   }
   At(context, n->position);
   const auto* function = reinterpret_cast<FunctionRecord*>(n->token->data);
   VekQuickResult result;
-  *done = quick(function->libraryData, args, argc, &result);
+  const bool done = quick(function->libraryData, args, argc, &result);
+  for (uint32_t k = 0; boxed; k++, boxed >>= 1) {
+    if (boxed & 1) ReleaseTemp(args[k]);
+  }
+  if (!done) return CallWithValues(n, context, out, drop, values, argc);
   for (uint32_t k = 0; k < argc; k++) ReleasePlanValue(&values[k]);
-  if (!*done) return true;
   if (!result.var) {
     SetNumber(out, IntNumber(result.number));
-  } else if (drop && result.owned) {
-    ReleaseTemp(result.var);
+  } else if (drop) {
+    if (result.owned) ReleaseTemp(result.var);
     SetNumber(out, IntNumber(0));
+  } else if (result.copied) {
+    Var* copy = ReturnedCopy(context, result.var);
+    if (!copy) return false;
+    SetVar(out, copy, kStackOwnedVar);
   } else {
     SetVar(out, result.var, result.owned ? kStackOwnedVar : kStackOwnedItem);
   }
@@ -1577,9 +1645,7 @@ bool QuickCall(const PlanNode* n, Context* context, PlanValue* out, bool drop,
 inline bool CallQuickly(const PlanNode* n, Context* context, PlanValue* out,
                         bool drop) {
   if (VekQuickHandler quick = QuickHandlerOf(n)) {
-    bool done;
-    bool ok = QuickCall(n, context, out, drop, quick, &done);
-    if (done) return ok;
+    return QuickCall(n, context, out, drop, quick);
   }
   return Call(n, context, out, drop);
 }
