@@ -284,6 +284,30 @@ int CheckFor(char letter) {
   }
 }
 
+// The text of a conversion without flags, width or precision of [v],
+// which passed its letter's check: false for a letter that needs the C
+// library.
+bool AppendPlain(char letter, Var* v, std::string* out) {
+  switch (letter) {
+    case 'd':
+    case 'i':
+      AppendDecimal(out, static_cast<int>(VekGetLong(v)));
+      return true;
+    case 'c':
+      out->push_back(static_cast<char>(VekGetByte(v)));
+      return true;
+    case 's': {
+      // The bytes need no terminator: the precision bounds what is read.
+      const std::string_view text = TextOf(v);
+      if (text.size() >= INT_MAX) return false;
+      out->append(text);
+      return true;
+    }
+    default:
+      return false;
+  }
+}
+
 FormatResult FormatOne(Conversion* c, ValueSource* source, std::string* out) {
   const int check = CheckFor(c->letter);
   if (!check) {
@@ -293,15 +317,12 @@ FormatResult FormatOne(Conversion* c, ValueSource* source, std::string* out) {
   }
   Var* v = TakeValue(source, check);
   if (!v) return FormatResult::kError;
+  if (IsPlain(*c) && AppendPlain(c->letter, v, out)) return FormatResult::kOk;
   bool ok = true;
   switch (c->letter) {
     case 'd':
     case 'i':
-      if (IsPlain(*c)) {
-        AppendDecimal(out, static_cast<int>(VekGetLong(v)));
-      } else {
-        ok = AppendConversion(out, *c, static_cast<int>(VekGetLong(v)));
-      }
+      ok = AppendConversion(out, *c, static_cast<int>(VekGetLong(v)));
       break;
     case 'o':
     case 'u':
@@ -313,19 +334,10 @@ FormatResult FormatOne(Conversion* c, ValueSource* source, std::string* out) {
       break;
     }
     case 'c':
-      if (IsPlain(*c)) {
-        out->push_back(static_cast<char>(VekGetByte(v)));
-      } else {
-        ok = AppendConversion(out, *c, static_cast<int>(VekGetByte(v)));
-      }
+      ok = AppendConversion(out, *c, static_cast<int>(VekGetByte(v)));
       break;
     case 's': {
-      // The bytes need no terminator: the precision bounds what is read.
       const std::string_view text = TextOf(v);
-      if (IsPlain(*c) && text.size() < INT_MAX) {
-        out->append(text);
-        break;
-      }
       const size_t limit = c->hasPrecision && c->precision >= 0
                                ? static_cast<size_t>(c->precision)
                                : SIZE_MAX;
@@ -342,6 +354,34 @@ FormatResult FormatOne(Conversion* c, ValueSource* source, std::string* out) {
 }
 
 }  // namespace
+
+bool FormatPlainly(const char* format, size_t length, Var* const* values,
+                   uint32_t count, std::string* out) {
+  out->clear();
+  uint32_t used = 0;
+  size_t i = 0;
+  while (i < length) {
+    const char* percent =
+        static_cast<const char*>(memchr(format + i, '%', length - i));
+    const size_t end = percent ? static_cast<size_t>(percent - format) : length;
+    out->append(format + i, end - i);
+    if (end == length) break;
+    if (end + 1 == length) return false;
+    const char letter = format[end + 1];
+    i = end + 2;
+    if (letter == '%') {
+      out->push_back('%');
+      continue;
+    }
+    if (used == count || !strchr("dics", letter)) return false;
+    Var* v = values[used++];
+    if (!VekPassesAsItLies(v, CheckFor(letter)) ||
+        !AppendPlain(letter, v, out)) {
+      return false;
+    }
+  }
+  return used == count;
+}
 
 FormatResult FormatValues(const char* format, size_t length,
                           ValueSource* source, std::string* out) {

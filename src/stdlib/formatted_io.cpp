@@ -75,6 +75,14 @@ void PrintToFile(Context* vekcontext, bool vaList) {
   if (stream) PrintTo(vekcontext, stream, 1, vaList);
 }
 
+// The text and its zero byte at the start of [destination]; its length.
+int32_t PutText(Var* destination, const std::string& text) {
+  // The text and its zero byte must fit an array from index 0.
+  if (text.size() > INT32_MAX) ShowFatalError(kMsgOutOfMemory);
+  PutTerminated(destination, text);
+  return static_cast<int32_t>(text.size());
+}
+
 // sprintf: the text and its zero byte at the start of the destination;
 // what lies beyond stays.
 void PrintToString(Context* vekcontext, bool vaList) {
@@ -89,11 +97,7 @@ void PrintToString(Context* vekcontext, bool vaList) {
     VekReturnLong(vekcontext, -1);
     return;
   }
-  const std::string& text = DataOf(vekcontext)->text;
-  // The text and its zero byte must fit an array from index 0.
-  if (text.size() > INT32_MAX) ShowFatalError(kMsgOutOfMemory);
-  PutTerminated(destination, text);
-  VekReturnLong(vekcontext, static_cast<int32_t>(text.size()));
+  VekReturnLong(vekcontext, PutText(destination, DataOf(vekcontext)->text));
 }
 
 // The scanf family: the format argument [k], destinations after it, and
@@ -143,6 +147,26 @@ void Lib_fprintf(Context* vekcontext) { PrintToFile(vekcontext, false); }
 
 // sprintf(destination, format, values...)
 void Lib_sprintf(Context* vekcontext) { PrintToString(vekcontext, false); }
+
+// sprintf of a plain format into a byte array.
+bool Quick_sprintf(void* data, Var* const* args, uint32_t argc,
+                   VekQuickResult* result) {
+  Var* destination = args[0];
+  const VarData* storage = destination->data;
+  if (!storage || destination->isLiteral || IsElementHandle(destination) ||
+      storage->type != kTypeByte || storage->dims != 1 ||
+      !VekPassesAsItLies(args[1], VekCheckString)) {
+    return false;
+  }
+  std::string& text = static_cast<StdioData*>(data)->text;
+  const std::string_view format = TextOf(args[1]);
+  if (!FormatPlainly(format.data(), format.size(), args + 2, argc - 2, &text)) {
+    return false;
+  }
+  VekMarkString(destination);
+  *result = {nullptr, false, PutText(destination, text)};
+  return true;
+}
 
 // vprintf(format, va_list)
 void Lib_vprintf(Context* vekcontext) { PrintTo(vekcontext, stdout, 0, true); }

@@ -100,7 +100,7 @@ const LibraryFunction kStdioFunctions[] = {
     {"remove", Lib_remove, 1, 1},
     {"rename", Lib_rename, 2, 2},
     {"rewind", Lib_rewind, 1, 1},
-    {"sprintf", Lib_sprintf, 2, -1, OnlyReads(1, -1)},
+    {"sprintf", Lib_sprintf, 2, -1, OnlyReads(1, -1), Quick_sprintf},
     {"sscanf", Lib_sscanf, 2, -1, OnlyReads(0, 1)},
     {"tmpfile", Lib_tmpfile, 0, 0},
     {"tmpnam", Lib_tmpnam, 0, 1},

@@ -2,8 +2,12 @@
 // table and the handlers the table lists.
 #pragma once
 
+#include <cstdint>
+
 struct Context;
 struct LibraryFunction;
+struct Var;
+struct VekQuickResult;
 
 // Defines EOF and the SEEK_ constants, then adds the library.
 void RegisterStdioLibrary(Context* vekcontext);
@@ -14,6 +18,8 @@ extern const LibraryFunction kStdioFunctions[];
 void Lib_printf(Context* vekcontext);
 void Lib_fprintf(Context* vekcontext);
 void Lib_sprintf(Context* vekcontext);
+bool Quick_sprintf(void* data, Var* const* args, uint32_t argc,
+                   VekQuickResult* result);
 void Lib_vprintf(Context* vekcontext);
 void Lib_vfprintf(Context* vekcontext);
 void Lib_vsprintf(Context* vekcontext);

@@ -74,6 +74,39 @@ int32_t Found(size_t at) {
   return at == std::string_view::npos ? -1 : static_cast<int32_t>(at);
 }
 
+// Quick routines take the handler's usual case: strings the check would
+// leave as they are, numbers as they lie, destinations already byte arrays.
+bool IsText(Var* var) { return VekPassesAsItLies(var, VekCheckString); }
+
+bool IsNumber(Var* var) { return VekPassesAsItLies(var, VekCheckNumeric); }
+
+// A destination the handler changes itself: a string literal it would be
+// given a copy of.
+bool IsOwnText(Var* var) { return !var->isLiteral && IsText(var); }
+
+// A destination VekSetType leaves as it is: a one-dimensional byte array.
+bool IsByteDestination(const Var* var) {
+  const VarData* data = var->data;
+  return data && !var->isLiteral && !IsElementHandle(var) &&
+         data->type == kTypeByte && data->dims == 1;
+}
+
+// The quick result that hands back [dest] as ReturnDestination does.
+VekQuickResult DestinationResult(Var* dest) { return {dest, false, 0, true}; }
+
+// The optional count of quick argument [k], as ReadCount reads it; false
+// when it does not lie as a number.
+bool QuickCount(Var* const* args, uint32_t argc, uint32_t k, int32_t absent,
+                int32_t* count) {
+  if (argc <= k) {
+    *count = absent;
+    return true;
+  }
+  if (!IsNumber(args[k])) return false;
+  *count = std::max(VekGetLong(args[k]), 0);
+  return true;
+}
+
 // -- Searching -----------------------------------------------------------
 
 // memchr(buf, c [, n]): with two arguments the buffer becomes a string.
@@ -171,10 +204,18 @@ void Lib_strstr(Context* vekcontext) {
   ReturnPosition(vekcontext, s, Found(a.find(b)));
 }
 
+int32_t LengthOf(Var* s) { return static_cast<int32_t>(TextOf(s).size()); }
+
 void Lib_strlen(Context* vekcontext) {
   Var* s = VekFuncVarCheck(vekcontext, 0, VekCheckString);
   if (!s) return;
-  VekReturnLong(vekcontext, static_cast<int32_t>(TextOf(s).size()));
+  VekReturnLong(vekcontext, LengthOf(s));
+}
+
+bool Quick_strlen(void*, Var* const* args, uint32_t, VekQuickResult* result) {
+  if (!IsText(args[0])) return false;
+  *result = {nullptr, false, LengthOf(args[0])};
+  return true;
 }
 
 // -- Comparing -----------------------------------------------------------
@@ -230,6 +271,10 @@ ByteRange RangeOf(std::string_view text) {
 
 // The strcmp family: the texts, at most n bytes when a third argument is
 // given; a shorter text compares below a longer one it begins.
+int CompareTexts(Var* a, Var* b, int32_t n, bool fold) {
+  return CompareWithEnds(RangeOf(TextOf(a)), RangeOf(TextOf(b)), n, fold);
+}
+
 void CompareStrings(Context* vekcontext, bool fold) {
   Var* a = VekFuncVarCheck(vekcontext, 0, VekCheckString);
   if (!a) return;
@@ -237,12 +282,32 @@ void CompareStrings(Context* vekcontext, bool fold) {
   if (!b) return;
   int32_t n;
   if (!ReadCount(vekcontext, 2, INT32_MAX, &n)) return;
-  VekReturnLong(vekcontext, CompareWithEnds(RangeOf(TextOf(a)),
-                                            RangeOf(TextOf(b)), n, fold));
+  VekReturnLong(vekcontext, CompareTexts(a, b, n, fold));
+}
+
+bool QuickCompare(Var* const* args, uint32_t argc, bool fold,
+                  VekQuickResult* result) {
+  int32_t n;
+  if (!IsText(args[0]) || !IsText(args[1]) ||
+      !QuickCount(args, argc, 2, INT32_MAX, &n)) {
+    return false;
+  }
+  *result = {nullptr, false, CompareTexts(args[0], args[1], n, fold)};
+  return true;
 }
 
 void Lib_strcmp(Context* vekcontext) { CompareStrings(vekcontext, false); }
 void Lib_stricmp(Context* vekcontext) { CompareStrings(vekcontext, true); }
+
+bool Quick_strcmp(void*, Var* const* args, uint32_t argc,
+                  VekQuickResult* result) {
+  return QuickCompare(args, argc, false, result);
+}
+
+bool Quick_stricmp(void*, Var* const* args, uint32_t argc,
+                   VekQuickResult* result) {
+  return QuickCompare(args, argc, true, result);
+}
 
 // -- Writing -------------------------------------------------------------
 
@@ -277,13 +342,23 @@ void Lib_memset(Context* vekcontext) {
 
 // strcpy(dest, src) and strncpy(dest, src, n): the result is always
 // terminated; strncpy pads with zero bytes to n.
+// The [n] bytes strcpy writes: the text and its zero byte, one more than an
+// int when the text is as long as a view can be.
+int64_t CopiedSize(int32_t length) { return int64_t{length} + 1; }
+
+// [n] bytes of [src]'s text of [length] into [dest], the rest zeros.
+void CopyText(Var* dest, Var* src, int32_t length, int64_t n) {
+  if (n <= 0) return;
+  const int32_t copied = static_cast<int32_t>(std::min(int64_t{length}, n - 1));
+  CopyBytes(dest, 0, src, 0, copied);
+  FillBytes(dest, copied, 0, static_cast<int32_t>(n - copied));
+}
+
 void Lib_strcpy(Context* vekcontext) {
   Var* src = VekFuncVarCheck(vekcontext, 1, VekCheckString);
   if (!src) return;
-  const int32_t length = static_cast<int32_t>(TextOf(src).size());
-  // The text and its zero byte: one more than an int when the text is as
-  // long as a view can be.
-  int64_t n = int64_t{length} + 1;
+  const int32_t length = LengthOf(src);
+  int64_t n = CopiedSize(length);
   if (VekFuncVarCount(vekcontext) > 2) {
     int32_t given;
     if (!ReadCount(vekcontext, 2, 0, &given)) return;
@@ -291,19 +366,30 @@ void Lib_strcpy(Context* vekcontext) {
   }
   Var* dest = PrepareDestination(vekcontext, 0, true);
   if (!dest) return;
-  if (n > 0) {
-    const int32_t copied =
-        static_cast<int32_t>(std::min(int64_t{length}, n - 1));
-    CopyBytes(dest, 0, src, 0, copied);
-    FillBytes(dest, copied, 0, static_cast<int32_t>(n - copied));
-  }
+  CopyText(dest, src, length, n);
   ReturnDestination(vekcontext, dest);
+}
+
+bool Quick_strcpy(void*, Var* const* args, uint32_t argc,
+                  VekQuickResult* result) {
+  Var* dest = args[0];
+  Var* src = args[1];
+  int32_t given = 0;
+  if (!IsText(src) || !QuickCount(args, argc, 2, 0, &given) ||
+      !IsByteDestination(dest)) {
+    return false;
+  }
+  const int32_t length = LengthOf(src);
+  VekMarkString(dest);
+  CopyText(dest, src, length, argc > 2 ? given : CopiedSize(length));
+  *result = DestinationResult(dest);
+  return true;
 }
 
 // Appends at most [limit] bytes of [src]'s text at [*pos] of [dest] and a
 // zero byte after them.
 void AppendText(Var* dest, int32_t* pos, Var* src, int32_t limit) {
-  const int32_t length = static_cast<int32_t>(TextOf(src).size());
+  const int32_t length = LengthOf(src);
   const int32_t count = std::min(length, limit);
   if (int64_t{*pos} + count > INT32_MAX) ShowFatalError(kMsgOutOfMemory);
   CopyTerminated(dest, *pos, src, count);
@@ -317,11 +403,26 @@ void Lib_strcat(Context* vekcontext) {
     if (!VekFuncVarCheck(vekcontext, k, VekCheckString)) return;
   }
   Var* dest = VekFuncVar(vekcontext, 0);
-  int32_t pos = static_cast<int32_t>(TextOf(dest).size());
+  int32_t pos = LengthOf(dest);
   for (uint32_t k = 1; k < count; ++k) {
     AppendText(dest, &pos, VekFuncVar(vekcontext, k), INT32_MAX);
   }
   ReturnDestination(vekcontext, dest);
+}
+
+bool Quick_strcat(void*, Var* const* args, uint32_t argc,
+                  VekQuickResult* result) {
+  if (!IsOwnText(args[0])) return false;
+  for (uint32_t k = 1; k < argc; ++k) {
+    if (!IsText(args[k])) return false;
+  }
+  Var* dest = args[0];
+  int32_t pos = LengthOf(dest);
+  for (uint32_t k = 1; k < argc; ++k) {
+    AppendText(dest, &pos, args[k], INT32_MAX);
+  }
+  *result = DestinationResult(dest);
+  return true;
 }
 
 // strncat(dest, s, n)
@@ -331,7 +432,7 @@ void Lib_strncat(Context* vekcontext) {
   Var* src = VekFuncVarCheck(vekcontext, 1, VekCheckString);
   int32_t n;
   if (!src || !ReadCount(vekcontext, 2, 0, &n)) return;
-  int32_t pos = static_cast<int32_t>(TextOf(dest).size());
+  int32_t pos = LengthOf(dest);
   AppendText(dest, &pos, src, n);
   ReturnDestination(vekcontext, dest);
 }
@@ -450,21 +551,21 @@ const LibraryFunction kStringsFunctions[] = {
     {"memicmp", Lib_memicmp, 2, 3, OnlyReads(0, 1)},
     {"memmove", Lib_memcpy, 2, 3, OnlyReads(1, 1)},
     {"memset", Lib_memset, 2, 3},
-    {"strcat", Lib_strcat, 2, -1, OnlyReads(1, -1)},
+    {"strcat", Lib_strcat, 2, -1, OnlyReads(1, -1), Quick_strcat},
     {"strchr", Lib_strchr, 2, 2},
-    {"strcmp", Lib_strcmp, 2, 2, OnlyReads(0, 1)},
-    {"strcmpi", Lib_stricmp, 2, 2, OnlyReads(0, 1)},
-    {"strcpy", Lib_strcpy, 2, 2, OnlyReads(1, 1)},
+    {"strcmp", Lib_strcmp, 2, 2, OnlyReads(0, 1), Quick_strcmp},
+    {"strcmpi", Lib_stricmp, 2, 2, OnlyReads(0, 1), Quick_stricmp},
+    {"strcpy", Lib_strcpy, 2, 2, OnlyReads(1, 1), Quick_strcpy},
     {"strcspn", Lib_strcspn, 2, 2, OnlyReads(0, 1)},
     {"strerror", Lib_strerror, 1, 1},
-    {"stricmp", Lib_stricmp, 2, 2, OnlyReads(0, 1)},
-    {"strlen", Lib_strlen, 1, 1, OnlyReads(0, 0)},
+    {"stricmp", Lib_stricmp, 2, 2, OnlyReads(0, 1), Quick_stricmp},
+    {"strlen", Lib_strlen, 1, 1, OnlyReads(0, 0), Quick_strlen},
     {"strlwr", Lib_strlwr, 1, 1},
     {"strncat", Lib_strncat, 3, 3, OnlyReads(1, 1)},
-    {"strncmp", Lib_strcmp, 3, 3, OnlyReads(0, 1)},
-    {"strncmpi", Lib_stricmp, 3, 3, OnlyReads(0, 1)},
-    {"strncpy", Lib_strcpy, 3, 3, OnlyReads(1, 1)},
-    {"strnicmp", Lib_stricmp, 3, 3, OnlyReads(0, 1)},
+    {"strncmp", Lib_strcmp, 3, 3, OnlyReads(0, 1), Quick_strcmp},
+    {"strncmpi", Lib_stricmp, 3, 3, OnlyReads(0, 1), Quick_stricmp},
+    {"strncpy", Lib_strcpy, 3, 3, OnlyReads(1, 1), Quick_strcpy},
+    {"strnicmp", Lib_stricmp, 3, 3, OnlyReads(0, 1), Quick_stricmp},
     {"strpbrk", Lib_strpbrk, 2, 2, OnlyReads(1, 1)},
     {"strrchr", Lib_strrchr, 2, 2},
     {"strspn", Lib_strspn, 2, 2, OnlyReads(0, 1)},

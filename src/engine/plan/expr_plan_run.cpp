@@ -1622,7 +1622,8 @@ bool QuickCall(const PlanNode* n, Context* context, PlanValue* out, bool drop,
     if (boxed & 1) ReleaseTemp(args[k]);
   }
   if (!done) return CallWithValues(n, context, out, drop, values, argc);
-  for (uint32_t k = 0; k < argc; k++) ReleasePlanValue(&values[k]);
+  // A copy is made while the arguments it may be of are still held.
+  bool ok = true;
   if (!result.var) {
     SetNumber(out, IntNumber(result.number));
   } else if (drop) {
@@ -1630,11 +1631,13 @@ bool QuickCall(const PlanNode* n, Context* context, PlanValue* out, bool drop,
     SetNumber(out, IntNumber(0));
   } else if (result.copied) {
     Var* copy = ReturnedCopy(context, result.var);
-    if (!copy) return false;
-    SetVar(out, copy, kStackOwnedVar);
+    ok = copy != nullptr;
+    if (ok) SetVar(out, copy, kStackOwnedVar);
   } else {
     SetVar(out, result.var, result.owned ? kStackOwnedVar : kStackOwnedItem);
   }
+  for (uint32_t k = 0; k < argc; k++) ReleasePlanValue(&values[k]);
+  if (!ok) return false;
   // As after a call: an exit an argument asked for ends the evaluation.
   if (context->state == kStateNone) return true;
   ReleasePlanValue(out);
