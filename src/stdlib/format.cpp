@@ -373,9 +373,11 @@ bool FormatPlainly(const char* format, size_t length, Var* const* values,
       out->push_back('%');
       continue;
     }
-    if (used == count || !strchr("dics", letter)) return false;
+    if (used == count) return false;
+    // A letter AppendPlain has no text for declines there.
     Var* v = values[used++];
-    if (!VekPassesAsItLies(v, CheckFor(letter)) ||
+    const int check = CheckFor(letter);
+    if (!check || !VekPassesAsItLies(v, check) ||
         !AppendPlain(letter, v, out)) {
       return false;
     }
