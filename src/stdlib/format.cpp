@@ -353,6 +353,17 @@ FormatResult FormatOne(Conversion* c, ValueSource* source, std::string* out) {
   return ok ? FormatResult::kOk : FormatResult::kFailed;
 }
 
+// Appends the text of [format] from [i] up to the next '%' or the end,
+// and returns where it stopped.
+size_t AppendLiteralRun(const char* format, size_t i, size_t length,
+                        std::string* out) {
+  const char* percent =
+      static_cast<const char*>(memchr(format + i, '%', length - i));
+  const size_t end = percent ? static_cast<size_t>(percent - format) : length;
+  out->append(format + i, end - i);
+  return end;
+}
+
 }  // namespace
 
 bool FormatPlainly(const char* format, size_t length, Var* const* values,
@@ -361,10 +372,7 @@ bool FormatPlainly(const char* format, size_t length, Var* const* values,
   uint32_t used = 0;
   size_t i = 0;
   while (i < length) {
-    const char* percent =
-        static_cast<const char*>(memchr(format + i, '%', length - i));
-    const size_t end = percent ? static_cast<size_t>(percent - format) : length;
-    out->append(format + i, end - i);
+    const size_t end = AppendLiteralRun(format, i, length, out);
     if (end == length) break;
     if (end + 1 == length) return false;
     const char letter = format[end + 1];
@@ -390,11 +398,7 @@ FormatResult FormatValues(const char* format, size_t length,
   out->clear();
   size_t i = 0;
   while (i < length) {
-    const char* percent =
-        static_cast<const char*>(memchr(format + i, '%', length - i));
-    const size_t end = percent ? static_cast<size_t>(percent - format) : length;
-    out->append(format + i, end - i);
-    i = end;
+    i = AppendLiteralRun(format, i, length, out);
     if (i == length) break;
     if (i + 1 < length && format[i + 1] == '%') {
       out->push_back('%');
