@@ -13,6 +13,7 @@
 #include "engine/eval_stack.h"
 #include "engine/library_records.h"
 #include "engine/literal_copies.h"
+#include "engine/plan/element_reads.h"
 #include "engine/plan/expr_plan.h"
 #include "engine/walk/eval_expr.h"
 #include "frontend/function_record.h"
@@ -294,22 +295,7 @@ bool RunOperands(const PlanNode* n, Context* context, PlanValue* out,
   if (!at || IsElementHandle(k) || at->dims != 0 || at->type != kTypeInt) {
     return nullptr;
   }
-  VarData* data = array->data;
-  if (!data || array->flags == 0 || IsElementHandle(array) || data->dims != 1 ||
-      data->type != kTypeStruct) {
-    return nullptr;
-  }
-  const int32_t place = WrapAdd(array->index, at->value.i);
-  if (!ContainsIndex(data, place)) return nullptr;
-  const MemberList* list = static_cast<MemberList* const*>(
-      data->value.buffer)[static_cast<int64_t>(place) - data->minIndex];
-  uint32_t position = n->memberPosition;
-  if (position >= list->count || list->index.Built()) return nullptr;
-  MemberEntry* entry = list->first;
-  for (; position; position--) entry = entry->next;
-  if (!EntryNamed(entry, n->memberName)) return nullptr;
-  *storage = data;
-  return &entry->var;
+  return PresentMemberAt(n, array, at->value.i, storage);
 }
 
 // The int or float of a present member, as PresentElementMember finds it.
@@ -318,18 +304,7 @@ bool RunOperands(const PlanNode* n, Context* context, PlanValue* out,
                                                        Number* out) {
   VarData* storage;
   const Var* member = PresentElementMember(n, context, &storage);
-  if (!member || IsElementHandle(member)) return false;
-  const VarData* value = member->data;
-  if (value->dims != 0) return false;
-  if (value->type == kTypeInt) {
-    SetIntNumber(out, value->value.i);
-    return true;
-  }
-  if (value->type == kTypeFloat) {
-    SetFloatNumber(out, value->value.f);
-    return true;
-  }
-  return false;
+  return member && MemberNumber(member, out);
 }
 
 // What an operator's node knows of an operand when the plan is made: an
@@ -585,8 +560,19 @@ PLAN_ROUTINE bool RunAssignNumbers(const PlanNode* n, Context* context,
 }
 
 // Whether [n] is worth telling in one pass: a single operator on two
-// leaves has routines of its own.
+// leaves, or on present members, has routines of its own.
 constexpr size_t kFewestNumberSteps = 3;
+
+inline bool ShapedOperand(const PlanNode* n) {
+  return n->kind == PlanKind::kNumber || n->kind == PlanKind::kLocal ||
+         n->kind == PlanKind::kConstant || n->elementMember;
+}
+
+inline bool WorthNumberSteps(const PlanNode* n) {
+  return n->numberSteps.size() >= kFewestNumberSteps &&
+         !(n->kind == PlanKind::kBinary && ShapedOperand(n->left) &&
+           ShapedOperand(n->right));
+}
 
 void UseNumberStepsUnder(PlanNode* n) {
   if (!n) return;
@@ -596,8 +582,11 @@ void UseNumberStepsUnder(PlanNode* n) {
     n->run = n->dropped = RunAssignNumbers;
     return;
   }
-  if (MakeNumberSteps(n, &n->numberSteps)) {
-    if (n->numberSteps.size() >= kFewestNumberSteps) {
+  // An element or member stands for itself where it is taken (it may be
+  // stored into, passed or indexed): only operators on it give numbers.
+  if (n->kind != PlanKind::kIndex && n->kind != PlanKind::kMember &&
+      MakeNumberSteps(n, &n->numberSteps)) {
+    if (WorthNumberSteps(n)) {
       n->general = n->run;
       n->run = n->dropped = RunNumbers;
     } else {
@@ -739,27 +728,6 @@ inline Var* NamedVar(const PlanNode* n, Context* context, uint8_t* kind) {
   }
   *kind = kStackOwnedItem;
   return n->kind == PlanKind::kLocal ? MadeLocal(n, context) : nullptr;
-}
-
-// An int or float element at [place] of the one-dimensional [data], when
-// it lies inside the buffer: nothing to grow, nothing to convert.
-inline bool PlainElementNumber(const VarData* data, int32_t place,
-                               Number* out) {
-  if (data->dims != 1 || !ContainsIndex(data, place)) return false;
-  const void* slot = ElementAddress(data, place);
-  if (data->type == kTypeInt) {
-    int32_t i;
-    std::memcpy(&i, slot, sizeof i);
-    SetIntNumber(out, i);
-    return true;
-  }
-  if (data->type == kTypeFloat) {
-    double f;
-    std::memcpy(&f, slot, sizeof f);
-    SetFloatNumber(out, f);
-    return true;
-  }
-  return false;
 }
 
 // The int [inner] holds as an index, into [index]; false after raising

@@ -1,6 +1,7 @@
 // Reading a prepared condition or statement into its int shortcut.
 #include "engine/plan/int_shortcuts.h"
 
+#include "engine/plan/element_reads.h"
 #include "engine/plan/expr_plan.h"
 
 namespace {
@@ -95,6 +96,7 @@ struct StepWriter {
     s.operand = IntOperand{IntOperand::kLiteral, 0, 0, nullptr};
     s.literal = IntNumber(0);
     s.position = nullptr;
+    s.node = nullptr;
     return s;
   }
 
@@ -122,6 +124,60 @@ struct StepWriter {
            n->kind == PlanKind::kConstant;
   }
 
+  // An array named by a local or a global, read with nothing evaluated.
+  static bool Named(const PlanNode* n, IntOperand* out) {
+    if (n->kind == PlanKind::kLocal) {
+      *out = IntOperand{IntOperand::kLocal, n->slot, 0, nullptr};
+      return true;
+    }
+    if (n->kind == PlanKind::kConstant) {
+      *out = IntOperand{IntOperand::kVar, 0, 0, n->token};
+      return true;
+    }
+    return false;
+  }
+
+  bool Hold() {
+    Add(NumberStep::kHold);
+    if (++held > mostHeld) mostHeld = held;
+    return mostHeld <= kMaxHeldNumbers;
+  }
+
+  // a[k] or g[i][k]: the indexes in order, then the read.
+  bool Element(const PlanNode* n) {
+    IntOperand array;
+    NumberStep::Kind kind = NumberStep::kElement;
+    if (Named(n->left, &array)) {
+      if (!Write(n->right)) return false;
+    } else if (n->left->kind == PlanKind::kIndex &&
+               Named(n->left->left, &array)) {
+      if (!Write(n->left->right) || !Hold() || !Write(n->right)) return false;
+      held--;
+      kind = NumberStep::kRowElement;
+    } else {
+      return false;
+    }
+    NumberStep& s = Add(kind);
+    s.operand = array;
+    s.position = n->position;
+    return true;
+  }
+
+  // a[k].x: the index, then the read.
+  bool Member(const PlanNode* n) {
+    const PlanNode* index = n->left;
+    IntOperand array;
+    if (index->kind != PlanKind::kIndex || n->memberName.length == 0 ||
+        !Named(index->left, &array) || !Write(index->right)) {
+      return false;
+    }
+    NumberStep& s = Add(NumberStep::kMember);
+    s.operand = array;
+    s.position = n->position;
+    s.node = n;
+    return true;
+  }
+
   bool Write(const PlanNode* n) {
     if (steps->size() >= kMaxSteps) return false;
     if (IsLeaf(n)) return Leaf(n, &Add(NumberStep::kLoad));
@@ -138,6 +194,10 @@ struct StepWriter {
         return n->code == kTokUnaryPlus && Write(n->left);
       case PlanKind::kLogical:
         return Logical(n);
+      case PlanKind::kIndex:
+        return Element(n);
+      case PlanKind::kMember:
+        return Member(n);
       default:
         return false;
     }
@@ -150,9 +210,7 @@ struct StepWriter {
       s.op = n->op;
       return Leaf(n->right, &s);
     }
-    Add(NumberStep::kHold);
-    if (++held > mostHeld) mostHeld = held;
-    if (mostHeld > kMaxHeldNumbers || !Write(n->right)) return false;
+    if (!Hold() || !Write(n->right)) return false;
     held--;
     Add(NumberStep::kApplyHeld).op = n->op;
     return true;
@@ -192,6 +250,45 @@ namespace {
     return s.literal.type == kTypeInt;
   }
   return ReadIntOperand(s.operand, context, out);
+}
+
+// The array a read step names, as it is: a local or argument already made
+// or a global; null for anything else (an int argument has no array).
+[[gnu::always_inline]] inline Var* StepArray(const IntOperand& o,
+                                             Context* context) {
+  if (o.kind == IntOperand::kVar) return TokenVar(o.token);
+  if (o.slot >= 0) return context->locals[o.slot];
+  const uint32_t k = static_cast<uint32_t>(-1 - o.slot);
+  if (k >= context->argc) return nullptr;
+  const StackSlot* item = StackItemFromBottom(context->args, k);
+  if (item->kind == kStackIntArgument) return nullptr;
+  return reinterpret_cast<Var*>(item->operand);
+}
+
+// The number a read step finds at index [k] (of row [row] for a row's
+// element), when it lies there as an int or float; false when anything
+// would have to be grown, made or looked up, or for a view or a negative
+// index. Only reads, but for the current token on success.
+[[gnu::always_inline]] inline bool ReadElement(const NumberStep& s,
+                                               Context* context, int32_t row,
+                                               int32_t k, Number* out) {
+  Var* array = StepArray(s.operand, context);
+  if (!array || array->index != 0 || (row | k) < 0) return false;
+  bool found;
+  if (s.kind == NumberStep::kElement) {
+    const VarData* data = array->data;
+    found = data && !IsElementHandle(array) && PlainElementNumber(data, k, out);
+  } else if (s.kind == NumberStep::kRowElement) {
+    int32_t offset = 0;
+    const VarData* line = PresentRow(array, row, &offset);
+    found = line && PlainElementNumber(line, WrapAdd(offset, k), out);
+  } else {
+    VarData* storage;
+    const Var* member = PresentMemberAt(s.node, array, k, &storage);
+    found = member && MemberNumber(member, out);
+  }
+  if (found && s.position) context->currentToken = s.position;
+  return found;
 }
 
 // The steps on ints alone, the common case, with no types to carry.
@@ -236,6 +333,18 @@ bool RunIntSteps(const NumberStep* steps, uint32_t count, Context* context,
         if (s.position) context->currentToken = s.position;
         at = at != 0 ? 1 : 0;
         break;
+      case NumberStep::kElement:
+      case NumberStep::kRowElement:
+      case NumberStep::kMember: {
+        const int32_t row =
+            s.kind == NumberStep::kRowElement ? held[--depth] : 0;
+        Number e;
+        if (!ReadElement(s, context, row, at, &e) || e.type != kTypeInt) {
+          return false;
+        }
+        at = e.value.i;
+        break;
+      }
     }
   }
   *out = at;
@@ -320,6 +429,22 @@ bool RunMixedSteps(const NumberStep* steps, uint32_t count, Context* context,
         if (s.position) context->currentToken = s.position;
         SetIntNumber(&at, NumberTruth(at) ? 1 : 0);
         break;
+      case NumberStep::kElement:
+      case NumberStep::kRowElement:
+      case NumberStep::kMember: {
+        // An index that is no int is converted by the general way.
+        int32_t row = 0;
+        if (s.kind == NumberStep::kRowElement) {
+          const Number& i = held[--depth];
+          if (i.type != kTypeInt) return false;
+          row = i.value.i;
+        }
+        if (at.type != kTypeInt ||
+            !ReadElement(s, context, row, at.value.i, &at)) {
+          return false;
+        }
+        break;
+      }
     }
   }
   CopyNumber(out, at);

@@ -7,8 +7,10 @@
 // nothing else to do; otherwise (floats, strings, a variable not yet made, a
 // division by zero) the prepared expression runs as before. Expressions of
 // arithmetic, bitwise, comparison, logical and unary operators whose
-// leaves are such operands (float literals too) are told in one pass over
-// a number at hand; when a leaf holds no number, or an operator needs its
+// leaves are such operands (float literals too), or ints and floats read
+// where they lie in elements of named arrays (a[i], g[i][j], a[i].x with
+// any such index), are told in one pass over a number at hand; when a leaf
+// holds no number, an element is not there or an operator needs its
 // checks, nothing has changed and the prepared expression runs instead.
 #pragma once
 
@@ -23,6 +25,7 @@
 #include "values/var.h"
 
 struct ExprPlan;
+struct PlanNode;
 
 // Where an operand's int is read from.
 struct IntOperand {
@@ -134,13 +137,21 @@ struct NumberStep {
                  // current; when the truth decides, its 1 or 0 and a
                  // jump to [jump]
     kTruth,      // the right side of && or ||: [position], its 1 or 0
+    // Reads of numbers where they lie, then [position] made current: the
+    // array [operand] names (a local or a global) at the index at hand;
+    // its row at the held index, at the index at hand; the member of
+    // [node] (a[i].x) in its element at the index at hand.
+    kElement,
+    kRowElement,
+    kMember,
   } kind;
   NumberOp op;
   bool orElse;         // kDecide: || rather than &&
   uint16_t jump;       // kDecide
   IntOperand operand;  // kLoad, kApply; kLiteral: the number in [literal]
   Number literal;
-  Token* position;  // kDecide, kTruth (null: left as it is)
+  Token* position;       // kDecide, kTruth, reads (null: left as it is)
+  const PlanNode* node;  // kMember
 };
 
 // The held numbers an expression's steps may need at most.
@@ -148,7 +159,6 @@ constexpr int kMaxHeldNumbers = 8;
 
 // The steps for the plan node [n] when it and every operand under it are
 // of the forms above; false otherwise.
-struct PlanNode;
 bool MakeNumberSteps(const PlanNode* n, std::vector<NumberStep>* steps);
 
 [[gnu::always_inline]] inline bool ReadNumberOperand(const NumberStep& s,

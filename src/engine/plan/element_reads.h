@@ -1,0 +1,91 @@
+// Numbers read where they lie in elements, rows' elements and elements'
+// members of arrays: reads only, nothing grown, made or looked up by name,
+// so that a caller may give up after one with nothing changed.
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+
+#include "engine/plan/expr_plan.h"
+#include "values/array_span.h"
+#include "values/number.h"
+#include "values/structure.h"
+#include "values/var.h"
+
+// An int or float element at [place] of the one-dimensional [data], when
+// it lies inside the buffer: nothing to grow, nothing to convert.
+[[gnu::always_inline]] inline bool PlainElementNumber(const VarData* data,
+                                                      int32_t place,
+                                                      Number* out) {
+  if (data->dims != 1 || !ContainsIndex(data, place)) return false;
+  const void* slot = ElementAddress(data, place);
+  if (data->type == kTypeInt) {
+    int32_t i;
+    std::memcpy(&i, slot, sizeof i);
+    SetIntNumber(out, i);
+    return true;
+  }
+  if (data->type == kTypeFloat) {
+    double f;
+    std::memcpy(&f, slot, sizeof f);
+    SetFloatNumber(out, f);
+    return true;
+  }
+  return false;
+}
+
+// The member [n] (a[k].x) names in element [k] of [array], when [array] is
+// an addressable one-dimensional array of structures whose element is
+// there and holds the member where [n] found it last; the array's storage
+// in [storage]. Null when the general way must find it.
+[[gnu::always_inline]] inline Var* PresentMemberAt(const PlanNode* n,
+                                                   Var* array, int32_t k,
+                                                   VarData** storage) {
+  VarData* data = array->data;
+  if (!data || array->flags == 0 || IsElementHandle(array) || data->dims != 1 ||
+      data->type != kTypeStruct) {
+    return nullptr;
+  }
+  const int32_t place = WrapAdd(array->index, k);
+  if (!ContainsIndex(data, place)) return nullptr;
+  const MemberList* list = static_cast<MemberList* const*>(
+      data->value.buffer)[static_cast<int64_t>(place) - data->minIndex];
+  uint32_t position = n->memberPosition;
+  if (position >= list->count || list->index.Built()) return nullptr;
+  MemberEntry* entry = list->first;
+  for (; position; position--) entry = entry->next;
+  if (!EntryNamed(entry, n->memberName)) return nullptr;
+  *storage = data;
+  return &entry->var;
+}
+
+// The int or float [member] holds as a plain scalar.
+[[gnu::always_inline]] inline bool MemberNumber(const Var* member,
+                                                Number* out) {
+  if (IsElementHandle(member)) return false;
+  const VarData* value = member->data;
+  if (value->dims != 0) return false;
+  if (value->type == kTypeInt) {
+    SetIntNumber(out, value->value.i);
+    return true;
+  }
+  if (value->type == kTypeFloat) {
+    SetFloatNumber(out, value->value.f);
+    return true;
+  }
+  return false;
+}
+
+// The row [i] of the two-dimensional [array], when it lies in its storage
+// (a read of g[i] grows nothing); null otherwise.
+[[gnu::always_inline]] inline const VarData* PresentRow(const Var* array,
+                                                        int32_t i,
+                                                        int32_t* offset) {
+  const VarData* data = array->data;
+  if (!data || IsElementHandle(array) || data->dims != 2) return nullptr;
+  const int32_t at = WrapAdd(array->index, i);
+  if (!ContainsIndex(data, at)) return nullptr;
+  const RowSlot* slot = static_cast<const RowSlot*>(ElementAddress(data, at));
+  *offset = slot->offset;
+  return slot->row;
+}
