@@ -322,6 +322,97 @@ def number_program(seed):
     return "\n".join(lines) + "\n"
 
 
+ELEMENT_LEAVES = ["arr[i]", "arr[i + 1]", "arr[i - 1]", "arr[k]", "arr[i * 2]", "fl[i]",
+                  "m[i][j]", "m[i - 1][j + 1]", "m[j][i]", "m[i][j] * m[i - 1][j - 1]",
+                  "s[i]", "v[i]", "a[i]", "G[i]", "G[i + j]", "rows[i][j]",
+                  "ps[i].x", "ps[i + 1].y", "ps[i].f", "ps[j - i].x", "qs[i].x", "arr[f]",
+                  "fl[j] + ps[i].f", "i", "j", "3", "1.5", "f"]
+# Reads that raise: a row as a number, a member not there, an index that
+# is no number, a division by zero.
+RAISING_LEAVES = ["rows[i]", "ps[i].z", "qs[i].y", "arr[s]", "ps[i].x / (i - 2)", "arr[i] % (j - 1)"]
+ELEMENT_OPERATORS = ["+", "-", "*", "<", "<=", ">", ">=", "==", "!=", "&&", "||"]
+
+
+def element_expression(r, depth, raising):
+    """An expression on numbers whose leaves are elements, rows' elements
+    and elements' members of every kind of array, at indexes that are
+    locals or computed, below, inside and past each array's ends."""
+    if depth <= 0 or r.random() < 0.25:
+        if raising and r.random() < 0.05:
+            return r.choice(RAISING_LEAVES)
+        if r.random() < 0.1:
+            return "arr[%s %s %s]" % (r.choice(["i", "j", "k"]), r.choice(["+", "-", "*"]),
+                                      r.choice(["1", "2", "j", "arr[1]"]))
+        return r.choice(ELEMENT_LEAVES)
+    if r.random() < 0.1:
+        return "%s(%s)" % (r.choice(["-", "!", "+"]), element_expression(r, depth - 1, raising))
+    return "(%s %s %s)" % (element_expression(r, depth - 1, raising), r.choice(ELEMENT_OPERATORS),
+                           element_expression(r, depth - 1, raising))
+
+
+def element_program(seed):
+    """Expressions on numbers over elements and members read in place, run
+    with indexes from below each array's start to past its end: a read
+    that grows an array or makes a member, a view, a string, a float, a
+    missing member or an index that is no int must leave everything as the
+    walker leaves it. The arrays' spans and members are printed after."""
+    r = random.Random(seed)
+    raising = seed % 5 == 0
+    lines = ["G[0] = 1; G[1] = 2; G[2] = 3;", "twice(x) { return x * 2 + 1; }",
+             "bump(x) { x++; return x; }", "work(a)", "{",
+             "   arr[0] = 1; arr[1] = 4; arr[2] = 9; v = arr + 1; fl[0] = 0.5; fl[1] = 2.25;",
+             '   m[0][0] = 1; m[1][1] = 5; m[1][2] = 8; m[2][0] = 3; s = "text";',
+             '   rows[0] = "ab"; rows[1][1] = 7; f = 1.5; k = 1; total = 0;',
+             # members in two orders, so that a member is not always where
+             # it was found last
+             "   for ( e = -4; e < 5; e++ ) {",
+             "      if ( e & 1 ) { ps[e].y = e; ps[e].x = e * 2; ps[e].f = e - 0.25; }",
+             "      else { ps[e].x = e; ps[e].f = 0.5 * e; ps[e].y = 3; }",
+             "      if ( e == 2 ) ps[e].f = 'c';",
+             "      if ( e == 1 ) ps[e].f = 2.5;",
+             "      qs[e].x = e;",
+             "   }",
+             "   qs[0].y = 1;",
+             "   for ( it = 0; it < 2; it++ )",
+             "      for ( i = -1; i < 4; i++ )",
+             "         for ( j = %d; j < 3; j++ ) {" % r.choice([-1, 0, 1])]
+    for n in range(4):
+        e = element_expression(r, 3, raising)
+        c = r.random()
+        if c < 0.4:
+            lines.append("            x%d = %s;" % (n, e))
+        elif c < 0.55:
+            lines.append("            total += %s;" % e)
+        elif c < 0.7:
+            lines.append("            if ( %s ) total++;" % e)
+        elif c < 0.8:
+            lines.append("            total += twice(%s);" % e)
+        elif c < 0.9:
+            lines.append("            if ( %s ) total--;" % r.choice(ELEMENT_LEAVES[:-5]))
+        else:
+            lines.append("            total += bump(%s);" % r.choice(ELEMENT_LEAVES[:-5]))
+        lines.append('            printf("%d %%d %%d %%g\\n", i, j, total + 0.0);' % n
+                     if c >= 0.4 else
+                     '            printf("%d %%d %%d %%g\\n", i, j, x%d + 0.0);' % (n, n))
+    lines += ["         }",
+              "   hi = GetArraySpan(arr, lo);",
+              '   printf("%d %d %g %g %g\\n", lo, hi, arr[0] + 0.0, arr[1] + 0.0, fl[2] + 0.0);',
+              "   hi = GetArraySpan(m, lo);",
+              '   printf("%d %d %d %d\\n", lo, hi, GetArraySpan(m[1]), GetArraySpan(m[2]));',
+              '   printf("%s %d %d %d\\n", s, GetArraySpan(s), GetArraySpan(rows), '
+              "GetArraySpan(a));",
+              "   for ( k = 0; k <= GetArraySpan(ps); k++ ) {",
+              "      names = GetStructureMembers(ps[k], 1);",
+              "      for ( j = 0; j < GetArraySpan(names); j++ )",
+              '         printf("%d %s %g\\n", k, names[j], StructureMember(ps[k], names[j]) + 0.0);',
+              "   }",
+              '   printf("%d %d\\n", GetArraySpan(qs), GetArraySpan(G));',
+              "   return total;", "}", "main()", "{",
+              "   b[0] = 7; b[1] = 1.5;",
+              '   printf("= %g\\n", work(b) + 0.0);', "}"]
+    return "\n".join(lines) + "\n"
+
+
 def run(exe, path, walk):
     env = dict(os.environ)
     env.pop("TAVRO_WALK", None)
@@ -343,7 +434,7 @@ def main():
     with tempfile.TemporaryDirectory() as folder:
         for kind, make in (("expressions", expression_program), ("statements", statement_program),
                            ("gotos", goto_program), ("stores", store_program),
-                           ("numbers", number_program)):
+                           ("numbers", number_program), ("elements", element_program)):
             for seed in range(1, a.count + 1):
                 path = os.path.join(folder, "%s_%d.vek" % (kind, seed))
                 with open(path, "w") as f:
@@ -356,7 +447,8 @@ def main():
                 print("FAIL %s seed %d" % (kind, seed))
                 print("  prepared: %r" % (prepared,))
                 print("  walked:   %r" % (walked,))
-        print("pass %d expression, statement, goto, store and number programs each agree"
+        print("pass %d expression, statement, goto, store, number and element programs each"
+              " agree"
               % a.count
               if not failed else "")
     print("%d passed, %d failed" % (passed, failed))
