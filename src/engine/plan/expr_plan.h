@@ -110,6 +110,9 @@ struct ExprPlan {
   uint8_t mode;
   Token* next;        // where the cursor is left
   Token* finalToken;  // the current token afterwards (null: unchanged)
+  // The root's routine when only its truth is taken (a condition): an
+  // element or member there gives its number with no handle made.
+  PlanRunner truth;
   std::vector<std::unique_ptr<PlanNode>> nodes;
 };
 
@@ -138,6 +141,10 @@ PlanRunner DroppedRunnerFor(const PlanNode* n);
 // assignments of such to locals, the routine that tells them in one pass;
 // the nodes' own routines are set.
 void UseNumberSteps(ExprPlan* plan);
+
+// The routine for [plan]'s root when only its truth is taken; the root's
+// routine is set.
+PlanRunner TruthRunnerFor(const PlanNode* root);
 
 // Whether [plan] is such an assignment to a local.
 bool StoresNumbers(const ExprPlan* plan);
@@ -193,16 +200,28 @@ inline void LeavePlan(Context* context, const ExprPlan* plan, Token** cursor) {
   if (plan->finalToken) context->currentToken = plan->finalToken;
 }
 
-// Runs [plan] into [out] and moves the cursor and the current token past
-// the expression. False after an error or an exit (nothing held then).
-inline bool RunPlanValue(Context* context, const ExprPlan* plan, PlanValue* out,
-                         Token** cursor) {
-  const PlanNode* root = plan->root;
-  bool ok = root->run(root, context, out);
+// Runs the root of [plan] by [run] into [out] and moves the cursor and the
+// current token past the expression. False after an error or an exit
+// (nothing held then).
+inline bool RunPlanBy(PlanRunner run, Context* context, const ExprPlan* plan,
+                      PlanValue* out, Token** cursor) {
+  bool ok = run(plan->root, context, out);
   LeavePlan(context, plan, cursor);
   if (ok && context->state == kStateNone) return true;
   if (ok) ReleasePlanValue(out);
   return false;
+}
+
+// Runs [plan] into [out] so.
+inline bool RunPlanValue(Context* context, const ExprPlan* plan, PlanValue* out,
+                         Token** cursor) {
+  return RunPlanBy(plan->root->run, context, plan, out, cursor);
+}
+
+// The same for a value taken only for its truth.
+inline bool RunPlanTruth(Context* context, const ExprPlan* plan, PlanValue* out,
+                         Token** cursor) {
+  return RunPlanBy(plan->truth, context, plan, out, cursor);
 }
 
 // The number [value] holds, when it is an int or float scalar.

@@ -388,6 +388,7 @@ ExprPlan* MakePlan(Context* context, Token* start, Token* end,
       n->dropped = DroppedRunnerFor(n.get());
     }
     UseNumberSteps(plan);
+    plan->truth = TruthRunnerFor(plan->root);
   }
   bool stackShort = g_planStackShort;
   g_planStackShort = shortBefore || stackShort;

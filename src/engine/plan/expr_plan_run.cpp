@@ -1757,6 +1757,28 @@ PlanRunner DroppedRunnerFor(const PlanNode* n) {
 
 void UseNumberSteps(ExprPlan* plan) { UseNumberStepsUnder(plan->root); }
 
+namespace {
+
+PLAN_ROUTINE bool RunIndexValue(const PlanNode* n, Context* context,
+                                PlanValue* out) {
+  return IndexValue(n, context, out);
+}
+
+PLAN_ROUTINE bool RunMemberValue(const PlanNode* n, Context* context,
+                                 PlanValue* out) {
+  return MemberValue(n, context, out);
+}
+
+}  // namespace
+
+PlanRunner TruthRunnerFor(const PlanNode* root) {
+  if (root->kind == PlanKind::kIndex) return RunIndexValue;
+  if (root->kind == PlanKind::kMember && root->left->kind == PlanKind::kIndex) {
+    return RunMemberValue;
+  }
+  return root->run;
+}
+
 bool StoresNumbers(const ExprPlan* plan) {
   return plan->root->run == RunAssignNumbers;
 }

@@ -42,7 +42,7 @@ inline bool PlannedConditionTruth(Context* context, const ExprPlan* plan,
   PlanValue value;
   bool truth = false;
   Token* after = nullptr;
-  bool ok = RunPlanValue(context, plan, &value, &after);
+  bool ok = RunPlanTruth(context, plan, &value, &after);
   if (ok && close) {
     // The step over ")", as NextToken takes it.
     if (cursor) after = const_cast<Token*>(expr_tokens::PeekNext(close));
