@@ -568,10 +568,24 @@ inline bool ShapedOperand(const PlanNode* n) {
          n->kind == PlanKind::kConstant || n->elementMember;
 }
 
+inline bool ShapedBinary(const PlanNode* n) {
+  return n->kind == PlanKind::kBinary && ShapedOperand(n->left) &&
+         ShapedOperand(n->right);
+}
+
+inline bool ReadsMember(const PlanNode* n) {
+  return n->left->elementMember || n->right->elementMember;
+}
+
+// A truth of two such operators of which one reads a present member
+// (a[i].x < 0 || a[i].x > m) is told as fast by their routines.
 inline bool WorthNumberSteps(const PlanNode* n) {
-  return n->numberSteps.size() >= kFewestNumberSteps &&
-         !(n->kind == PlanKind::kBinary && ShapedOperand(n->left) &&
-           ShapedOperand(n->right));
+  if (n->numberSteps.size() < kFewestNumberSteps || ShapedBinary(n)) {
+    return false;
+  }
+  return !(n->kind == PlanKind::kLogical && ShapedBinary(n->left) &&
+           ShapedBinary(n->right) &&
+           (ReadsMember(n->left) || ReadsMember(n->right)));
 }
 
 void UseNumberStepsUnder(PlanNode* n) {
