@@ -7,9 +7,9 @@
 // read when their operator runs, every operator that can fail goes through
 // the same routine, and the current token (which positions messages and
 // which a called function starts from) is set to the one the evaluator
-// would be standing on. Expressions with forms the tree does not cover (a
-// comma inside brackets, "= {...}", "=" before an argument, nesting deeper
-// than the reader goes) are left to the walker.
+// would be standing on. Expressions with forms the tree does not cover
+// ("= {...}", "=" before an argument, nesting deeper than the reader goes)
+// are left to the walker.
 #pragma once
 
 #include <cstdint>
