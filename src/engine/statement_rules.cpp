@@ -13,6 +13,11 @@ bool StopOnBreak(Context* context) {
   return false;
 }
 
+bool PumpBeforeStatement(Context* context) {
+  return g_windowProcedureNesting != 0 || !platform::PumpDueMessage() ||
+         context->state == kStateNone;
+}
+
 uint16_t ReturnValueOnStack(Context* context, EvalStack* stack) {
   StackKind kind;
   Var* value = StackVar(stack, 1);

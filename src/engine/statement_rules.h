@@ -63,11 +63,19 @@ inline uint16_t ErrorStatus(Context* context) { return context->state; }
 // statement must not run (an error or exit is set). A script window
 // function the message reached may have raised an error here, which the
 // statement's own calls would otherwise overwrite.
-inline bool TendStatement(Context* context) {
-  if (g_windowProcedureNesting == 0 && platform::PumpOneMessage() &&
-      context->state != kStateNone)
+// The message part of TendStatement, once the queue is due.
+[[gnu::noinline]] bool PumpBeforeStatement(Context* context);
+
+[[gnu::always_inline]] inline bool TendStatement(Context* context) {
+  // The flag alone is read in line: on hosts it is never set.
+  if (__builtin_expect(platform::g_messagesDue.load(std::memory_order_relaxed),
+                       false) &&
+      !PumpBeforeStatement(context)) {
     return false;
-  if (g_breakFlag.load(std::memory_order_relaxed)) return StopOnBreak(context);
+  }
+  if (__builtin_expect(g_breakFlag.load(std::memory_order_relaxed), false)) {
+    return StopOnBreak(context);
+  }
 #ifdef TAVRO_STATEMENT_BUDGET
   if (g_statementBudget <= 0) return StopOnBreak(context);
   g_statementBudget--;
@@ -79,7 +87,7 @@ inline bool TendStatement(Context* context) {
 // TendStatement. The prepared trees check the stack where they nest
 // deeper (a function body, a compound statement), since a statement of
 // a loop runs at the depth its loop was checked at.
-inline bool Housekeeping(Context* context) {
+[[gnu::always_inline]] inline bool Housekeeping(Context* context) {
   return CheckStack(context) && TendStatement(context);
 }
 

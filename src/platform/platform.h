@@ -2,6 +2,7 @@
 // (platform/win32, platform/posix) implements them once.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -78,10 +79,19 @@ int RunSystemCommand(const char* command);
 // Ends the process at once with this exit code.
 [[noreturn]] void ExitProcessNow(int code);
 
+// Set while the thread's message queue is due for a look (never on hosts,
+// which have no window messages); read before every statement, so the
+// look itself is a call only when it is due.
+extern std::atomic<bool> g_messagesDue;
+
+// PumpOneMessage once the queue is due.
+bool PumpDueMessage();
+
 // Handles at most one waiting window message of the thread, without
-// waiting; called before every statement, so it must be cheap when nothing
-// waits. True when a message was handled.
-bool PumpOneMessage();
+// waiting. True when a message was handled.
+inline bool PumpOneMessage() {
+  return g_messagesDue.load(std::memory_order_relaxed) && PumpDueMessage();
+}
 
 // The window handle of [console] as a number (scripts see it as an int);
 // 0 where the console is not a window (hosts) or there is none.

@@ -60,10 +60,15 @@ struct StatementNode {
   Token* conditionClose;
   Token* conditionLanding;
   // A prepared condition of ints told in place (hasTest), and the token
-  // the prepared condition leaves current.
+  // the prepared condition leaves current. kReturn: a value of ints told
+  // in place (the test's operand, or its operands and operator).
   bool hasTest;
   IntTest test;
   Token* conditionAfter;
+  // A prepared condition on numbers told in one pass (empty: none); else
+  // one of && and || whose truth is told through its operands'.
+  std::vector<NumberStep> conditionSteps;
+  bool logicalCondition;
   // kExpression: a step on an int local done in place (hasStep).
   bool hasStep;
   IntStep step;

@@ -82,13 +82,35 @@ struct Builder {
   // as PlannedConditionTruth leaves it.
   static void ConditionShortcut(StatementNode* n) {
     const ExprPlan* plan = n->conditionPlan;
-    if (!plan || !MakeIntTest(plan, &n->test)) return;
+    if (!plan) return;
+    if (!MakeNumberSteps(plan->root, &n->conditionSteps)) {
+      n->conditionSteps.clear();
+    }
+    n->logicalCondition = TruthByOperands(plan->root);
+    if (!MakeIntTest(plan, &n->test)) return;
     n->hasTest = true;
     n->conditionAfter = n->conditionEntry;
     if (plan->finalToken) n->conditionAfter = plan->finalToken;
     if (n->conditionClose && n->conditionLanding) {
       n->conditionAfter = n->conditionLanding;
     }
+  }
+
+  // Whether [n] is && or || over operands whose own routines give what
+  // the operator reads (an element or member read for its value alone is
+  // read otherwise), or over such operators.
+  static bool TruthByOperands(const PlanNode* n) {
+    if (n->kind != PlanKind::kLogical) return false;
+    for (const PlanNode* operand : {n->left, n->right}) {
+      if (operand->kind == PlanKind::kLogical) {
+        if (!TruthByOperands(operand)) return false;
+      } else if (operand->kind == PlanKind::kIndex ||
+                 (operand->kind == PlanKind::kMember &&
+                  operand->left->kind == PlanKind::kIndex)) {
+        return false;
+      }
+    }
+    return true;
   }
 
   // An expression statement with the plan [plan] (or null).
@@ -299,7 +321,9 @@ StatementNode* Builder::StatementAt(Token** cursor) {
         return n;
       }
       n->plan = Expression(n->valueStart, cursor);
-      return n->plan ? n : nullptr;
+      if (!n->plan) return nullptr;
+      n->hasTest = MakeIntTest(n->plan, &n->test);
+      return n;
     }
     case kTokBreak:
     case kTokContinue: {

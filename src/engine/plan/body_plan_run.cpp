@@ -26,12 +26,16 @@ struct Runner {
   REGISTER_ARGS uint16_t Expression(const StatementNode* s, uint16_t mask);
   [[gnu::noinline]] REGISTER_ARGS uint16_t
   PlannedExpression(const StatementNode* s, uint16_t mask);
-  [[gnu::noinline]] REGISTER_ARGS uint16_t Nest(const StatementNode* s,
+  // Out of line, as the nesting statements below: the statements that do
+  // not nest need few registers.
+  [[gnu::noinline]] REGISTER_ARGS uint16_t Block(const StatementNode* s,
+                                                 uint16_t mask);
+  [[gnu::noinline]] REGISTER_ARGS uint16_t Loop(const StatementNode* s,
                                                 uint16_t mask);
-  REGISTER_ARGS uint16_t Nesting(const StatementNode* s, uint16_t mask);
   [[gnu::noinline]] REGISTER_ARGS uint16_t Simple(const StatementNode* s,
                                                   uint16_t mask);
-  [[gnu::noinline]] uint16_t Return(const StatementNode* s);
+  uint16_t Return(const StatementNode* s);
+  [[gnu::noinline]] uint16_t PlannedReturn(const StatementNode* s);
   uint16_t One(const StatementNode* s, uint16_t mask) {
     return Statement(s, static_cast<uint16_t>(mask | kMaskSingle));
   }
@@ -41,10 +45,14 @@ struct Runner {
   uint16_t AfterGoto(const StatementNode* body);
   bool Condition(const StatementNode* s);
   [[gnu::noinline]] REGISTER_ARGS bool PlannedCondition(const StatementNode* s);
-  REGISTER_ARGS uint16_t If(const StatementNode* s, uint16_t mask);
+  bool LogicalTruth(const PlanNode* n, bool* truth);
+  bool TruthAt(const PlanNode* n, Token* position, bool* truth);
+  [[gnu::noinline]] REGISTER_ARGS uint16_t If(const StatementNode* s,
+                                              uint16_t mask);
   REGISTER_ARGS uint16_t While(const StatementNode* s, uint16_t mask);
   REGISTER_ARGS uint16_t Do(const StatementNode* s, uint16_t mask);
   REGISTER_ARGS uint16_t Switch(const StatementNode* s, uint16_t mask);
+  REGISTER_ARGS uint16_t Cases(const StatementNode* s, uint16_t mask);
   bool RunCase(const StatementNode* item, Var* value, EvalStack* caseStack,
                bool* matched, uint16_t* status);
   REGISTER_ARGS uint16_t For(const StatementNode* s, uint16_t mask);
@@ -78,22 +86,79 @@ inline bool Runner::Condition(const StatementNode* s) {
   return PlannedCondition(s);
 }
 
+// PlannedConditionTruth, with the steps on numbers run here when they
+// tell it, and && and || told through their operands' truths.
 bool Runner::PlannedCondition(const StatementNode* s) {
-  if (!s->conditionPlan) {
+  const ExprPlan* plan = s->conditionPlan;
+  if (!plan) {
     context->currentToken = s->condition;
     Token* cursor = s->condition;
     return EvalCondition(context, stack, &cursor, true);
   }
-  uint32_t kept = KeepAliveMark();
   context->currentToken = s->conditionEntry;
-  bool truth =
-      PlannedConditionTruth(context, s->conditionPlan, s->conditionClose,
-                            s->conditionLanding, nullptr);
+  Number number;
+  if (!s->conditionSteps.empty() &&
+      RunNumberSteps(s->conditionSteps.data(),
+                     static_cast<uint32_t>(s->conditionSteps.size()), context,
+                     &number)) {
+    if (plan->finalToken) context->currentToken = plan->finalToken;
+    if (s->conditionClose && s->conditionLanding) {
+      context->currentToken = s->conditionLanding;
+    }
+    return NumberTruth(number);
+  }
+  context->currentToken = s->conditionEntry;
+  uint32_t kept = KeepAliveMark();
+  bool truth = false;
+  if (s->logicalCondition) {
+    bool ok = LogicalTruth(plan->root, &truth);
+    if (plan->finalToken) context->currentToken = plan->finalToken;
+    if (!ok || context->state != kStateNone) {
+      RaiseConditionError(context);
+      truth = false;
+    } else if (s->conditionClose && s->conditionLanding) {
+      context->currentToken = s->conditionLanding;
+    }
+  } else {
+    truth = PlannedConditionTruth(context, plan, s->conditionClose,
+                                  s->conditionLanding, nullptr);
+  }
   ReleaseKeptAlive(kept);
   return truth;
 }
 
+// The 1 or 0 of the && or || [n], as its routine gives it, without the
+// number: its right operand runs only when it decides.
+bool Runner::LogicalTruth(const PlanNode* n, bool* truth) {
+  bool left;
+  if (!TruthAt(n->left, n->leftPosition, &left)) return false;
+  if (n->code == kTokLogAnd ? left : !left) {
+    return TruthAt(n->right, n->position, truth);
+  }
+  *truth = left;
+  return true;
+}
+
+// The truth of the operand [n], taken at [position] (null: where its
+// evaluation left the current token).
+bool Runner::TruthAt(const PlanNode* n, Token* position, bool* truth) {
+  if (n->kind == PlanKind::kLogical) {
+    if (!LogicalTruth(n, truth)) return false;
+    if (position) context->currentToken = position;
+    return true;
+  }
+  PlanValue value;
+  if (!n->run(n, context, &value)) return false;
+  if (position) context->currentToken = position;
+  if (!value.var) {
+    *truth = NumberTruth(value.number);
+    return true;
+  }
+  return PlanValueTruth(context, &value, truth);
+}
+
 uint16_t Runner::If(const StatementNode* s, uint16_t mask) {
+  if (!Housekeeping(context)) return ErrorStatus(context);
   bool condition = Condition(s);
   if (context->state) return ErrorStatus(context);
   // A branch not taken is only walked over by the walker: it comes out DONE.
@@ -166,6 +231,13 @@ bool Runner::RunCase(const StatementNode* item, Var* value,
 // there the statements run, up to a break. Without a match the statements
 // after the last default run. The body runs on a stack above the value.
 uint16_t Runner::Switch(const StatementNode* s, uint16_t mask) {
+  uint32_t kept = KeepAliveMark();
+  uint16_t status = Cases(s, mask);
+  ReleaseKeptAlive(kept);
+  return status;
+}
+
+uint16_t Runner::Cases(const StatementNode* s, uint16_t mask) {
   EvalStack valueStack;
   OpenStack(&valueStack);
   Token* cursor;
@@ -238,16 +310,33 @@ uint16_t Runner::For(const StatementNode* s, uint16_t mask) {
   return status & mask;
 }
 
-// One pass of ExecStatements' loop: housekeeping, the statement, then the
-// stack and what the statement kept alive are let go. The stack is checked
-// by the statements that nest (see Housekeeping): one that does not runs
-// no deeper than the block or loop around it did.
+// One pass of ExecStatements' loop: housekeeping, then the statement.
+// The stack is checked by the statements that nest (see Housekeeping): one
+// that does not runs no deeper than the block or loop around it did. Each
+// statement gives back the stack and what it kept alive itself, so nothing
+// is left for the statement around it to let go.
 uint16_t Runner::Statement(const StatementNode* s, uint16_t mask) {
   context->currentToken = s->token;
-  if (s->kind <= StatementKind::kSwitch) return Nest(s, mask);
-  if (!TendStatement(context)) return ErrorStatus(context);
-  if (s->kind == StatementKind::kExpression) return Expression(s, mask);
-  return Simple(s, mask);
+  switch (s->kind) {
+    case StatementKind::kExpression:
+      if (!TendStatement(context)) return ErrorStatus(context);
+      return Expression(s, mask);
+    case StatementKind::kBlock:
+      return Block(s, mask);
+    case StatementKind::kIf:
+      return If(s, mask);
+    case StatementKind::kWhile:
+    case StatementKind::kDo:
+    case StatementKind::kFor:
+    case StatementKind::kSwitch:
+      return Loop(s, mask);
+    case StatementKind::kReturn:
+      if (!TendStatement(context)) return ErrorStatus(context);
+      return Return(s);
+    default:
+      if (!TendStatement(context)) return ErrorStatus(context);
+      return Simple(s, mask);
+  }
 }
 
 // An expression statement, the commonest: an int step, or an assignment
@@ -274,25 +363,17 @@ uint16_t Runner::PlannedExpression(const StatementNode* s, uint16_t mask) {
   return status;
 }
 
-// A statement that nests: it checks the stack, and what it kept alive is
-// let go after it.
-uint16_t Runner::Nest(const StatementNode* s, uint16_t mask) {
+// A block checks the stack, then runs its statements.
+uint16_t Runner::Block(const StatementNode* s, uint16_t mask) {
   if (!Housekeeping(context)) return ErrorStatus(context);
-  uint32_t kept = KeepAliveMark();
-  uint16_t status = Nesting(s, mask);
-  CutStack(stack, 0);
-  ReleaseKeptAlive(kept);
-  return status;
+  uint16_t status = Sequence(s, static_cast<uint16_t>(mask & ~kMaskSingle));
+  return status == ST_BLOCKEND ? SingleStatus(mask) : status;
 }
 
-uint16_t Runner::Nesting(const StatementNode* s, uint16_t mask) {
+// The loops and switch, which check the stack first.
+uint16_t Runner::Loop(const StatementNode* s, uint16_t mask) {
+  if (!Housekeeping(context)) return ErrorStatus(context);
   switch (s->kind) {
-    case StatementKind::kBlock: {
-      uint16_t status = Sequence(s, static_cast<uint16_t>(mask & ~kMaskSingle));
-      return status == ST_BLOCKEND ? SingleStatus(mask) : status;
-    }
-    case StatementKind::kIf:
-      return If(s, mask);
     case StatementKind::kWhile:
       return While(s, mask);
     case StatementKind::kDo:
@@ -306,8 +387,6 @@ uint16_t Runner::Nesting(const StatementNode* s, uint16_t mask) {
 
 uint16_t Runner::Simple(const StatementNode* s, uint16_t mask) {
   switch (s->kind) {
-    case StatementKind::kReturn:
-      return s->plan ? Return(s) : uint16_t{ST_RETURN};
     case StatementKind::kBreak:
       return ST_BREAK;
     case StatementKind::kContinue:
@@ -321,7 +400,27 @@ uint16_t Runner::Simple(const StatementNode* s, uint16_t mask) {
   }
 }
 
-uint16_t Runner::Return(const StatementNode* s) {
+// A value of ints goes back in place, as ReturnPlanned would give it.
+inline uint16_t Runner::Return(const StatementNode* s) {
+  if (!s->plan) return ST_RETURN;
+  int32_t a, b;
+  const IntTest& value = s->test;
+  if (s->hasTest && ReadIntOperand(value.left, context, &a) &&
+      (value.op == NumberOp::kNone ||
+       (ReadIntOperand(value.right, context, &b) &&
+        IntOperation(value.op, a, b, &a)))) {
+    if (s->plan->finalToken) {
+      context->currentToken = s->plan->finalToken;
+    } else {
+      context->currentToken = s->valueStart;
+    }
+    ReturnNumber(context, IntNumber(a));
+    return ST_RETURN;
+  }
+  return PlannedReturn(s);
+}
+
+uint16_t Runner::PlannedReturn(const StatementNode* s) {
   uint32_t kept = KeepAliveMark();
   Token* cursor;
   context->currentToken = s->valueStart;

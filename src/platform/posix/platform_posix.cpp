@@ -145,7 +145,9 @@ void ExitProcessNow(int code) {
 }
 
 // The terminal has no window messages to pump.
-bool PumpOneMessage() { return false; }
+std::atomic<bool> g_messagesDue{false};
+
+bool PumpDueMessage() { return false; }
 
 uintptr_t ConsoleWindowHandle(ConsoleWindow*) { return 0; }
 

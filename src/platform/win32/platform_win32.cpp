@@ -35,7 +35,6 @@ constexpr size_t kStackGuardReserve = 256 * 1024;
 
 ConsoleWindow* g_console = nullptr;
 DWORD g_lastPump = 0;  // without a ticker: when the queue was found empty
-std::atomic<bool> g_pumpDue{true};
 bool g_tickerTried = false;
 bool g_ticking = false;
 bool g_environmentSaved = false;
@@ -114,7 +113,7 @@ void PutEnvironment(const std::string& name, const std::string& value) {
 DWORD WINAPI PumpTicker(LPVOID) {
   for (;;) {
     Sleep(kPumpIntervalMs);
-    g_pumpDue.store(true, std::memory_order_relaxed);
+    platform::g_messagesDue.store(true, std::memory_order_relaxed);
   }
 }
 
@@ -271,8 +270,9 @@ int RunSystemCommand(const char* command) { return std::system(command); }
 
 void ExitProcessNow(int code) { ExitProcess(static_cast<UINT>(code)); }
 
-bool PumpOneMessage() {
-  if (!g_pumpDue.load(std::memory_order_relaxed)) return false;
+std::atomic<bool> g_messagesDue{true};
+
+bool PumpDueMessage() {
   bool ticking = Ticking();
   DWORD now = 0;
   if (!ticking) {
@@ -282,7 +282,7 @@ bool PumpOneMessage() {
   MSG message;
   if (!PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
     if (ticking) {
-      g_pumpDue.store(false, std::memory_order_relaxed);
+      g_messagesDue.store(false, std::memory_order_relaxed);
     } else {
       g_lastPump = now;
     }
