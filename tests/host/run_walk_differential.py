@@ -88,7 +88,8 @@ def statement(r, depth, in_loop):
         if in_loop and r.random() < 0.3:
             return r.choice(["break;", "continue;"])
         if r.random() < 0.1:
-            return r.choice(["return a + b;", "return a++, b + n;"])
+            return r.choice(["return a + b;", "return a++, b + n;", "return n;",
+                             "return total / (a - 1);", "return c < b;"])
         return r.choice(["a = a + 1;", "b += a;", "c = c * 2 - b;", "n++;", "arr[n % 3] += 1;",
                          "st.x -= 1;", ";", "total += n;", "total += twice(n) % 5;",
                          # calls whose values are dropped
@@ -98,7 +99,12 @@ def statement(r, depth, in_loop):
                          "c = a > b ? c + 1 : n > 2 ? b : 7;"])
     if c < 0.5:
         text = "if ( %s ) %s" % (r.choice(["a > b", "n % 2", "!c", "arr[1] < 6", "st.x == 3",
-                                           "(a & 1)", "a > 1 && b < 4", "n ? a < b : c"]),
+                                           "(a & 1)", "a > 1 && b < 4", "n ? a < b : c",
+                                           "st.x < 0 || arr[n % 3] > 4",
+                                           "(a > 1 || c) && n % 2",
+                                           "!(b < 2 || st.x) && twice(n) > 3",
+                                           "arr[1] && w || a < 1.5",
+                                           "c * 0.5 > 1.0 || n == 2"]),
                                  statement(r, depth - 1, in_loop))
         if r.random() < 0.4:
             text += " else " + statement(r, depth - 1, in_loop)
