@@ -83,6 +83,17 @@ inline uint16_t ErrorStatus(Context* context) { return context->state; }
   return true;
 }
 
+// Whether TendStatement has more to do than find nothing due: two loads,
+// so that a statement may leave the call for when it has.
+[[gnu::always_inline]] inline bool StatementDue() {
+#ifdef TAVRO_STATEMENT_BUDGET
+  return true;
+#else
+  return platform::g_messagesDue.load(std::memory_order_relaxed) |
+         g_breakFlag.load(std::memory_order_relaxed);
+#endif
+}
+
 // The walker's housekeeping before each statement: the stack check, then
 // TendStatement. The prepared trees check the stack where they nest
 // deeper (a function body, a compound statement), since a statement of
@@ -107,30 +118,46 @@ bool CaseMatches(Context* context, Var* value, EvalStack* caseStack,
 // ReturnPlanned for a value that is no number.
 uint16_t ReturnPlannedVar(Context* context, EvalStack* stack, PlanValue* value);
 
-// return with a prepared value; the cursor goes past the expression.
+// The value of a return with a prepared value when it is a number, into
+// [number]; the cursor goes past the expression. False otherwise, with
+// [status] what the return gives (ST_RETURN once a value that is no number
+// went back, or the error status).
+inline bool ReturnedNumber(Context* context, EvalStack* stack,
+                           const ExprPlan* plan, Token** cursor, Number* number,
+                           uint16_t* status) {
+  if (plan->root->kind == PlanKind::kLocal &&
+      LocalNumber(plan->root, context, number)) {
+    // A variable's number, read as evaluating it would read it.
+    LeavePlan(context, plan, cursor);
+    return true;
+  }
+  PlanValue value;
+  if (!RunPlanValue(context, plan, &value, cursor)) {
+    *status = ErrorStatus(context);
+    return false;
+  }
+  if (!value.var) {
+    // A number in place, the commonest value, goes back as it is.
+    CopyNumber(number, value.number);
+    return true;
+  }
+  if (!PlanValueNumber(&value, number)) {
+    *status = ReturnPlannedVar(context, stack, &value);
+    return false;
+  }
+  ReleasePlanValue(&value);
+  return true;
+}
+
+// return with a prepared value; the cursor goes past the expression. An
+// int or float goes back as a number of its own, as a copy would.
 inline uint16_t ReturnPlanned(Context* context, EvalStack* stack,
                               const ExprPlan* plan, Token** cursor) {
   Number number;
-  if (plan->root->kind == PlanKind::kLocal &&
-      LocalNumber(plan->root, context, &number)) {
-    // A variable's number, read as evaluating it would read it.
-    LeavePlan(context, plan, cursor);
-  } else {
-    PlanValue value;
-    if (!RunPlanValue(context, plan, &value, cursor)) {
-      return ErrorStatus(context);
-    }
-    if (!value.var) {
-      // A number in place, the commonest value, goes back as it is.
-      ReturnNumber(context, value.number);
-      return ST_RETURN;
-    }
-    if (!PlanValueNumber(&value, &number)) {
-      return ReturnPlannedVar(context, stack, &value);
-    }
-    ReleasePlanValue(&value);
+  uint16_t status;
+  if (!ReturnedNumber(context, stack, plan, cursor, &number, &status)) {
+    return status;
   }
-  // An int or float goes back as a number of its own, as a copy would.
   ReturnNumber(context, number);
   return ST_RETURN;
 }

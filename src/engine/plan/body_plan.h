@@ -83,7 +83,11 @@ struct StatementNode {
   StatementNode* init;               // for
   StatementNode* increment;          // for, or null
   std::vector<StatementNode*> list;  // kBlock, kSwitch
-  size_t target;                     // kGoto: kNoLabel when there is none
+  // kBlock, kIf: a statement under it nests. One that holds none runs no
+  // deeper than the statement around it checked, give or take its own
+  // frame, and checks no stack itself.
+  bool nests;
+  size_t target;  // kGoto: kNoLabel when there is none
 };
 
 constexpr size_t kNoLabel = static_cast<size_t>(-1);

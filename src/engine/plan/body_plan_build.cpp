@@ -13,6 +13,9 @@ using namespace expr_tokens;
 
 namespace {
 
+// Whether running [s] goes deeper than a statement of its own.
+bool Nests(const StatementNode* s) { return s->kind <= StatementKind::kSwitch; }
+
 // Marks a function whose body is walked.
 BodyPlan g_walked;
 
@@ -146,7 +149,9 @@ StatementNode* Builder::Block(Token* open) {
     if (!s) return nullptr;
     n->list.push_back(s);
   }
-  return t == close ? n : nullptr;
+  if (t != close) return nullptr;
+  for (const StatementNode* s : n->list) n->nests = n->nests || Nests(s);
+  return n;
 }
 
 StatementNode* Builder::If(Token* t, Token** cursor) {
@@ -158,6 +163,7 @@ StatementNode* Builder::If(Token* t, Token** cursor) {
     next = Step(next);
     if (!next || !(n->otherwise = Statement(&next))) return nullptr;
   }
+  n->nests = Nests(n->body) || (n->otherwise && Nests(n->otherwise));
   *cursor = next;
   return n;
 }

@@ -23,6 +23,9 @@ struct Runner {
   EvalStack* stack;
 
   REGISTER_ARGS uint16_t Statement(const StatementNode* s, uint16_t mask);
+  [[gnu::cold, gnu::noinline]] REGISTER_ARGS uint16_t
+  Tended(const StatementNode* s, uint16_t mask);
+  REGISTER_ARGS uint16_t Plain(const StatementNode* s, uint16_t mask);
   REGISTER_ARGS uint16_t Expression(const StatementNode* s, uint16_t mask);
   [[gnu::noinline]] REGISTER_ARGS uint16_t
   PlannedExpression(const StatementNode* s, uint16_t mask);
@@ -34,8 +37,9 @@ struct Runner {
                                                 uint16_t mask);
   [[gnu::noinline]] REGISTER_ARGS uint16_t Simple(const StatementNode* s,
                                                   uint16_t mask);
-  uint16_t Return(const StatementNode* s);
-  [[gnu::noinline]] uint16_t PlannedReturn(const StatementNode* s);
+  [[gnu::noinline]] uint16_t Return(const StatementNode* s);
+  [[gnu::noinline]] bool PlannedReturn(const StatementNode* s, Number* number,
+                                       uint16_t* status);
   uint16_t One(const StatementNode* s, uint16_t mask) {
     return Statement(s, static_cast<uint16_t>(mask | kMaskSingle));
   }
@@ -158,7 +162,9 @@ bool Runner::TruthAt(const PlanNode* n, Token* position, bool* truth) {
 }
 
 uint16_t Runner::If(const StatementNode* s, uint16_t mask) {
-  if (!Housekeeping(context)) return ErrorStatus(context);
+  if (!(s->nests ? Housekeeping(context) : TendStatement(context))) {
+    return ErrorStatus(context);
+  }
   bool condition = Condition(s);
   if (context->state) return ErrorStatus(context);
   // A branch not taken is only walked over by the walker: it comes out DONE.
@@ -318,9 +324,6 @@ uint16_t Runner::For(const StatementNode* s, uint16_t mask) {
 uint16_t Runner::Statement(const StatementNode* s, uint16_t mask) {
   context->currentToken = s->token;
   switch (s->kind) {
-    case StatementKind::kExpression:
-      if (!TendStatement(context)) return ErrorStatus(context);
-      return Expression(s, mask);
     case StatementKind::kBlock:
       return Block(s, mask);
     case StatementKind::kIf:
@@ -330,21 +333,30 @@ uint16_t Runner::Statement(const StatementNode* s, uint16_t mask) {
     case StatementKind::kFor:
     case StatementKind::kSwitch:
       return Loop(s, mask);
-    case StatementKind::kReturn:
-      if (!TendStatement(context)) return ErrorStatus(context);
-      return Return(s);
     default:
-      if (!TendStatement(context)) return ErrorStatus(context);
-      return Simple(s, mask);
+      // The calls of the housekeeping are made apart, when it has any to
+      // make, so that these statements save no registers.
+      if (__builtin_expect(StatementDue(), false)) return Tended(s, mask);
+      return Plain(s, mask);
   }
 }
 
-// An expression statement, the commonest: an int step, or an assignment
-// of numbers to a local, is done in place.
+uint16_t Runner::Tended(const StatementNode* s, uint16_t mask) {
+  if (!TendStatement(context)) return ErrorStatus(context);
+  return Plain(s, mask);
+}
+
+// A statement that does not nest, once housekept.
+uint16_t Runner::Plain(const StatementNode* s, uint16_t mask) {
+  if (s->kind == StatementKind::kExpression) return Expression(s, mask);
+  if (s->kind == StatementKind::kReturn) return Return(s);
+  return Simple(s, mask);
+}
+
+// An expression statement, the commonest: an int step is done in place,
+// with no call, so that the statements need few registers.
 uint16_t Runner::Expression(const StatementNode* s, uint16_t mask) {
-  if (s->hasStep
-          ? RunIntStep(s->step, context)
-          : s->storesNumbers && StoreNumbersInPlace(s->plan->root, context)) {
+  if (s->hasStep && RunIntStep(s->step, context)) {
     Token* cursor;
     LeavePlan(context, s->plan, &cursor);
     return SingleStatus(mask);
@@ -352,8 +364,13 @@ uint16_t Runner::Expression(const StatementNode* s, uint16_t mask) {
   return PlannedExpression(s, mask);
 }
 
+// An assignment of numbers to a local is done in place too.
 uint16_t Runner::PlannedExpression(const StatementNode* s, uint16_t mask) {
   Token* cursor;
+  if (s->storesNumbers && StoreNumbersInPlace(s->plan->root, context)) {
+    LeavePlan(context, s->plan, &cursor);
+    return SingleStatus(mask);
+  }
   uint32_t kept = KeepAliveMark();
   uint16_t status = RunPlanDropped(context, s->plan, &cursor)
                         ? SingleStatus(mask)
@@ -365,7 +382,9 @@ uint16_t Runner::PlannedExpression(const StatementNode* s, uint16_t mask) {
 
 // A block checks the stack, then runs its statements.
 uint16_t Runner::Block(const StatementNode* s, uint16_t mask) {
-  if (!Housekeeping(context)) return ErrorStatus(context);
+  if (!(s->nests ? Housekeeping(context) : TendStatement(context))) {
+    return ErrorStatus(context);
+  }
   uint16_t status = Sequence(s, static_cast<uint16_t>(mask & ~kMaskSingle));
   return status == ST_BLOCKEND ? SingleStatus(mask) : status;
 }
@@ -400,34 +419,37 @@ uint16_t Runner::Simple(const StatementNode* s, uint16_t mask) {
   }
 }
 
-// A value of ints goes back in place, as ReturnPlanned would give it.
-inline uint16_t Runner::Return(const StatementNode* s) {
+// As ReturnPlanned, with a value of ints told in place.
+uint16_t Runner::Return(const StatementNode* s) {
   if (!s->plan) return ST_RETURN;
   int32_t a, b;
   const IntTest& value = s->test;
+  Number number;
   if (s->hasTest && ReadIntOperand(value.left, context, &a) &&
       (value.op == NumberOp::kNone ||
        (ReadIntOperand(value.right, context, &b) &&
         IntOperation(value.op, a, b, &a)))) {
-    if (s->plan->finalToken) {
-      context->currentToken = s->plan->finalToken;
-    } else {
-      context->currentToken = s->valueStart;
-    }
-    ReturnNumber(context, IntNumber(a));
-    return ST_RETURN;
+    Token* after = s->plan->finalToken;
+    context->currentToken = after ? after : s->valueStart;
+    SetIntNumber(&number, a);
+  } else {
+    uint16_t status;
+    if (!PlannedReturn(s, &number, &status)) return status;
   }
-  return PlannedReturn(s);
+  ReturnNumber(context, number);
+  return ST_RETURN;
 }
 
-uint16_t Runner::PlannedReturn(const StatementNode* s) {
+bool Runner::PlannedReturn(const StatementNode* s, Number* number,
+                           uint16_t* status) {
   uint32_t kept = KeepAliveMark();
   Token* cursor;
   context->currentToken = s->valueStart;
-  uint16_t status = ReturnPlanned(context, stack, s->plan, &cursor);
+  bool isNumber =
+      ReturnedNumber(context, stack, s->plan, &cursor, number, status);
   CutStack(stack, 0);
   ReleaseKeptAlive(kept);
-  return status;
+  return isNumber;
 }
 
 uint16_t Runner::Goto(const StatementNode* s) {
