@@ -86,11 +86,15 @@ struct Builder {
   static void ConditionShortcut(StatementNode* n) {
     const ExprPlan* plan = n->conditionPlan;
     if (!plan) return;
-    if (!MakeNumberSteps(plan->root, &n->conditionSteps)) {
-      n->conditionSteps.clear();
-    }
     n->logicalCondition = TruthByOperands(plan->root);
-    if (!MakeIntTest(plan, &n->test)) return;
+    if (!MakeIntTest(plan, &n->test)) {
+      // Steps that an int test covers would only be tried again on what
+      // it declined: a text or a float in a variable.
+      if (!MakeNumberSteps(plan->root, &n->conditionSteps)) {
+        n->conditionSteps.clear();
+      }
+      return;
+    }
     n->hasTest = true;
     n->conditionAfter = n->conditionEntry;
     if (plan->finalToken) n->conditionAfter = plan->finalToken;
