@@ -118,46 +118,30 @@ bool CaseMatches(Context* context, Var* value, EvalStack* caseStack,
 // ReturnPlanned for a value that is no number.
 uint16_t ReturnPlannedVar(Context* context, EvalStack* stack, PlanValue* value);
 
-// The value of a return with a prepared value when it is a number, into
-// [number]; the cursor goes past the expression. False otherwise, with
-// [status] what the return gives (ST_RETURN once a value that is no number
-// went back, or the error status).
-inline bool ReturnedNumber(Context* context, EvalStack* stack,
-                           const ExprPlan* plan, Token** cursor, Number* number,
-                           uint16_t* status) {
-  if (plan->root->kind == PlanKind::kLocal &&
-      LocalNumber(plan->root, context, number)) {
-    // A variable's number, read as evaluating it would read it.
-    LeavePlan(context, plan, cursor);
-    return true;
-  }
-  PlanValue value;
-  if (!RunPlanValue(context, plan, &value, cursor)) {
-    *status = ErrorStatus(context);
-    return false;
-  }
-  if (!value.var) {
-    // A number in place, the commonest value, goes back as it is.
-    CopyNumber(number, value.number);
-    return true;
-  }
-  if (!PlanValueNumber(&value, number)) {
-    *status = ReturnPlannedVar(context, stack, &value);
-    return false;
-  }
-  ReleasePlanValue(&value);
-  return true;
-}
-
-// return with a prepared value; the cursor goes past the expression. An
-// int or float goes back as a number of its own, as a copy would.
+// return with a prepared value; the cursor goes past the expression.
 inline uint16_t ReturnPlanned(Context* context, EvalStack* stack,
                               const ExprPlan* plan, Token** cursor) {
   Number number;
-  uint16_t status;
-  if (!ReturnedNumber(context, stack, plan, cursor, &number, &status)) {
-    return status;
+  if (plan->root->kind == PlanKind::kLocal &&
+      LocalNumber(plan->root, context, &number)) {
+    // A variable's number, read as evaluating it would read it.
+    LeavePlan(context, plan, cursor);
+  } else {
+    PlanValue value;
+    if (!RunPlanValue(context, plan, &value, cursor)) {
+      return ErrorStatus(context);
+    }
+    if (!value.var) {
+      // A number in place, the commonest value, goes back as it is.
+      ReturnNumber(context, value.number);
+      return ST_RETURN;
+    }
+    if (!PlanValueNumber(&value, &number)) {
+      return ReturnPlannedVar(context, stack, &value);
+    }
+    ReleasePlanValue(&value);
   }
+  // An int or float goes back as a number of its own, as a copy would.
   ReturnNumber(context, number);
   return ST_RETURN;
 }

@@ -23,23 +23,20 @@ struct Runner {
   EvalStack* stack;
 
   REGISTER_ARGS uint16_t Statement(const StatementNode* s, uint16_t mask);
-  [[gnu::cold, gnu::noinline]] REGISTER_ARGS uint16_t
-  Tended(const StatementNode* s, uint16_t mask);
+  [[gnu::noinline]] REGISTER_ARGS uint16_t Tended(const StatementNode* s,
+                                                  uint16_t mask);
   REGISTER_ARGS uint16_t Plain(const StatementNode* s, uint16_t mask);
   REGISTER_ARGS uint16_t Expression(const StatementNode* s, uint16_t mask);
   [[gnu::noinline]] REGISTER_ARGS uint16_t
   PlannedExpression(const StatementNode* s, uint16_t mask);
-  // Out of line, as the nesting statements below: the statements that do
-  // not nest need few registers.
+  // Out of line, as each nesting statement: the statements that do not
+  // nest need few registers, and each routine inlines what it runs.
   [[gnu::noinline]] REGISTER_ARGS uint16_t Block(const StatementNode* s,
                                                  uint16_t mask);
-  [[gnu::noinline]] REGISTER_ARGS uint16_t Loop(const StatementNode* s,
-                                                uint16_t mask);
   [[gnu::noinline]] REGISTER_ARGS uint16_t Simple(const StatementNode* s,
                                                   uint16_t mask);
   [[gnu::noinline]] uint16_t Return(const StatementNode* s);
-  [[gnu::noinline]] bool PlannedReturn(const StatementNode* s, Number* number,
-                                       uint16_t* status);
+  [[gnu::noinline]] uint16_t PlannedReturn(const StatementNode* s);
   uint16_t One(const StatementNode* s, uint16_t mask) {
     return Statement(s, static_cast<uint16_t>(mask | kMaskSingle));
   }
@@ -53,13 +50,17 @@ struct Runner {
   bool TruthAt(const PlanNode* n, Token* position, bool* truth);
   [[gnu::noinline]] REGISTER_ARGS uint16_t If(const StatementNode* s,
                                               uint16_t mask);
-  REGISTER_ARGS uint16_t While(const StatementNode* s, uint16_t mask);
-  REGISTER_ARGS uint16_t Do(const StatementNode* s, uint16_t mask);
-  REGISTER_ARGS uint16_t Switch(const StatementNode* s, uint16_t mask);
+  [[gnu::noinline]] REGISTER_ARGS uint16_t While(const StatementNode* s,
+                                                 uint16_t mask);
+  [[gnu::noinline]] REGISTER_ARGS uint16_t Do(const StatementNode* s,
+                                              uint16_t mask);
+  [[gnu::noinline]] REGISTER_ARGS uint16_t Switch(const StatementNode* s,
+                                                  uint16_t mask);
   REGISTER_ARGS uint16_t Cases(const StatementNode* s, uint16_t mask);
   bool RunCase(const StatementNode* item, Var* value, EvalStack* caseStack,
                bool* matched, uint16_t* status);
-  REGISTER_ARGS uint16_t For(const StatementNode* s, uint16_t mask);
+  [[gnu::noinline]] REGISTER_ARGS uint16_t For(const StatementNode* s,
+                                               uint16_t mask);
 };
 
 // The statements of a block, up to the "}" (housekept like a statement).
@@ -176,6 +177,7 @@ uint16_t Runner::If(const StatementNode* s, uint16_t mask) {
 }
 
 uint16_t Runner::While(const StatementNode* s, uint16_t mask) {
+  if (!Housekeeping(context)) return ErrorStatus(context);
   uint16_t bodyMask = static_cast<uint16_t>(mask | kMaskBreak | kMaskContinue);
   for (;;) {
     bool condition = Condition(s);
@@ -191,6 +193,7 @@ uint16_t Runner::While(const StatementNode* s, uint16_t mask) {
 // As ExecDo: after a break the walker only walks over the rest of the
 // body and the condition.
 uint16_t Runner::Do(const StatementNode* s, uint16_t mask) {
+  if (!Housekeeping(context)) return ErrorStatus(context);
   uint16_t bodyMask = static_cast<uint16_t>(mask | kMaskBreak | kMaskContinue);
   for (;;) {
     uint16_t status = One(s->body, bodyMask);
@@ -237,6 +240,7 @@ bool Runner::RunCase(const StatementNode* item, Var* value,
 // there the statements run, up to a break. Without a match the statements
 // after the last default run. The body runs on a stack above the value.
 uint16_t Runner::Switch(const StatementNode* s, uint16_t mask) {
+  if (!Housekeeping(context)) return ErrorStatus(context);
   uint32_t kept = KeepAliveMark();
   uint16_t status = Cases(s, mask);
   ReleaseKeptAlive(kept);
@@ -296,6 +300,7 @@ uint16_t Runner::Cases(const StatementNode* s, uint16_t mask) {
 }
 
 uint16_t Runner::For(const StatementNode* s, uint16_t mask) {
+  if (!Housekeeping(context)) return ErrorStatus(context);
   uint16_t bodyMask = static_cast<uint16_t>(mask | kMaskBreak | kMaskContinue);
   uint16_t status = One(s->init, mask);
   while (status == ST_DONE) {
@@ -329,10 +334,13 @@ uint16_t Runner::Statement(const StatementNode* s, uint16_t mask) {
     case StatementKind::kIf:
       return If(s, mask);
     case StatementKind::kWhile:
+      return While(s, mask);
     case StatementKind::kDo:
+      return Do(s, mask);
     case StatementKind::kFor:
+      return For(s, mask);
     case StatementKind::kSwitch:
-      return Loop(s, mask);
+      return Switch(s, mask);
     default:
       // The calls of the housekeeping are made apart, when it has any to
       // make, so that these statements save no registers.
@@ -389,21 +397,6 @@ uint16_t Runner::Block(const StatementNode* s, uint16_t mask) {
   return status == ST_BLOCKEND ? SingleStatus(mask) : status;
 }
 
-// The loops and switch, which check the stack first.
-uint16_t Runner::Loop(const StatementNode* s, uint16_t mask) {
-  if (!Housekeeping(context)) return ErrorStatus(context);
-  switch (s->kind) {
-    case StatementKind::kWhile:
-      return While(s, mask);
-    case StatementKind::kDo:
-      return Do(s, mask);
-    case StatementKind::kFor:
-      return For(s, mask);
-    default:
-      return Switch(s, mask);
-  }
-}
-
 uint16_t Runner::Simple(const StatementNode* s, uint16_t mask) {
   switch (s->kind) {
     case StatementKind::kBreak:
@@ -424,32 +417,26 @@ uint16_t Runner::Return(const StatementNode* s) {
   if (!s->plan) return ST_RETURN;
   int32_t a, b;
   const IntTest& value = s->test;
-  Number number;
   if (s->hasTest && ReadIntOperand(value.left, context, &a) &&
       (value.op == NumberOp::kNone ||
        (ReadIntOperand(value.right, context, &b) &&
         IntOperation(value.op, a, b, &a)))) {
     Token* after = s->plan->finalToken;
     context->currentToken = after ? after : s->valueStart;
-    SetIntNumber(&number, a);
-  } else {
-    uint16_t status;
-    if (!PlannedReturn(s, &number, &status)) return status;
+    ReturnNumber(context, IntNumber(a));
+    return ST_RETURN;
   }
-  ReturnNumber(context, number);
-  return ST_RETURN;
+  return PlannedReturn(s);
 }
 
-bool Runner::PlannedReturn(const StatementNode* s, Number* number,
-                           uint16_t* status) {
+uint16_t Runner::PlannedReturn(const StatementNode* s) {
   uint32_t kept = KeepAliveMark();
   Token* cursor;
   context->currentToken = s->valueStart;
-  bool isNumber =
-      ReturnedNumber(context, stack, s->plan, &cursor, number, status);
+  uint16_t status = ReturnPlanned(context, stack, s->plan, &cursor);
   CutStack(stack, 0);
   ReleaseKeptAlive(kept);
-  return isNumber;
+  return status;
 }
 
 uint16_t Runner::Goto(const StatementNode* s) {
