@@ -66,6 +66,30 @@ bool MakeIntStep(const ExprPlan* plan, IntStep* step);
   return true;
 }
 
+// Where the operand [o] (not a literal) lies: false when it is not made
+// or not passed; else its Var, or null and an int argument's value in
+// [argument].
+[[gnu::always_inline]] inline bool LocateOperand(const IntOperand& o,
+                                                 Context* context, Var** var,
+                                                 int32_t* argument) {
+  if (o.kind == IntOperand::kVar) {
+    *var = TokenVar(o.token);
+  } else if (o.slot >= 0) {
+    *var = context->locals[o.slot];
+  } else {
+    uint32_t k = static_cast<uint32_t>(-1 - o.slot);
+    if (k >= context->argc) return false;
+    const StackSlot* item = StackItemFromBottom(context->args, k);
+    if (item->kind == kStackIntArgument) {
+      *var = nullptr;
+      *argument = IntArgumentValue(item);
+      return true;
+    }
+    *var = reinterpret_cast<Var*>(item->operand);
+  }
+  return *var != nullptr;
+}
+
 [[gnu::always_inline]] inline bool ReadIntOperand(const IntOperand& o,
                                                   Context* context,
                                                   int32_t* out) {
@@ -73,23 +97,14 @@ bool MakeIntStep(const ExprPlan* plan, IntStep* step);
     *out = o.value;
     return true;
   }
-  const Var* var;
-  if (o.kind == IntOperand::kVar) {
-    var = TokenVar(o.token);
-  } else if (o.slot >= 0) {
-    var = context->locals[o.slot];
-    if (!var) return false;
-  } else {
-    uint32_t k = static_cast<uint32_t>(-1 - o.slot);
-    if (k >= context->argc) return false;
-    const StackSlot* item = StackItemFromBottom(context->args, k);
-    if (item->kind == kStackIntArgument) {
-      *out = IntArgumentValue(item);
-      return true;
-    }
-    var = reinterpret_cast<const Var*>(item->operand);
+  Var* var;
+  int32_t argument;
+  if (!LocateOperand(o, context, &var, &argument)) return false;
+  if (!var) {
+    *out = argument;
+    return true;
   }
-  return var && PlainIntOf(var, out);
+  return PlainIntOf(var, out);
 }
 
 // The truth of [test] into [truth]; false when the prepared expression
@@ -170,22 +185,13 @@ bool MakeNumberSteps(const PlanNode* n, std::vector<NumberStep>* steps);
     return true;
   }
   Var* var;
-  if (o.kind == IntOperand::kVar) {
-    var = TokenVar(o.token);
-  } else if (o.slot >= 0) {
-    var = context->locals[o.slot];
-    if (!var) return false;
-  } else {
-    uint32_t k = static_cast<uint32_t>(-1 - o.slot);
-    if (k >= context->argc) return false;
-    const StackSlot* item = StackItemFromBottom(context->args, k);
-    if (item->kind == kStackIntArgument) {
-      SetIntNumber(out, IntArgumentValue(item));
-      return true;
-    }
-    var = reinterpret_cast<Var*>(item->operand);
+  int32_t argument;
+  if (!LocateOperand(o, context, &var, &argument)) return false;
+  if (!var) {
+    SetIntNumber(out, argument);
+    return true;
   }
-  return var && ReadNumber(var, out);
+  return ReadNumber(var, out);
 }
 
 // Runs [count] steps into [out]; false when the prepared expression must
