@@ -193,7 +193,7 @@ bool Arithmetic(Context* context, uint16_t code, Var* left, Var* right,
 
 // | ^ & << >> on ints: a byte result when both operands are bytes.
 bool IntegerOperator(uint16_t code, Var* left, Var* right, Var* result) {
-  Number r;
+  Number r = IntNumber(0);
   NumberOperation(code, IntNumber(GetInt(left)), IntNumber(GetInt(right)), &r);
   const bool bytes = TypeOf(left) == kTypeByte && TypeOf(right) == kTypeByte;
   MakeWhole(result, bytes ? kTypeByte : kTypeInt, r.value.i);

@@ -1575,7 +1575,7 @@ bool QuickCall(const PlanNode* n, Context* context, PlanValue* out, bool drop,
                VekQuickHandler quick) {
   const uint32_t argc = static_cast<uint32_t>(n->arguments.size());
   PlanValue values[kQuickArguments];
-  Var* args[kQuickArguments];
+  Var* args[kQuickArguments] = {};
   for (uint32_t k = 0; k < argc; k++) {
     const PlanNode* argument = n->arguments[k];
     if (!EvaluateArgument(argument, context, &values[k], k)) {
