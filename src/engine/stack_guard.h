@@ -24,7 +24,8 @@ inline bool CheckStack(Context* context) {
   using namespace stack_guard_detail;
   char probe;
   uintptr_t here = reinterpret_cast<uintptr_t>(&probe);
-  if (here >= g_limit && here < g_top) return true;
+  if (here >= g_limit && here < g_top) [[likely]]
+    return true;
   return CheckStackSlowly(context);
 }
 
@@ -36,6 +37,7 @@ inline bool StackHasRoom() {
   using namespace stack_guard_detail;
   char probe;
   uintptr_t here = reinterpret_cast<uintptr_t>(&probe);
-  if (here >= g_limit && here < g_top) return true;
+  if (here >= g_limit && here < g_top) [[likely]]
+    return true;
   return StackHasRoomSlowly();
 }

@@ -50,17 +50,18 @@ struct Runner {
   bool TruthAt(const PlanNode* n, Token* position, bool* truth);
   [[gnu::noinline]] REGISTER_ARGS uint16_t If(const StatementNode* s,
                                               uint16_t mask);
-  [[gnu::noinline]] REGISTER_ARGS uint16_t While(const StatementNode* s,
-                                                 uint16_t mask);
-  [[gnu::noinline]] REGISTER_ARGS uint16_t Do(const StatementNode* s,
-                                              uint16_t mask);
-  [[gnu::noinline]] REGISTER_ARGS uint16_t Switch(const StatementNode* s,
-                                                  uint16_t mask);
-  REGISTER_ARGS uint16_t Cases(const StatementNode* s, uint16_t mask);
+  [[gnu::noinline, gnu::hot]] REGISTER_ARGS uint16_t
+  While(const StatementNode* s, uint16_t mask);
+  [[gnu::noinline, gnu::hot]] REGISTER_ARGS uint16_t Do(const StatementNode* s,
+                                                        uint16_t mask);
+  [[gnu::noinline, gnu::hot]] REGISTER_ARGS uint16_t
+  Switch(const StatementNode* s, uint16_t mask);
+  [[gnu::hot]] REGISTER_ARGS uint16_t Cases(const StatementNode* s,
+                                            uint16_t mask);
   bool RunCase(const StatementNode* item, Var* value, EvalStack* caseStack,
                bool* matched, uint16_t* status);
-  [[gnu::noinline]] REGISTER_ARGS uint16_t For(const StatementNode* s,
-                                               uint16_t mask);
+  [[gnu::noinline, gnu::hot]] REGISTER_ARGS uint16_t For(const StatementNode* s,
+                                                         uint16_t mask);
 };
 
 // The statements of a block, up to the "}" (housekept like a statement).
