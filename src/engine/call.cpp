@@ -29,15 +29,13 @@ bool IsGlobalCode(const FunctionRecord* function) {
 // The body runs again from its top, in search mode, while a goto's label
 // is still to be found.
 uint16_t RunBody(Context* context, FunctionRecord* function) {
+  if (BodyPlan* plan = BodyPlanFor(context, function)) {
+    return call_detail::RunPreparedBody(context, plan);
+  }
   EvalStack stack;
   OpenStack(&stack);
   const char* pendingGoto = nullptr;
   uint16_t status;
-  if (BodyPlan* plan = BodyPlanFor(context, function)) {
-    status = RunBodyPlan(context, plan, &stack);
-    CutStack(&stack, 0);
-    return status;
-  }
   for (;;) {
     Token* cursor = NextToken(function->code, context);
     status = ExecStatements(context, &cursor, &stack, kMaskFunctionBody, true,
@@ -151,15 +149,8 @@ void RunScriptFunctionSlowly(Context* context, FunctionRecord* function) {
     RaiseError(context, 0);
     return;
   }
-  uint32_t localCount = 0;
-  if (function->namesCount > function->parameterCount) {
-    localCount =
-        static_cast<uint32_t>(function->namesCount - function->parameterCount);
-    AcquireLocals(context, localCount);
-  }
-  uint16_t status = RunBody(context, function);
-  if (localCount) ReleaseAllLocals(context, localCount);
-  context->state = status;
+  RunWithLocals(context, function,
+                [context, function] { return RunBody(context, function); });
 }
 
 }  // namespace call_detail

@@ -30,6 +30,30 @@ void RunScriptFunctionSlowly(Context* context, FunctionRecord* function);
 // The locals of a call that has them, released at its end.
 void ReleaseAllLocals(Context* context, uint32_t count);
 
+// Runs [body] with the locals of the script [function] made for the call
+// in [context], whose state becomes what [body] returns.
+template <class Body>
+[[gnu::always_inline]] inline void RunWithLocals(Context* context,
+                                                 FunctionRecord* function,
+                                                 Body body) {
+  int32_t localCount = function->namesCount - function->parameterCount;
+  if (localCount > 0) AcquireLocals(context, static_cast<uint32_t>(localCount));
+  uint16_t status = body();
+  if (localCount > 0)
+    ReleaseAllLocals(context, static_cast<uint32_t>(localCount));
+  context->state = status;
+}
+
+// A prepared body run on a statement stack of its own.
+[[gnu::always_inline]] inline uint16_t RunPreparedBody(Context* context,
+                                                       BodyPlan* plan) {
+  EvalStack stack;
+  OpenStack(&stack);
+  uint16_t status = RunBodyPlan(context, plan, &stack);
+  CutStack(&stack, 0);
+  return status;
+}
+
 // RunScriptFunctionSlowly in the caller's machine frame for the common
 // case, a resolved function whose body is prepared.
 [[gnu::always_inline]] inline void RunScriptFunction(Context* context,
@@ -39,15 +63,8 @@ void ReleaseAllLocals(Context* context, uint32_t count);
     RunScriptFunctionSlowly(context, function);
     return;
   }
-  int32_t localCount = function->namesCount - function->parameterCount;
-  if (localCount > 0) AcquireLocals(context, static_cast<uint32_t>(localCount));
-  EvalStack stack;
-  OpenStack(&stack);
-  uint16_t status = RunBodyPlan(context, plan, &stack);
-  CutStack(&stack, 0);
-  if (localCount > 0)
-    ReleaseAllLocals(context, static_cast<uint32_t>(localCount));
-  context->state = status;
+  RunWithLocals(context, function,
+                [context, plan] { return RunPreparedBody(context, plan); });
 }
 
 // The callee's end state becomes [context]'s; true when it gave a value,

@@ -42,6 +42,11 @@ struct Runner {
   }
   REGISTER_ARGS uint16_t Sequence(const StatementNode* block, uint16_t mask);
   uint16_t BlockEnd(const StatementNode* block);
+  // The housekeeping of a block or an if: the stack is checked only when
+  // something inside nests deeper.
+  bool Housekept(const StatementNode* s) {
+    return s->nests ? Housekeeping(context) : TendStatement(context);
+  }
   uint16_t Goto(const StatementNode* s);
   uint16_t AfterGoto(const StatementNode* body);
   bool Condition(const StatementNode* s);
@@ -164,7 +169,7 @@ bool Runner::TruthAt(const PlanNode* n, Token* position, bool* truth) {
 }
 
 uint16_t Runner::If(const StatementNode* s, uint16_t mask) {
-  if (!(s->nests ? Housekeeping(context) : TendStatement(context))) {
+  if (!Housekept(s)) {
     return ErrorStatus(context);
   }
   bool condition = Condition(s);
@@ -391,7 +396,7 @@ uint16_t Runner::PlannedExpression(const StatementNode* s, uint16_t mask) {
 
 // A block checks the stack, then runs its statements.
 uint16_t Runner::Block(const StatementNode* s, uint16_t mask) {
-  if (!(s->nests ? Housekeeping(context) : TendStatement(context))) {
+  if (!Housekept(s)) {
     return ErrorStatus(context);
   }
   uint16_t status = Sequence(s, static_cast<uint16_t>(mask & ~kMaskSingle));
