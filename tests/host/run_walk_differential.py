@@ -228,7 +228,12 @@ STORE_TARGETS = ["arr[k]", "arr[-k]", "arr[k * 2 - 5]", "v[k - 3]", "m[k][j]", "
                  "ps[k - 2].f", "ps[k].X", "st.x"]
 STORE_VALUES = ["k", "j", "k * 3 - j", "2.5", "-1", "300", "'q'", "arr[j]", "m[j][k]", "s[j]",
                 "fl[k] * 2", "ps[j].x + 1", "ps[k].x", "ps[k - 2].f", "k > j", "twice(k)",
-                "ps[j].x < k", "ps[k].X >= 1", "ps[j].y * ps[k].x", "k - ps[j].f"]
+                "ps[j].x < k", "ps[k].X >= 1", "ps[j].y * ps[k].x", "k - ps[j].f",
+                # members of the target's own element and of another, of
+                # every type, beside a literal or a variable
+                "ps[k].x + ps[k].f", "ps[k].y - ps[k].x", "ps[j].y * ps[j].f", "ps[k].X + k",
+                "2.5 - ps[k].y", "ps[k].x / ps[k].y", "ps[k].t + 1", "ps[k].x % 3",
+                "ps[k].f < ps[k].x"]
 
 
 def store_program(seed):
@@ -257,6 +262,7 @@ main()
    total = 0;
    arr[0] = 1; arr[1] = 4; v = arr + 2; m[1][2] = 8; s = "text"; fl[0] = 0.5;
    rows[0] = "ab"; ps[1].x = 2; ps[2].x = 3.5; ps[0].f = 1.25; st.x = 1;
+   ps[1].t = 4; ps[2].t = "ab"; ps[3].t = 0.5;
    for ( k = 0; k < 4; k++ )
       for ( j = 2; j >= 0; j-- ) {
          %s
@@ -335,8 +341,23 @@ ELEMENT_LEAVES = ["arr[i]", "arr[i + 1]", "arr[i - 1]", "arr[k]", "arr[i * 2]", 
                   "fl[j] + ps[i].f", "i", "j", "3", "1.5", "f"]
 # Reads that raise: a row as a number, a member not there, an index that
 # is no number, a division by zero.
-RAISING_LEAVES = ["rows[i]", "ps[i].z", "qs[i].y", "arr[s]", "ps[i].x / (i - 2)", "arr[i] % (j - 1)"]
+RAISING_LEAVES = ["rows[i]", "ps[i].z", "qs[i].y", "arr[s]", "ps[i].x / (i - 2)", "arr[i] % (j - 1)",
+                  "(ps[i].z || ps[i].x)", "(qs[i].x + qs[i].y)"]
+RAISING_STORES = ["qs[i].x = qs[i].x + qs[i].y;", "ps[i].x = ps[i].x / ps[i].y;",
+                  "ps[i].x += ps[i].z;"]
 ELEMENT_OPERATORS = ["+", "-", "*", "<", "<=", ">", ">=", "==", "!=", "&&", "||"]
+# Members of one element read more than once, some of them in a right side
+# of && or || that may be skipped.
+MEMBER_TESTS = ["ps[i].x < 0 || ps[i].x > 4", "ps[i].f < -1 || ps[i].f > 1.5",
+                "ps[i].x > 1 && ps[i].y < 3", "(i > 1 || ps[i].x) + ps[i].x",
+                "(ps[i].y && ps[i].x > 2) || ps[i].f", "ps[j].x + ps[i].x * ps[j].y",
+                "ps[i].x - ps[i + 1].x + ps[i].y", "ps[1].x < ps[1].y || ps[1].f",
+                "(ps[i].x || ps[j].x) < ps[i].y", "ps[i].x + (j > 1 || ps[j].y) * ps[j].y"]
+# Stores into a member of an element whose right side reads members of the
+# same element or of another.
+MEMBER_STORES = ["ps[i].x += ps[i].y;", "ps[i].y = ps[i].y - ps[j].x;", "ps[i].f = ps[i].f * ps[i].x;",
+                 "ps[i].x = ps[i].f - i;", "ps[j].f += 0.5;", "ps[i].y = ps[i].x % 4;",
+                 "ps[i].x = ps[i].f * 0.5 + ps[i].x;"]
 
 
 def element_expression(r, depth, raising):
@@ -346,6 +367,8 @@ def element_expression(r, depth, raising):
     if depth <= 0 or r.random() < 0.25:
         if raising and r.random() < 0.05:
             return r.choice(RAISING_LEAVES)
+        if r.random() < 0.1:
+            return "(%s)" % r.choice(MEMBER_TESTS)
         if r.random() < 0.1:
             return "arr[%s %s %s]" % (r.choice(["i", "j", "k"]), r.choice(["+", "-", "*"]),
                                       r.choice(["1", "2", "j", "arr[1]"]))
@@ -393,13 +416,18 @@ def element_program(seed):
             lines.append("            if ( %s ) total++;" % e)
         elif c < 0.8:
             lines.append("            total += twice(%s);" % e)
-        elif c < 0.9:
+        elif c < 0.85:
             lines.append("            if ( %s ) total--;" % r.choice(ELEMENT_LEAVES[:-5]))
+        elif c < 0.9:
+            lines.append("            if ( %s ) total -= 3;" % r.choice(MEMBER_TESTS))
         else:
             lines.append("            total += bump(%s);" % r.choice(ELEMENT_LEAVES[:-5]))
         lines.append('            printf("%d %%d %%d %%g\\n", i, j, total + 0.0);' % n
                      if c >= 0.4 else
                      '            printf("%d %%d %%d %%g\\n", i, j, x%d + 0.0);' % (n, n))
+    if r.random() < 0.5:
+        lines.append("            " + r.choice(MEMBER_STORES + (RAISING_STORES if raising else [])))
+        lines.append('            printf("s %d %g %g\\n", i, ps[i].x + 0.0, ps[i].f + 0.0);')
     lines += ["         }",
               "   hi = GetArraySpan(arr, lo);",
               '   printf("%d %d %g %g %g\\n", lo, hi, arr[0] + 0.0, arr[1] + 0.0, fl[2] + 0.0);',

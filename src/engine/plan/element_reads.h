@@ -34,13 +34,11 @@
   return false;
 }
 
-// The member [n] (a[k].x) names in element [k] of [array], when [array] is
-// an addressable one-dimensional array of structures whose element is
-// there and holds the member where [n] found it last; the array's storage
-// in [storage]. Null when the general way must find it.
-[[gnu::always_inline]] inline Var* PresentMemberAt(const PlanNode* n,
-                                                   Var* array, int32_t k,
-                                                   VarData** storage) {
+// The member list of element [k] of [array], when [array] is an
+// addressable one-dimensional array of structures whose element is there;
+// the array's storage in [storage]. Null when the general way must find it.
+[[gnu::always_inline]] inline MemberList* PresentElementList(
+    Var* array, int32_t k, VarData** storage) {
   VarData* data = array->data;
   if (!data || array->flags == 0 || IsElementHandle(array) || data->dims != 1 ||
       data->type != kTypeStruct) {
@@ -48,15 +46,30 @@
   }
   const int32_t place = WrapAdd(array->index, k);
   if (!ContainsIndex(data, place)) return nullptr;
-  const MemberList* list = static_cast<MemberList* const*>(
+  *storage = data;
+  return static_cast<MemberList* const*>(
       data->value.buffer)[static_cast<int64_t>(place) - data->minIndex];
+}
+
+// The member [n] (a[k].x) names in [list], when it lies where [n] found
+// it last; null when the general way must find it.
+[[gnu::always_inline]] inline Var* PresentMemberIn(const PlanNode* n,
+                                                   MemberList* list) {
   uint32_t position = n->memberPosition;
   if (position >= list->count || list->index.Built()) return nullptr;
   MemberEntry* entry = list->first;
   for (; position; position--) entry = entry->next;
   if (!EntryNamed(entry, n->memberName)) return nullptr;
-  *storage = data;
   return &entry->var;
+}
+
+// The member [n] (a[k].x) names in element [k] of [array], both as above;
+// the array's storage in [storage].
+[[gnu::always_inline]] inline Var* PresentMemberAt(const PlanNode* n,
+                                                   Var* array, int32_t k,
+                                                   VarData** storage) {
+  MemberList* list = PresentElementList(array, k, storage);
+  return list ? PresentMemberIn(n, list) : nullptr;
 }
 
 // The int or float [member] holds as a plain scalar.

@@ -81,6 +81,10 @@ struct PlanNode {
   // kMember: a[i].x for a local or global a and a local i, read in place
   // when the element and member are there.
   bool elementMember = false;
+  // Such a node read by the right side of a store into such a member, of
+  // the same array at the same index: with only reads between, its
+  // element is the store's.
+  bool storeElement = false;
   // kConstant of a string literal passed to a function: the copy back from
   // its last call, untouched, kept for the next one (released with the
   // node).
@@ -130,6 +134,9 @@ inline uint8_t PlanMode(bool eatSemicolon, bool allowComma) {
 bool ReadsOnly(const PlanNode* n);
 // Whether [n] is a[i].x for a local or global a and a local i (the same).
 bool ElementMemberShape(const PlanNode* n);
+// Marks the reads of [n]'s target's element, when [n] stores into an
+// element's member (set once every node's shape is).
+void MarkStoreElement(PlanNode* n);
 
 // The routine for [n], whose fields are all set.
 PlanRunner RunnerFor(const PlanNode* n);

@@ -384,6 +384,7 @@ ExprPlan* MakePlan(Context* context, Token* start, Token* end,
       n->elementMember = ElementMemberShape(n.get());
     }
     for (auto& n : plan->nodes) {
+      MarkStoreElement(n.get());
       n->run = RunnerFor(n.get());
       n->dropped = DroppedRunnerFor(n.get());
     }

@@ -278,14 +278,14 @@ bool RunOperands(const PlanNode* n, Context* context, PlanValue* out,
   return ApplyBinary(n, context, out, &right);
 }
 
-// The member that [n], an elementMember node, denotes when the index holds
-// an int and the element and the member are there already: found with
-// nothing evaluated, grown or made, and no call, so that the common access
-// costs no more than its reads; the array's storage in [storage]. Null when
-// the general way must find it.
-[[gnu::always_inline]] inline Var* PresentElementMember(const PlanNode* n,
-                                                        Context* context,
-                                                        VarData** storage) {
+// The member list of the element of [n], an elementMember node, when the
+// index holds an int and the element is there already, and the member
+// that [n] denotes when it is there too: found with nothing evaluated,
+// grown or made, and no call, so that the common access costs no more
+// than its reads; the array's storage in [storage]. Null when the general
+// way must find it.
+[[gnu::always_inline]] inline MemberList* PresentElementListOf(
+    const PlanNode* n, Context* context, VarData** storage) {
   const PlanNode* a = n->left->left;
   Var* array = a->kind == PlanKind::kConstant ? TokenVar(a->token)
                                               : context->locals[a->slot];
@@ -295,7 +295,14 @@ bool RunOperands(const PlanNode* n, Context* context, PlanValue* out,
   if (!at || IsElementHandle(k) || at->dims != 0 || at->type != kTypeInt) {
     return nullptr;
   }
-  return PresentMemberAt(n, array, at->value.i, storage);
+  return PresentElementList(array, at->value.i, storage);
+}
+
+[[gnu::always_inline]] inline Var* PresentElementMember(const PlanNode* n,
+                                                        Context* context,
+                                                        VarData** storage) {
+  MemberList* list = PresentElementListOf(n, context, storage);
+  return list ? PresentMemberIn(n, list) : nullptr;
 }
 
 // The int or float of a present member, as PresentElementMember finds it.
@@ -1728,45 +1735,132 @@ PLAN_ROUTINE bool RunStoreDropped(const PlanNode* n, Context* context,
   return AssignFor(n, context, out, Wanted::kNothing);
 }
 
+// Whether [n] is an operand a store into a present member reads in place:
+// a literal, a variable, or such a member.
+inline bool PlainStoreOperand(const PlanNode* n) {
+  return n->kind == PlanKind::kNumber || n->kind == PlanKind::kLocal ||
+         n->kind == PlanKind::kConstant || n->elementMember;
+}
+
+// Whether [n] is the right side such a store tells itself: such an
+// operand, or an operator on numbers over two of them.
+inline bool PlainStoreRight(const PlanNode* n) {
+  if (n->kind == PlanKind::kBinary) {
+    return n->op != NumberOp::kNone && PlainStoreOperand(n->left) &&
+           PlainStoreOperand(n->right);
+  }
+  return PlainStoreOperand(n);
+}
+
+// The number of such an operand, a member read from [list], the store's
+// element's, when it is of the same element; the current token goes where
+// reading a member leaves it. False when it holds none or is not there.
+[[gnu::always_inline]] inline bool StoreOperandNumber(const PlanNode* n,
+                                                      Context* context,
+                                                      MemberList* list,
+                                                      Number* out) {
+  if (n->kind == PlanKind::kNumber) {
+    CopyNumber(out, n->number);
+    return true;
+  }
+  if (n->kind == PlanKind::kLocal) return LocalNumber(n, context, out);
+  if (n->kind == PlanKind::kConstant)
+    return ReadNumber(TokenVar(n->token), out);
+  VarData* storage;
+  const Var* member = n->storeElement
+                          ? PresentMemberIn(n, list)
+                          : PresentElementMember(n, context, &storage);
+  if (!member || !MemberNumber(member, out)) return false;
+  At(context, n->position);
+  return true;
+}
+
+// The number of the right side [n] of such a store, as its routines give
+// it; false when they must tell it (the current token may have moved).
+inline bool StoreRightNumber(const PlanNode* n, Context* context,
+                             MemberList* list, Number* out) {
+  if (n->kind != PlanKind::kBinary) {
+    return StoreOperandNumber(n, context, list, out);
+  }
+  Number a, b;
+  if (!StoreOperandNumber(n->left, context, list, &a) ||
+      !StoreOperandNumber(n->right, context, list, &b)) {
+    return false;
+  }
+  if (a.type == kTypeInt && b.type == kTypeInt) {
+    int32_t r;
+    if (!IntOperation(n->op, a.value.i, b.value.i, &r)) return false;
+    SetIntNumber(out, r);
+    return true;
+  }
+  return NumberOperation(n->op, a, b, out);
+}
+
 // A store of a statement of its own into a present member, a[i].x = y or
-// a[i].x op= y, whose right side is a literal, a local or such a member
-// holding a number: nothing is evaluated but reads, so the number goes
-// straight where the member lies; else the general store.
+// a[i].x op= y, whose right side is a literal, a variable or such a member
+// holding a number, or an operator on two of them: nothing is evaluated
+// but reads, so the number goes straight where the member lies, and a
+// member of the same element is found in the element's list at hand; else
+// the general store, from the start.
 PLAN_ROUTINE bool RunMemberStoreDropped(const PlanNode* n, Context* context,
                                         PlanValue* out) {
   const PlanNode* left = n->left;
-  const PlanNode* right = n->right;
+  Token* current = context->currentToken;
   VarData* storage;
-  Var* member = PresentElementMember(left, context, &storage);
+  MemberList* list = PresentElementListOf(left, context, &storage);
+  Var* member = list ? PresentMemberIn(left, list) : nullptr;
   VarData* value = member ? member->data : nullptr;
-  Number b;
   if (value && !IsElementHandle(member) && value->dims == 0 &&
-      IsNumericType(value->type) &&
-      (right->kind == PlanKind::kNumber ? (CopyNumber(&b, right->number), true)
-       : right->kind == PlanKind::kLocal
-           ? LocalNumber(right, context, &b)
-           : PresentMemberNumber(right, context, &b)) &&
-      StoreAt(n, value->type, &value->value, b)) {
-    At(context,
-       right->kind == PlanKind::kMember ? right->position : left->position);
-    SetNumber(out, IntNumber(0));
-    return true;
+      IsNumericType(value->type)) {
+    At(context, left->position);
+    Number b;
+    if (StoreRightNumber(n->right, context, list, &b) &&
+        StoreAt(n, value->type, &value->value, b)) {
+      SetNumber(out, IntNumber(0));
+      return true;
+    }
+    context->currentToken = current;
   }
   return AssignFor(n, context, out, Wanted::kNothing);
 }
 
+// Whether the elementMember nodes [a] and [b] name the same array at the
+// same index.
+bool SameElement(const PlanNode* a, const PlanNode* b) {
+  const PlanNode* x = a->left->left;
+  const PlanNode* y = b->left->left;
+  if (x->kind != y->kind || a->left->right->slot != b->left->right->slot) {
+    return false;
+  }
+  return x->kind == PlanKind::kLocal ? x->slot == y->slot
+                                     : TokenVar(x->token) == TokenVar(y->token);
+}
+
+void MarkIfSameElement(const PlanNode* target, PlanNode* n) {
+  if (n->elementMember && SameElement(target, n)) n->storeElement = true;
+}
+
 }  // namespace
+
+void MarkStoreElement(PlanNode* n) {
+  if (n->kind != PlanKind::kAssign || !n->left->elementMember ||
+      !ReadsOnly(n->right)) {
+    return;
+  }
+  PlanNode* right = n->right;
+  MarkIfSameElement(n->left, right);
+  if (right->kind == PlanKind::kBinary) {
+    MarkIfSameElement(n->left, right->left);
+    MarkIfSameElement(n->left, right->right);
+  }
+}
 
 PlanRunner DroppedRunnerFor(const PlanNode* n) {
   if (n->kind == PlanKind::kCall) return RunCallDropped;
   if (n->run != RunStore) return n->run;
-  const PlanNode* right = n->right;
-  const bool plainRight =
-      right->kind == PlanKind::kNumber ||
-      (right->kind == PlanKind::kLocal && right->slot >= 0) ||
-      right->elementMember;
-  return n->left->elementMember && plainRight ? RunMemberStoreDropped
-                                              : RunStoreDropped;
+  return n->left->elementMember && PlainStoreRight(n->right)
+             ? RunMemberStoreDropped
+             : RunStoreDropped;
 }
 
 void UseNumberSteps(ExprPlan* plan) { UseNumberStepsUnder(plan->root); }

@@ -79,9 +79,20 @@ namespace {
 // Builds the steps of an expression on numbers, depth first, the way the
 // prepared expression evaluates it: left operand, then right.
 struct StepWriter {
+  explicit StepWriter(std::vector<NumberStep>* out) : steps(out) {}
+
   std::vector<NumberStep>* steps;
   int held = 0;
   int mostHeld = 0;
+  // The element the last kMember step reads, named by an array and an
+  // index that are leaves, while every step written after it is sure to
+  // follow it; [known] false otherwise.
+  struct KnownElement {
+    bool known = false;
+    IntOperand array;
+    IntOperand index;
+  } last;
+  uint32_t memberSteps = 0;
 
   // Deeper or longer expressions are left to the prepared expression.
   static constexpr size_t kMaxSteps = 512;
@@ -163,18 +174,58 @@ struct StepWriter {
     return true;
   }
 
-  // a[k].x: the index, then the read.
+  // An index that is a local or an int literal: read again, it gives
+  // what it gave, when only reads came between.
+  static bool LeafIndex(const PlanNode* n, IntOperand* out) {
+    if (n->kind == PlanKind::kLocal) {
+      *out = IntOperand{IntOperand::kLocal, n->slot, 0, nullptr};
+      return true;
+    }
+    if (n->kind == PlanKind::kNumber && n->number.type == kTypeInt) {
+      *out = IntOperand{IntOperand::kLiteral, 0, n->number.value.i, nullptr};
+      return true;
+    }
+    return false;
+  }
+
+  static bool SameOperand(const IntOperand& a, const IntOperand& b) {
+    if (a.kind != b.kind) return false;
+    switch (a.kind) {
+      case IntOperand::kLiteral:
+        return a.value == b.value;
+      case IntOperand::kLocal:
+        return a.slot == b.slot;
+      case IntOperand::kVar:
+        return TokenVar(a.token) == TokenVar(b.token);
+    }
+    return false;
+  }
+
+  // a[k].x: the index, then the read; a member of the element the last
+  // read found, from what it found.
   bool Member(const PlanNode* n) {
     const PlanNode* index = n->left;
-    IntOperand array;
+    IntOperand array, at;
     if (index->kind != PlanKind::kIndex || n->memberName.length == 0 ||
-        !Named(index->left, &array) || !Write(index->right)) {
+        !Named(index->left, &array)) {
       return false;
     }
+    const bool leafIndex = LeafIndex(index->right, &at);
+    if (leafIndex && last.known && SameOperand(last.array, array) &&
+        SameOperand(last.index, at)) {
+      NumberStep& s = Add(NumberStep::kMemberAgain);
+      s.position = n->position;
+      s.node = n;
+      return true;
+    }
+    if (!Write(index->right)) return false;
     NumberStep& s = Add(NumberStep::kMember);
     s.operand = array;
     s.position = n->position;
     s.node = n;
+    memberSteps++;
+    last = KnownElement{};
+    if (leafIndex) last = KnownElement{true, array, at};
     return true;
   }
 
@@ -222,7 +273,11 @@ struct StepWriter {
     NumberStep& s = Add(NumberStep::kDecide);
     s.orElse = n->code == kTokLogOr;
     s.position = n->leftPosition;
+    const uint32_t membersBefore = memberSteps;
     if (!Write(n->right)) return false;
+    // The right side may be skipped: an element it read is not sure to
+    // have been read after it.
+    if (memberSteps != membersBefore) last = KnownElement{};
     Add(NumberStep::kTruth).position = n->position;
     (*steps)[decide].jump = static_cast<uint16_t>(steps->size());
     return true;
@@ -233,7 +288,7 @@ struct StepWriter {
 
 bool MakeNumberSteps(const PlanNode* n, std::vector<NumberStep>* steps) {
   steps->clear();
-  StepWriter writer{steps};
+  StepWriter writer(steps);
   if (writer.Write(n)) return true;
   steps->clear();
   return false;
@@ -268,10 +323,12 @@ namespace {
 // The number a read step finds at index [k] (of row [row] for a row's
 // element), when it lies there as an int or float; false when anything
 // would have to be grown, made or looked up, or for a view or a negative
-// index. Only reads, but for the current token on success.
+// index. Only reads, but for the current token on success. A kMember
+// step leaves the element's member list in [list].
 [[gnu::always_inline]] inline bool ReadElement(const NumberStep& s,
                                                Context* context, int32_t row,
-                                               int32_t k, Number* out) {
+                                               int32_t k, Number* out,
+                                               MemberList** list) {
   Var* array = StepArray(s.operand, context);
   if (!array || array->index != 0 || (row | k) < 0) return false;
   bool found;
@@ -284,11 +341,24 @@ namespace {
     found = line && PlainElementNumber(line, WrapAdd(offset, k), out);
   } else {
     VarData* storage;
-    const Var* member = PresentMemberAt(s.node, array, k, &storage);
+    *list = PresentElementList(array, k, &storage);
+    const Var* member = *list ? PresentMemberIn(s.node, *list) : nullptr;
     found = member && MemberNumber(member, out);
   }
   if (found && s.position) context->currentToken = s.position;
   return found;
+}
+
+// The number a kMemberAgain step finds in [list], the member list the last
+// kMember step found; as ReadElement.
+[[gnu::always_inline]] inline bool ReadMemberAgain(const NumberStep& s,
+                                                   Context* context,
+                                                   MemberList* list,
+                                                   Number* out) {
+  const Var* member = list ? PresentMemberIn(s.node, list) : nullptr;
+  if (!member || !MemberNumber(member, out)) return false;
+  if (s.position) context->currentToken = s.position;
+  return true;
 }
 
 // The steps on ints alone, the common case, with no types to carry.
@@ -297,6 +367,7 @@ bool RunIntSteps(const NumberStep* steps, uint32_t count, Context* context,
   int32_t held[kMaxHeldNumbers];
   int depth = 0;
   int32_t at = 0;
+  MemberList* list = nullptr;
   for (uint32_t i = 0; i < count; i++) {
     const NumberStep& s = steps[i];
     switch (s.kind) {
@@ -339,7 +410,16 @@ bool RunIntSteps(const NumberStep* steps, uint32_t count, Context* context,
         const int32_t row =
             s.kind == NumberStep::kRowElement ? held[--depth] : 0;
         Number e;
-        if (!ReadElement(s, context, row, at, &e) || e.type != kTypeInt) {
+        if (!ReadElement(s, context, row, at, &e, &list) ||
+            e.type != kTypeInt) {
+          return false;
+        }
+        at = e.value.i;
+        break;
+      }
+      case NumberStep::kMemberAgain: {
+        Number e;
+        if (!ReadMemberAgain(s, context, list, &e) || e.type != kTypeInt) {
           return false;
         }
         at = e.value.i;
@@ -386,6 +466,7 @@ bool RunMixedSteps(const NumberStep* steps, uint32_t count, Context* context,
   Number held[kMaxHeldNumbers];
   int depth = 0;
   Number at = IntNumber(0);
+  MemberList* list = nullptr;
   for (uint32_t i = 0; i < count; i++) {
     const NumberStep& s = steps[i];
     switch (s.kind) {
@@ -440,11 +521,14 @@ bool RunMixedSteps(const NumberStep* steps, uint32_t count, Context* context,
           row = i.value.i;
         }
         if (at.type != kTypeInt ||
-            !ReadElement(s, context, row, at.value.i, &at)) {
+            !ReadElement(s, context, row, at.value.i, &at, &list)) {
           return false;
         }
         break;
       }
+      case NumberStep::kMemberAgain:
+        if (!ReadMemberAgain(s, context, list, &at)) return false;
+        break;
     }
   }
   CopyNumber(out, at);

@@ -155,10 +155,14 @@ struct NumberStep {
     // Reads of numbers where they lie, then [position] made current: the
     // array [operand] names (a local or a global) at the index at hand;
     // its row at the held index, at the index at hand; the member of
-    // [node] (a[i].x) in its element at the index at hand.
+    // [node] (a[i].x) in its element at the index at hand; the member of
+    // [node] in the element the last kMember step read, when that step is
+    // sure to have run with only reads since and [node] names the same
+    // array at the same index (p[i].x < 0 || p[i].x > m).
     kElement,
     kRowElement,
     kMember,
+    kMemberAgain,
   } kind;
   NumberOp op;
   bool orElse;         // kDecide: || rather than &&
@@ -166,7 +170,7 @@ struct NumberStep {
   IntOperand operand;  // kLoad, kApply; kLiteral: the number in [literal]
   Number literal;
   Token* position;       // kDecide, kTruth, reads (null: left as it is)
-  const PlanNode* node;  // kMember
+  const PlanNode* node;  // kMember, kMemberAgain
 };
 
 // The held numbers an expression's steps may need at most.
