@@ -69,6 +69,8 @@ inline void At(Context* context, Token* position) {
   if (n->code == kTokAssign) {
     if (from.type == kTypeInt && type == kTypeInt) {
       std::memcpy(slot, &from.value.i, sizeof from.value.i);
+    } else if (from.type == kTypeFloat && type == kTypeFloat) {
+      std::memcpy(slot, &from.value.f, sizeof from.value.f);
     } else {
       ConvertScalar(from.type, &from.value, type, slot);
     }
@@ -79,6 +81,19 @@ inline void At(Context* context, Token* position) {
     int32_t a, r;
     std::memcpy(&a, slot, sizeof a);
     if (!IntOperation(n->op, a, from.value.i, &r)) return false;
+    std::memcpy(slot, &r, sizeof r);
+    return true;
+  }
+  // A float's arithmetic, as NumberOperation does it, in line.
+  if (type == kTypeFloat &&
+      (n->op == NumberOp::kAdd || n->op == NumberOp::kSub ||
+       n->op == NumberOp::kMul)) {
+    double a;
+    std::memcpy(&a, slot, sizeof a);
+    const double b = AsDouble(from);
+    const double r = n->op == NumberOp::kAdd   ? a + b
+                     : n->op == NumberOp::kSub ? a - b
+                                               : a * b;
     std::memcpy(slot, &r, sizeof r);
     return true;
   }

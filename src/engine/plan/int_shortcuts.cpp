@@ -108,6 +108,7 @@ struct StepWriter {
     s.literal = IntNumber(0);
     s.position = nullptr;
     s.node = nullptr;
+    s.floatsMet = false;
     return s;
   }
 
@@ -540,8 +541,13 @@ bool RunMixedSteps(const NumberStep* steps, uint32_t count, Context* context,
 bool RunNumberSteps(const NumberStep* steps, uint32_t count, Context* context,
                     Number* out) {
   int32_t i;
-  if (RunIntSteps(steps, count, context, &i)) {
-    SetIntNumber(out, i);
+  if (!steps->floatsMet) {
+    if (RunIntSteps(steps, count, context, &i)) {
+      SetIntNumber(out, i);
+      return true;
+    }
+    if (!RunMixedSteps(steps, count, context, out)) return false;
+    steps->floatsMet = true;
     return true;
   }
   return RunMixedSteps(steps, count, context, out);

@@ -171,6 +171,9 @@ struct NumberStep {
   Number literal;
   Token* position;       // kDecide, kTruth, reads (null: left as it is)
   const PlanNode* node;  // kMember, kMemberAgain
+  // The first step's: the last run that told the expression needed floats
+  // (ints alone are then not tried first).
+  mutable bool floatsMet;
 };
 
 // The held numbers an expression's steps may need at most.
@@ -199,6 +202,7 @@ bool MakeNumberSteps(const PlanNode* n, std::vector<NumberStep>* steps);
 }
 
 // Runs [count] steps into [out]; false when the prepared expression must
-// tell it (the current token may then have moved).
+// tell it (the current token may then have moved). Ints alone are tried
+// first until a run needs floats.
 bool RunNumberSteps(const NumberStep* steps, uint32_t count, Context* context,
                     Number* out);
