@@ -105,6 +105,7 @@ struct StepWriter {
     s.orElse = false;
     s.jump = 0;
     s.operand = IntOperand{IntOperand::kLiteral, 0, 0, nullptr};
+    s.index = s.operand;
     s.literal = IntNumber(0);
     s.position = nullptr;
     s.node = nullptr;
@@ -202,8 +203,8 @@ struct StepWriter {
     return false;
   }
 
-  // a[k].x: the index, then the read; a member of the element the last
-  // read found, from what it found.
+  // a[k].x: the index, then the read, in one step when the index is a
+  // leaf; a member of the element the last read found, from what it found.
   bool Member(const PlanNode* n) {
     const PlanNode* index = n->left;
     IntOperand array, at;
@@ -219,8 +220,10 @@ struct StepWriter {
       s.node = n;
       return true;
     }
-    if (!Write(index->right)) return false;
-    NumberStep& s = Add(NumberStep::kMember);
+    if (!leafIndex && !Write(index->right)) return false;
+    NumberStep& s =
+        Add(leafIndex ? NumberStep::kMemberAt : NumberStep::kMember);
+    s.index = at;
     s.operand = array;
     s.position = n->position;
     s.node = n;
@@ -426,6 +429,16 @@ bool RunIntSteps(const NumberStep* steps, uint32_t count, Context* context,
         at = e.value.i;
         break;
       }
+      case NumberStep::kMemberAt: {
+        int32_t k;
+        Number e;
+        if (!ReadIntOperand(s.index, context, &k) ||
+            !ReadElement(s, context, 0, k, &e, &list) || e.type != kTypeInt) {
+          return false;
+        }
+        at = e.value.i;
+        break;
+      }
     }
   }
   *out = at;
@@ -530,6 +543,15 @@ bool RunMixedSteps(const NumberStep* steps, uint32_t count, Context* context,
       case NumberStep::kMemberAgain:
         if (!ReadMemberAgain(s, context, list, &at)) return false;
         break;
+      case NumberStep::kMemberAt: {
+        // An index that is no int is converted by the general way.
+        int32_t k;
+        if (!ReadIntOperand(s.index, context, &k) ||
+            !ReadElement(s, context, 0, k, &at, &list)) {
+          return false;
+        }
+        break;
+      }
     }
   }
   CopyNumber(out, at);

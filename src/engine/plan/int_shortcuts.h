@@ -163,14 +163,16 @@ struct NumberStep {
     kRowElement,
     kMember,
     kMemberAgain,
+    kMemberAt,  // kMember at the index [index] reads in place
   } kind;
   NumberOp op;
   bool orElse;         // kDecide: || rather than &&
   uint16_t jump;       // kDecide
   IntOperand operand;  // kLoad, kApply; kLiteral: the number in [literal]
+  IntOperand index;    // kMemberAt
   Number literal;
   Token* position;       // kDecide, kTruth, reads (null: left as it is)
-  const PlanNode* node;  // kMember, kMemberAgain
+  const PlanNode* node;  // kMember, kMemberAgain, kMemberAt
   // The first step's: the last run that told the expression needed floats
   // (ints alone are then not tried first).
   mutable bool floatsMet;
