@@ -352,7 +352,9 @@ MEMBER_TESTS = ["ps[i].x < 0 || ps[i].x > 4", "ps[i].f < -1 || ps[i].f > 1.5",
                 "ps[i].x > 1 && ps[i].y < 3", "(i > 1 || ps[i].x) + ps[i].x",
                 "(ps[i].y && ps[i].x > 2) || ps[i].f", "ps[j].x + ps[i].x * ps[j].y",
                 "ps[i].x - ps[i + 1].x + ps[i].y", "ps[1].x < ps[1].y || ps[1].f",
-                "(ps[i].x || ps[j].x) < ps[i].y", "ps[i].x + (j > 1 || ps[j].y) * ps[j].y"]
+                "(ps[i].x || ps[j].x) < ps[i].y", "ps[i].x + (j > 1 || ps[j].y) * ps[j].y",
+                "ps[i].x < ps[j].x || ps[j].y > 2", "ps[j].x > 1 && ps[i].y < ps[j].f",
+                "ps[i].y || ps[j].y", "i >= 0 && ps[i].f", "qs[i].x != j || ps[i].x"]
 # Stores into a member of an element whose right side reads members of the
 # same element or of another.
 MEMBER_STORES = ["ps[i].x += ps[i].y;", "ps[i].y = ps[i].y - ps[j].x;", "ps[i].f = ps[i].f * ps[i].x;",
@@ -425,6 +427,10 @@ def element_program(seed):
         lines.append('            printf("%d %%d %%d %%g\\n", i, j, total + 0.0);' % n
                      if c >= 0.4 else
                      '            printf("%d %%d %%d %%g\\n", i, j, x%d + 0.0);' % (n, n))
+    # conditions that read members of one or two elements more than once
+    for n in range(2):
+        lines.append("            if ( %s ) total -= %d;" % (r.choice(MEMBER_TESTS), n + 3))
+    lines.append('            printf("c %d %d %g\\n", i, j, total + 0.0);')
     if r.random() < 0.5:
         lines.append("            " + r.choice(MEMBER_STORES + (RAISING_STORES if raising else [])))
         lines.append('            printf("s %d %g %g\\n", i, ps[i].x + 0.0, ps[i].f + 0.0);')

@@ -64,6 +64,10 @@ struct StatementNode {
   // in place (the test's operand, or its operands and operator).
   bool hasTest;
   IntTest test;
+  // Else one that reads members or joins two operations, told in place
+  // (hasJoinedTest), leaving the same token current.
+  bool hasJoinedTest;
+  JoinedTest joinedTest;
   Token* conditionAfter;
   // A prepared condition on numbers told in one pass (empty: none); else
   // one of && and || whose truth is told through its operands'.

@@ -87,15 +87,22 @@ struct Builder {
     const ExprPlan* plan = n->conditionPlan;
     if (!plan) return;
     n->logicalCondition = TruthByOperands(plan->root);
-    if (!MakeIntTest(plan, &n->test)) {
+    // The token a condition leaves current; one that reads members or
+    // joins two operations moves it as it goes, so that its test is used
+    // only when the token afterwards is the same every time.
+    const bool fixedAfter =
+        plan->finalToken || (n->conditionClose && n->conditionLanding);
+    n->hasTest = MakeIntTest(plan, &n->test);
+    n->hasJoinedTest =
+        !n->hasTest && fixedAfter && MakeJoinedTest(plan, &n->joinedTest);
+    if (!n->hasTest) {
       // Steps that an int test covers would only be tried again on what
       // it declined: a text or a float in a variable.
       if (!MakeNumberSteps(plan->root, &n->conditionSteps)) {
         n->conditionSteps.clear();
       }
-      return;
+      if (!n->hasJoinedTest) return;
     }
-    n->hasTest = true;
     n->conditionAfter = n->conditionEntry;
     if (plan->finalToken) n->conditionAfter = plan->finalToken;
     if (n->conditionClose && n->conditionLanding) {

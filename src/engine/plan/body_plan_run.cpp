@@ -90,7 +90,9 @@ uint16_t Runner::BlockEnd(const StatementNode* block) {
 // of ints is told in place.
 inline bool Runner::Condition(const StatementNode* s) {
   bool truth;
-  if (s->hasTest && RunIntTest(s->test, context, &truth)) {
+  if (s->hasTest
+          ? RunIntTest(s->test, context, &truth)
+          : s->hasJoinedTest && RunJoinedTest(s->joinedTest, context, &truth)) {
     context->currentToken = s->conditionAfter;
     return truth;
   }

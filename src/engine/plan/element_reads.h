@@ -72,6 +72,33 @@
   return list ? PresentMemberIn(n, list) : nullptr;
 }
 
+// The member list of the element of [n], an elementMember node, when the
+// index holds an int and the element is there already, and the member
+// that [n] denotes when it is there too: found with nothing evaluated,
+// grown or made, and no call, so that the common access costs no more
+// than its reads; the array's storage in [storage]. Null when the general
+// way must find it.
+[[gnu::always_inline]] inline MemberList* PresentElementListOf(
+    const PlanNode* n, Context* context, VarData** storage) {
+  const PlanNode* a = n->left->left;
+  Var* array = a->kind == PlanKind::kConstant ? TokenVar(a->token)
+                                              : context->locals[a->slot];
+  const Var* k = context->locals[n->left->right->slot];
+  if (!array || !k) return nullptr;
+  const VarData* at = k->data;
+  if (!at || IsElementHandle(k) || at->dims != 0 || at->type != kTypeInt) {
+    return nullptr;
+  }
+  return PresentElementList(array, at->value.i, storage);
+}
+
+[[gnu::always_inline]] inline Var* PresentElementMember(const PlanNode* n,
+                                                        Context* context,
+                                                        VarData** storage) {
+  MemberList* list = PresentElementListOf(n, context, storage);
+  return list ? PresentMemberIn(n, list) : nullptr;
+}
+
 // The int or float [member] holds as a plain scalar.
 [[gnu::always_inline]] inline bool MemberNumber(const Var* member,
                                                 Number* out) {

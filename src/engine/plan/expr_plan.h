@@ -134,6 +134,9 @@ inline uint8_t PlanMode(bool eatSemicolon, bool allowComma) {
 bool ReadsOnly(const PlanNode* n);
 // Whether [n] is a[i].x for a local or global a and a local i (the same).
 bool ElementMemberShape(const PlanNode* n);
+// Whether the nodes [a] and [b] of that shape name the same array at the
+// same index.
+bool SameElement(const PlanNode* a, const PlanNode* b);
 // Marks the reads of [n]'s target's element, when [n] stores into an
 // element's member (set once every node's shape is).
 void MarkStoreElement(PlanNode* n);

@@ -293,33 +293,6 @@ bool RunOperands(const PlanNode* n, Context* context, PlanValue* out,
   return ApplyBinary(n, context, out, &right);
 }
 
-// The member list of the element of [n], an elementMember node, when the
-// index holds an int and the element is there already, and the member
-// that [n] denotes when it is there too: found with nothing evaluated,
-// grown or made, and no call, so that the common access costs no more
-// than its reads; the array's storage in [storage]. Null when the general
-// way must find it.
-[[gnu::always_inline]] inline MemberList* PresentElementListOf(
-    const PlanNode* n, Context* context, VarData** storage) {
-  const PlanNode* a = n->left->left;
-  Var* array = a->kind == PlanKind::kConstant ? TokenVar(a->token)
-                                              : context->locals[a->slot];
-  const Var* k = context->locals[n->left->right->slot];
-  if (!array || !k) return nullptr;
-  const VarData* at = k->data;
-  if (!at || IsElementHandle(k) || at->dims != 0 || at->type != kTypeInt) {
-    return nullptr;
-  }
-  return PresentElementList(array, at->value.i, storage);
-}
-
-[[gnu::always_inline]] inline Var* PresentElementMember(const PlanNode* n,
-                                                        Context* context,
-                                                        VarData** storage) {
-  MemberList* list = PresentElementListOf(n, context, storage);
-  return list ? PresentMemberIn(n, list) : nullptr;
-}
-
 // The int or float of a present member, as PresentElementMember finds it.
 [[gnu::always_inline]] inline bool PresentMemberNumber(const PlanNode* n,
                                                        Context* context,
@@ -1839,8 +1812,12 @@ PLAN_ROUTINE bool RunMemberStoreDropped(const PlanNode* n, Context* context,
   return AssignFor(n, context, out, Wanted::kNothing);
 }
 
-// Whether the elementMember nodes [a] and [b] name the same array at the
-// same index.
+void MarkIfSameElement(const PlanNode* target, PlanNode* n) {
+  if (n->elementMember && SameElement(target, n)) n->storeElement = true;
+}
+
+}  // namespace
+
 bool SameElement(const PlanNode* a, const PlanNode* b) {
   const PlanNode* x = a->left->left;
   const PlanNode* y = b->left->left;
@@ -1850,12 +1827,6 @@ bool SameElement(const PlanNode* a, const PlanNode* b) {
   return x->kind == PlanKind::kLocal ? x->slot == y->slot
                                      : TokenVar(x->token) == TokenVar(y->token);
 }
-
-void MarkIfSameElement(const PlanNode* target, PlanNode* n) {
-  if (n->elementMember && SameElement(target, n)) n->storeElement = true;
-}
-
-}  // namespace
 
 void MarkStoreElement(PlanNode* n) {
   if (n->kind != PlanKind::kAssign || !n->left->elementMember ||

@@ -76,6 +76,138 @@ bool MakeIntStep(const ExprPlan* plan, IntStep* step) {
 
 namespace {
 
+// The literal 0, the side an operation alone leaves unread.
+JoinedTest::Side NoSide() {
+  return JoinedTest::Side{IntOperand{IntOperand::kLiteral, 0, 0, nullptr},
+                          IntNumber(0), nullptr, false, false};
+}
+
+bool SideOf(const PlanNode* n, JoinedTest::Side* side) {
+  *side = NoSide();
+  if (n->elementMember) {
+    side->member = n;
+    return true;
+  }
+  if (n->kind == PlanKind::kNumber) {
+    side->literal = n->number;
+    return true;
+  }
+  return OperandOf(n, &side->operand);
+}
+
+bool OperationOf(const PlanNode* n, JoinedTest::Operation* operation) {
+  if (n->kind == PlanKind::kBinary && n->op != NumberOp::kNone) {
+    operation->op = n->op;
+    return SideOf(n->left, &operation->left) &&
+           SideOf(n->right, &operation->right);
+  }
+  operation->op = NumberOp::kNone;
+  operation->right = NoSide();
+  return SideOf(n, &operation->left);
+}
+
+}  // namespace
+
+bool MakeJoinedTest(const ExprPlan* plan, JoinedTest* test) {
+  const PlanNode* root = plan->root;
+  test->join = 0;
+  if (root->kind == PlanKind::kLogical) {
+    test->join = root->code;
+    if (!OperationOf(root->left, &test->first) ||
+        !OperationOf(root->right, &test->second)) {
+      return false;
+    }
+  } else if (!OperationOf(root, &test->first)) {
+    return false;
+  } else {
+    test->second = test->first;
+  }
+  // The sides in the order they are read: each is read only after those
+  // before it, so the first member's element is at hand for the rest.
+  JoinedTest::Side* sides[] = {&test->first.left, &test->first.right,
+                               &test->second.left, &test->second.right};
+  const size_t count = test->join ? 4 : 2;
+  const PlanNode* kept = nullptr;
+  for (size_t k = 0; k < count; k++) {
+    JoinedTest::Side* side = sides[k];
+    if (!side->member) continue;
+    if (!kept) {
+      kept = side->member;
+      side->keepsElement = true;
+    } else {
+      side->sameElement = SameElement(kept, side->member);
+    }
+  }
+  return test->join != 0 || kept;
+}
+
+namespace {
+
+// The number [side] gives: a member is read where it lies, from the kept
+// element's member list [list] when it is of that element.
+[[gnu::always_inline]] inline bool SideNumber(const JoinedTest::Side& side,
+                                              Context* context,
+                                              MemberList** list, Number* out) {
+  if (const PlanNode* n = side.member) {
+    VarData* storage;
+    MemberList* members =
+        side.sameElement ? *list : PresentElementListOf(n, context, &storage);
+    if (!members) return false;
+    if (side.keepsElement) *list = members;
+    const Var* member = PresentMemberIn(n, members);
+    return member && MemberNumber(member, out);
+  }
+  if (side.operand.kind == IntOperand::kLiteral) {
+    CopyNumber(out, side.literal);
+    return true;
+  }
+  Var* var;
+  int32_t argument;
+  if (!LocateOperand(side.operand, context, &var, &argument)) return false;
+  if (!var) {
+    SetIntNumber(out, argument);
+    return true;
+  }
+  return ReadNumber(var, out);
+}
+
+[[gnu::always_inline]] inline bool OperationTruth(
+    const JoinedTest::Operation& operation, Context* context, MemberList** list,
+    bool* truth) {
+  Number a, b, r;
+  if (!SideNumber(operation.left, context, list, &a)) return false;
+  if (operation.op == NumberOp::kNone) {
+    *truth = NumberTruth(a);
+    return true;
+  }
+  if (!SideNumber(operation.right, context, list, &b)) return false;
+  if (a.type == kTypeInt && b.type == kTypeInt) {
+    int32_t i;
+    if (!IntOperation(operation.op, a.value.i, b.value.i, &i)) return false;
+    *truth = i != 0;
+    return true;
+  }
+  if (!NumberOperation(operation.op, a, b, &r)) return false;
+  *truth = NumberTruth(r);
+  return true;
+}
+
+}  // namespace
+
+bool RunJoinedTest(const JoinedTest& test, Context* context, bool* truth) {
+  MemberList* list = nullptr;
+  bool value;
+  if (!OperationTruth(test.first, context, &list, &value)) return false;
+  if (test.join != 0 && (test.join == kTokLogAnd) == value &&
+      !OperationTruth(test.second, context, &list, &value)) {
+    return false;
+  }
+  *truth = value;
+  return true;
+}
+
+namespace {
+
 // Builds the steps of an expression on numbers, depth first, the way the
 // prepared expression evaluates it: left operand, then right.
 struct StepWriter {

@@ -55,6 +55,41 @@ struct IntStep {
 bool MakeIntTest(const ExprPlan* plan, IntTest* test);
 bool MakeIntStep(const ExprPlan* plan, IntStep* step);
 
+// A condition of one or two operations joined by && or ||, whose
+// operands are literals, variables as IntOperand names them, or members
+// read where they lie in elements of named arrays (a[i].x for a local i):
+// `p[i].x < 0 || p[i].x > m`, `i >= 0 && i < n`, `p[i].alive`. Told over
+// ints and floats; when an operand holds no number, a member is not there
+// or an operator needs its checks, nothing has changed and the prepared
+// condition decides.
+struct JoinedTest {
+  struct Side {
+    IntOperand operand;
+    Number literal;          // operand kLiteral
+    const PlanNode* member;  // not null: this member read in place
+    // The first member read, whose element's member list is kept; a later
+    // member of the same element is found in that list.
+    bool keepsElement;
+    bool sameElement;
+  };
+  // [left] op [right], or [left] alone (op kNone).
+  struct Operation {
+    NumberOp op;
+    Side left;
+    Side right;
+  };
+  Operation first;
+  Operation second;
+  uint16_t join;  // kTokLogAnd or kTokLogOr; 0: [first] alone
+};
+
+// The test for the condition [plan] when it has that form, reads a member
+// or joins two operations, and is no IntTest; false otherwise.
+bool MakeJoinedTest(const ExprPlan* plan, JoinedTest* test);
+// The truth of [test] into [truth]; false when the prepared condition
+// must decide it.
+bool RunJoinedTest(const JoinedTest& test, Context* context, bool* truth);
+
 // The int a made variable holds as a plain int scalar.
 [[gnu::always_inline]] inline bool PlainIntOf(const Var* var, int32_t* out) {
   const VarData* data = var->data;
