@@ -156,7 +156,9 @@ void UseNumberSteps(ExprPlan* plan);
 // routine is set.
 PlanRunner TruthRunnerFor(const PlanNode* root);
 
-// Whether [plan] is such an assignment to a local.
+// Whether [plan] is such an assignment to a local, or a store of numbers
+// into a member of an element (a[i].x op= p[i].y + 1) that can be done in
+// place.
 bool StoresNumbers(const ExprPlan* plan);
 // Does the assignment [n] of such a plan in place, its value unused;
 // false, with nothing changed, when its own routine must run it.
