@@ -79,6 +79,9 @@ struct StatementNode {
   // kExpression: else an assignment of numbers to a local, done in place
   // when it can be.
   bool storesNumbers;
+  // Else a store of numbers into a member of an element, done in place
+  // when it can be.
+  bool storesMember;
   ExprPlan* plan;       // an expression statement's, a return's, a switch's
                         // or a case's value (null: none)
   Token* valueStart;    // kReturn, kSwitch, kCase: the token after the keyword

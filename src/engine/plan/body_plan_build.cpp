@@ -134,6 +134,7 @@ struct Builder {
     n->plan = plan;
     n->hasStep = MakeIntStep(plan, &n->step);
     n->storesNumbers = !n->hasStep && StoresNumbers(plan);
+    n->storesMember = !n->hasStep && StoresMember(plan);
     return n;
   }
 

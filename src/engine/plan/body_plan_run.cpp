@@ -90,18 +90,22 @@ uint16_t Runner::BlockEnd(const StatementNode* block) {
 // of ints is told in place.
 inline bool Runner::Condition(const StatementNode* s) {
   bool truth;
-  if (s->hasTest
-          ? RunIntTest(s->test, context, &truth)
-          : s->hasJoinedTest && RunJoinedTest(s->joinedTest, context, &truth)) {
+  if (s->hasTest && RunIntTest(s->test, context, &truth)) {
     context->currentToken = s->conditionAfter;
     return truth;
   }
   return PlannedCondition(s);
 }
 
-// PlannedConditionTruth, with the steps on numbers run here when they
-// tell it, and && and || told through their operands' truths.
+// PlannedConditionTruth, with a joined test told in place and the steps on
+// numbers run here when they tell it, and && and || told through their
+// operands' truths.
 bool Runner::PlannedCondition(const StatementNode* s) {
+  bool joined;
+  if (s->hasJoinedTest && RunJoinedTest(s->joinedTest, context, &joined)) {
+    context->currentToken = s->conditionAfter;
+    return joined;
+  }
   const ExprPlan* plan = s->conditionPlan;
   if (!plan) {
     context->currentToken = s->condition;

@@ -156,13 +156,17 @@ void UseNumberSteps(ExprPlan* plan);
 // routine is set.
 PlanRunner TruthRunnerFor(const PlanNode* root);
 
-// Whether [plan] is such an assignment to a local, or a store of numbers
-// into a member of an element (a[i].x op= p[i].y + 1) that can be done in
-// place.
+// Whether [plan] is such an assignment to a local.
 bool StoresNumbers(const ExprPlan* plan);
 // Does the assignment [n] of such a plan in place, its value unused;
 // false, with nothing changed, when its own routine must run it.
 REGISTER_ARGS bool StoreNumbersInPlace(const PlanNode* n, Context* context);
+
+// Whether [plan] is a store of a number into a member of an element
+// (a[i].x op= a[i].y + 1) that StoreMemberInPlace may do in place, as
+// StoreNumbersInPlace does.
+bool StoresMember(const ExprPlan* plan);
+REGISTER_ARGS bool StoreMemberInPlace(const PlanNode* n, Context* context);
 
 // True when TAVRO_WALK is set (to anything but empty): nothing is
 // prepared and every evaluation walks the tokens, so that the two ways can

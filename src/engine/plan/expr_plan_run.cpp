@@ -1784,33 +1784,6 @@ inline bool StoreRightNumber(const PlanNode* n, Context* context,
   return NumberOperation(n->op, a, b, out);
 }
 
-// A store of a statement of its own into a present member, a[i].x = y or
-// a[i].x op= y, whose right side is a literal, a variable or such a member
-// holding a number, or an operator on two of them: nothing is evaluated
-// but reads, so the number goes straight where the member lies, and a
-// member of the same element is found in the element's list at hand.
-// False, with nothing changed, when the general store must do it.
-bool StoreMemberInPlace(const PlanNode* n, Context* context) {
-  const PlanNode* left = n->left;
-  Token* current = context->currentToken;
-  VarData* storage;
-  MemberList* list = PresentElementListOf(left, context, &storage);
-  Var* member = list ? PresentMemberIn(left, list) : nullptr;
-  VarData* value = member ? member->data : nullptr;
-  if (!value || IsElementHandle(member) || value->dims != 0 ||
-      !IsNumericType(value->type)) {
-    return false;
-  }
-  At(context, left->position);
-  Number b;
-  if (StoreRightNumber(n->right, context, list, &b) &&
-      StoreAt(n, value->type, &value->value, b)) {
-    return true;
-  }
-  context->currentToken = current;
-  return false;
-}
-
 // That store, else the general one from the start.
 PLAN_ROUTINE bool RunMemberStoreDropped(const PlanNode* n, Context* context,
                                         PlanValue* out) {
@@ -1883,13 +1856,41 @@ PlanRunner TruthRunnerFor(const PlanNode* root) {
 }
 
 bool StoresNumbers(const ExprPlan* plan) {
-  return plan->root->run == RunAssignNumbers ||
-         plan->root->dropped == RunMemberStoreDropped;
+  return plan->root->run == RunAssignNumbers;
+}
+
+bool StoresMember(const ExprPlan* plan) {
+  return plan->root->dropped == RunMemberStoreDropped;
+}
+
+// A store of a statement of its own into a present member, a[i].x = y or
+// a[i].x op= y, whose right side is a literal, a variable or such a member
+// holding a number, or an operator on two of them: nothing is evaluated
+// but reads, so the number goes straight where the member lies, and a
+// member of the same element is found in the element's list at hand.
+// False, with nothing changed, when the general store must do it.
+bool StoreMemberInPlace(const PlanNode* n, Context* context) {
+  const PlanNode* left = n->left;
+  Token* current = context->currentToken;
+  VarData* storage;
+  MemberList* list = PresentElementListOf(left, context, &storage);
+  Var* member = list ? PresentMemberIn(left, list) : nullptr;
+  VarData* value = member ? member->data : nullptr;
+  if (!value || IsElementHandle(member) || value->dims != 0 ||
+      !IsNumericType(value->type)) {
+    return false;
+  }
+  At(context, left->position);
+  Number b;
+  if (StoreRightNumber(n->right, context, list, &b) &&
+      StoreAt(n, value->type, &value->value, b)) {
+    return true;
+  }
+  context->currentToken = current;
+  return false;
 }
 
 bool StoreNumbersInPlace(const PlanNode* n, Context* context) {
-  if (n->dropped == RunMemberStoreDropped)
-    return StoreMemberInPlace(n, context);
   Var* var = context->locals[n->left->slot];
   Token* current = context->currentToken;
   Number b;

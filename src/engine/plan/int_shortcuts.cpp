@@ -237,11 +237,9 @@ struct StepWriter {
     s.orElse = false;
     s.jump = 0;
     s.operand = IntOperand{IntOperand::kLiteral, 0, 0, nullptr};
-    s.index = s.operand;
     s.literal = IntNumber(0);
     s.position = nullptr;
     s.node = nullptr;
-    s.floatsMet = false;
     return s;
   }
 
@@ -355,7 +353,6 @@ struct StepWriter {
     if (!leafIndex && !Write(index->right)) return false;
     NumberStep& s =
         Add(leafIndex ? NumberStep::kMemberAt : NumberStep::kMember);
-    s.index = at;
     s.operand = array;
     s.position = n->position;
     s.node = n;
@@ -485,6 +482,22 @@ namespace {
   return found;
 }
 
+// The index of a kMemberAt step, a local or an int literal, when it
+// holds an int.
+[[gnu::always_inline]] inline bool LeafIndexInt(const NumberStep& s,
+                                                Context* context,
+                                                int32_t* out) {
+  const PlanNode* k = s.node->left->right;
+  if (k->kind == PlanKind::kNumber) {
+    *out = k->number.value.i;
+    return true;
+  }
+  Number n;
+  if (!LocalNumber(k, context, &n) || n.type != kTypeInt) return false;
+  *out = n.value.i;
+  return true;
+}
+
 // The number a kMemberAgain step finds in [list], the member list the last
 // kMember step found; as ReadElement.
 [[gnu::always_inline]] inline bool ReadMemberAgain(const NumberStep& s,
@@ -564,7 +577,7 @@ bool RunIntSteps(const NumberStep* steps, uint32_t count, Context* context,
       case NumberStep::kMemberAt: {
         int32_t k;
         Number e;
-        if (!ReadIntOperand(s.index, context, &k) ||
+        if (!LeafIndexInt(s, context, &k) ||
             !ReadElement(s, context, 0, k, &e, &list) || e.type != kTypeInt) {
           return false;
         }
@@ -678,7 +691,7 @@ bool RunMixedSteps(const NumberStep* steps, uint32_t count, Context* context,
       case NumberStep::kMemberAt: {
         // An index that is no int is converted by the general way.
         int32_t k;
-        if (!ReadIntOperand(s.index, context, &k) ||
+        if (!LeafIndexInt(s, context, &k) ||
             !ReadElement(s, context, 0, k, &at, &list)) {
           return false;
         }
@@ -695,13 +708,8 @@ bool RunMixedSteps(const NumberStep* steps, uint32_t count, Context* context,
 bool RunNumberSteps(const NumberStep* steps, uint32_t count, Context* context,
                     Number* out) {
   int32_t i;
-  if (!steps->floatsMet) {
-    if (RunIntSteps(steps, count, context, &i)) {
-      SetIntNumber(out, i);
-      return true;
-    }
-    if (!RunMixedSteps(steps, count, context, out)) return false;
-    steps->floatsMet = true;
+  if (RunIntSteps(steps, count, context, &i)) {
+    SetIntNumber(out, i);
     return true;
   }
   return RunMixedSteps(steps, count, context, out);

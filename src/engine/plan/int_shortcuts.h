@@ -198,19 +198,15 @@ struct NumberStep {
     kRowElement,
     kMember,
     kMemberAgain,
-    kMemberAt,  // kMember at the index [index] reads in place
+    kMemberAt,  // kMember at its index, a local or a literal, read in place
   } kind;
   NumberOp op;
   bool orElse;         // kDecide: || rather than &&
   uint16_t jump;       // kDecide
   IntOperand operand;  // kLoad, kApply; kLiteral: the number in [literal]
-  IntOperand index;    // kMemberAt
   Number literal;
   Token* position;       // kDecide, kTruth, reads (null: left as it is)
   const PlanNode* node;  // kMember, kMemberAgain, kMemberAt
-  // The first step's: the last run that told the expression needed floats
-  // (ints alone are then not tried first).
-  mutable bool floatsMet;
 };
 
 // The held numbers an expression's steps may need at most.
@@ -239,7 +235,6 @@ bool MakeNumberSteps(const PlanNode* n, std::vector<NumberStep>* steps);
 }
 
 // Runs [count] steps into [out]; false when the prepared expression must
-// tell it (the current token may then have moved). Ints alone are tried
-// first until a run needs floats.
+// tell it (the current token may then have moved).
 bool RunNumberSteps(const NumberStep* steps, uint32_t count, Context* context,
                     Number* out);
