@@ -216,7 +216,7 @@ struct StepWriter {
   std::vector<NumberStep>* steps;
   int held = 0;
   int mostHeld = 0;
-  // The element the last kMember step reads, named by an array and an
+  // The element the last kMemberAt step reads, named by an array and an
   // index that are leaves, while every step written after it is sure to
   // follow it; [known] false otherwise.
   struct KnownElement {
@@ -499,7 +499,7 @@ namespace {
 }
 
 // The number a kMemberAgain step finds in [list], the member list the last
-// kMember step found; as ReadElement.
+// kMemberAt step found; as ReadElement.
 [[gnu::always_inline]] inline bool ReadMemberAgain(const NumberStep& s,
                                                    Context* context,
                                                    MemberList* list,

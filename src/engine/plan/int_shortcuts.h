@@ -191,8 +191,8 @@ struct NumberStep {
     // array [operand] names (a local or a global) at the index at hand;
     // its row at the held index, at the index at hand; the member of
     // [node] (a[i].x) in its element at the index at hand; the member of
-    // [node] in the element the last kMember step read, when that step is
-    // sure to have run with only reads since and [node] names the same
+    // [node] in the element the last kMemberAt step read, when that step
+    // is sure to have run with only reads since and [node] names the same
     // array at the same index (p[i].x < 0 || p[i].x > m).
     kElement,
     kRowElement,
