@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 
+#include "base/folded_hash.h"
+
 // The operator characters and the whitespace set of source text.
 extern const char kOperatorCharacters[];
 extern const char kWhitespaceCharacters[];
@@ -15,15 +17,6 @@ bool IsOperatorCharacter(char c);
 
 inline char FoldLetter(char c) {
   return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + ('a' - 'A')) : c;
-}
-
-// FNV-1a over the bytes with ASCII letters folded: names that are equal in
-// any letter case hash alike.
-inline uint32_t FoldedHash(const char* name, size_t length) {
-  uint32_t h = 2166136261u;
-  for (size_t i = 0; i < length; i++)
-    h = (h ^ static_cast<uint8_t>(FoldLetter(name[i]))) * 16777619u;
-  return h;
 }
 
 bool EqualsIgnoreCase(const char* a, const char* b);

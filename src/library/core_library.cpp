@@ -157,18 +157,19 @@ void Lib_StructureMember(Context* vekcontext) {
   VekReturnVar(vekcontext, member, VekReturnBorrowed);
 }
 
-// StructureMember of a structure and a marked string: the lookup alone.
+// StructureMember of a structure and a string that passes as it lies (a
+// row of GetStructureMembers' table too): the lookup alone.
 bool Quick_StructureMember(void*, Var* const* args, uint32_t,
                            VekQuickResult* result) {
   Var* s = args[0];
-  Var* name = args[1];
+  ByteRange name;
   if (!VekPassesAsItLies(s, VekCheckStruct) ||
-      !VekPassesAsItLies(name, VekCheckString)) {
+      !StringBytesAsTheyLie(args[1], &name)) {
     return false;
   }
-  const std::string_view text = TextOf(name);
-  Var* member = FindMemberN(VekStructMembers(s), text.data(), text.size(), true,
-                            kTypeUnknown, 0);
+  Var* member =
+      FindMemberWithin(VekStructMembers(s), reinterpret_cast<char*>(name.data),
+                       static_cast<size_t>(name.size));
   *result = {member, false, 0};
   return true;
 }

@@ -87,6 +87,30 @@ ByteRange ViewBytes(Var* var) {
   return {size ? BytesAt(place) : nullptr, size};
 }
 
+bool StringBytesAsTheyLie(const Var* var, ByteRange* out) {
+  const VarData* data = var->data;
+  if (!data || data->type != kTypeByte) return false;
+  int32_t index = var->index;
+  if (IsElementHandle(var)) {
+    // A row of a two-dimensional array, read without growing it.
+    if (data->dims != 2 || !ContainsIndex(data, index)) return false;
+    const RowSlot* slot =
+        static_cast<const RowSlot*>(ElementAddress(data, index));
+    data = slot->row;
+    index = slot->offset;
+  }
+  if (data->dims != 1 || !data->isString || !ContainsIndex(data, index)) {
+    return false;
+  }
+  auto* bytes = static_cast<uint8_t*>(data->value.buffer);
+  if (bytes[data->count - 1] != 0) return false;
+  const int64_t at = int64_t{index} - data->minIndex;
+  const int64_t size = int64_t{data->count} - at;
+  if (size > INT32_MAX) return false;
+  *out = {bytes + at, static_cast<int32_t>(size)};
+  return true;
+}
+
 std::string_view TextOf(Var* var) {
   ByteRange bytes;
   if (!QuickView(var, &bytes)) bytes = ViewBytes(var);
@@ -141,10 +165,10 @@ void FillBytes(Var* dest, int32_t offset, uint8_t value, int32_t count) {
 }
 
 Var* NewString(std::string_view text) {
-  Var* s = VekCreateVar(kTypeByte, 1);
-  VekPutBytes(s, text.data(), 0, static_cast<uint32_t>(text.size()));
-  VekPutByteAt(s, 0, static_cast<int32_t>(text.size()));
-  VekMarkString(s);
+  // At its final size in one allocation: every line read makes one.
+  if (text.size() >= INT32_MAX) ShowFatalError(kMsgOutOfMemory);
+  Var* s = VekCreateVar(kTypeUnknown, 0);
+  MakeTextArray(s->data, text.data(), static_cast<uint32_t>(text.size()));
   return s;
 }
 

@@ -22,6 +22,13 @@ struct ByteRange {
 };
 ByteRange ViewBytes(Var* var);
 
+// The bytes from the view of a string that passes its check without any
+// change: a marked one-dimensional byte array that ends with its zero byte,
+// seen from inside its buffer, or such a row of a two-dimensional one (as
+// GetStructureMembers gives). False for any other; such an argument takes
+// the general call.
+bool StringBytesAsTheyLie(const Var* var, ByteRange* out);
+
 // The text of a byte array: its bytes from the view up to the first zero
 // byte (or the end of the array). Valid until the array grows. For a
 // checked string the byte after the text is a zero byte.

@@ -221,16 +221,33 @@ void Ensure(VarData* data, int32_t start, uint32_t count, bool shrink) {
   InitElements(data, std::max(keepHi, newLo), newHi);
 }
 
-void MakeByteArray(VarData* data, const void* bytes, uint32_t count) {
+namespace {
+
+// Makes the untyped scalar storage [data] a one-dimensional byte array of
+// [count] bytes, from index 0, and returns its buffer.
+uint8_t* MakeBytes(VarData* data, uint32_t count) {
   data->type = kTypeByte;
   data->elemsize = kElementSize[kTypeByte];
   data->dims = 1;
   data->value.buffer = AllocateOrDie(count);
-  std::memcpy(data->value.buffer, bytes, count);
   data->minIndex = 0;
   data->count = count;
   data->headroom = 0;
   data->capacity = count;
+  return static_cast<uint8_t*>(data->value.buffer);
+}
+
+}  // namespace
+
+void MakeByteArray(VarData* data, const void* bytes, uint32_t count) {
+  std::memcpy(MakeBytes(data, count), bytes, count);
+}
+
+void MakeTextArray(VarData* data, const void* text, uint32_t length) {
+  uint8_t* buffer = MakeBytes(data, length + 1);
+  if (length) std::memcpy(buffer, text, length);
+  buffer[length] = 0;
+  data->isString = 1;
 }
 
 ArrayPlace Resolve(Var* var) {

@@ -37,6 +37,9 @@ inline bool ContainsIndex(const VarData* data, int32_t index) {
 // Makes the untyped scalar storage [data] a one-dimensional byte array of
 // the [count] (at least 1) bytes at [bytes], from index 0.
 void MakeByteArray(VarData* data, const void* bytes, uint32_t count);
+// The same, marked a string, of the [length] (below UINT32_MAX) bytes at
+// [text] and a zero byte after them.
+void MakeTextArray(VarData* data, const void* text, uint32_t length);
 
 // Makes the buffer cover [start] .. [start] + [count] - 1; with [shrink]
 // it is cut down to exactly that range. New elements are zero (structures

@@ -6,20 +6,16 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
+
+#include "base/folded_hash.h"
 
 namespace values {
 
 // The folded hash of a zero-terminated name; its length in [length].
 inline uint32_t FoldedHashTerminated(const char* name, size_t* length) {
-  uint32_t h = 2166136261u;
-  const char* p = name;
-  for (; *p; ++p) {
-    char c = *p;
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + ('a' - 'A'));
-    h = (h ^ static_cast<uint8_t>(c)) * 16777619u;
-  }
-  *length = static_cast<size_t>(p - name);
-  return h;
+  *length = std::strlen(name);
+  return FoldedHash(name, *length);
 }
 
 // All zero is an empty index (the records that hold one come zeroed).

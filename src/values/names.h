@@ -12,11 +12,7 @@ namespace values {
 // [a] (zero-terminated, [aLength] bytes) against [length] bytes of [b].
 inline bool NamesEqual(const char* a, size_t aLength, const char* b,
                        size_t length) {
-  if (aLength != length) return false;
-  for (size_t i = 0; i < length; ++i) {
-    if (a[i] != b[i] && FoldLetter(a[i]) != FoldLetter(b[i])) return false;
-  }
-  return true;
+  return aLength == length && FoldedEqual(a, b, length);
 }
 
 // The first eight bytes of a name of [length] bytes, letters folded, in

@@ -61,7 +61,10 @@ void FreeMembers(MemberList* list) {
 
 namespace {
 
-MemberEntry* AppendEntry(MemberList* list, const char* name, size_t length) {
+// Appends an entry for [name]; [hash] is its FoldedHash where the list is
+// indexed.
+MemberEntry* AppendEntry(MemberList* list, const char* name, size_t length,
+                         uint32_t hash) {
   MemberEntry* entry = gMemberPool.Allocate();
   entry->name =
       CopyName(name, length, entry->smallName, sizeof entry->smallName);
@@ -75,13 +78,18 @@ MemberEntry* AppendEntry(MemberList* list, const char* name, size_t length) {
   list->last = entry;
   ++list->count;
   if (list->index.Built()) {
-    list->index.Add(FoldedHash(entry->name, length), entry);
+    list->index.Add(hash, entry);
   } else if (list->count > NameIndex::kBuildAfter) {
     for (MemberEntry* e = list->first; e; e = e->next) {
       list->index.Add(FoldedHash(e->name, e->nameLength), e);
     }
   }
   return entry;
+}
+
+uint32_t HashIfIndexed(const MemberList* list, const char* name,
+                       size_t length) {
+  return list->index.Built() ? FoldedHash(name, length) : 0;
 }
 
 MemberEntry* IndexedEntry(const MemberList* list, const char* name,
@@ -96,7 +104,8 @@ MemberEntry* IndexedEntry(const MemberList* list, const char* name,
 }  // namespace
 
 Var* AddMember(MemberList* list, const char* name, size_t length) {
-  Var* var = &AppendEntry(list, name, length)->var;
+  Var* var =
+      &AppendEntry(list, name, length, HashIfIndexed(list, name, length))->var;
   InitVar(var, kTypeUnknown, 0);
   var->flags = 1;
   return var;
@@ -105,10 +114,28 @@ Var* AddMember(MemberList* list, const char* name, size_t length) {
 namespace {
 
 Var* AppendTypedMember(MemberList* list, const char* name, size_t length,
-                       uint8_t type, uint8_t dims) {
-  Var* var = &AppendEntry(list, name, length)->var;
+                       uint32_t hash, uint8_t type, uint8_t dims) {
+  Var* var = &AppendEntry(list, name, length, hash)->var;
   InitVar(var, type, dims);
   var->flags = 1;
+  return var;
+}
+
+}  // namespace
+
+namespace {
+
+// The indexed lookup of [name] by its [hash]; with [create] a missing one
+// is appended. The entry becomes the recent one.
+Var* FindIndexed(MemberList* list, const char* name, size_t length,
+                 uint32_t hash, bool create, uint8_t type, uint8_t dims) {
+  if (MemberEntry* entry = IndexedEntry(list, name, length, hash)) {
+    list->recent = entry;
+    return &entry->var;
+  }
+  if (!create) return nullptr;
+  Var* var = AppendTypedMember(list, name, length, hash, type, dims);
+  list->recent = list->last;
   return var;
 }
 
@@ -123,40 +150,55 @@ Var* FindMemberN(MemberList* list, const char* name, size_t length, bool create,
     if (recent && NamesEqual(recent->name, recent->nameLength, name, length)) {
       return &recent->var;
     }
-    MemberEntry* entry =
-        IndexedEntry(list, name, length, FoldedHash(name, length));
-    if (entry) {
-      list->recent = entry;
-      return &entry->var;
-    }
-    if (!create) return nullptr;
-    Var* var = AppendTypedMember(list, name, length, type, dims);
-    list->recent = list->last;
-    return var;
+    return FindIndexed(list, name, length, FoldedHash(name, length), create,
+                       type, dims);
   }
   const MemberName wanted = MemberNameOf(name, length);
   for (MemberEntry* entry = list->first; entry; entry = entry->next) {
     if (EntryNamed(entry, wanted)) return &entry->var;
   }
-  return create ? AppendTypedMember(list, name, length, type, dims) : nullptr;
+  return create ? AppendTypedMember(list, name, length, 0, type, dims)
+                : nullptr;
 }
 
-// The member access of every '.': the terminated name is compared as it
-// is walked, so that it need not be measured first.
+Var* FindMemberWithin(MemberList* list, const char* text, size_t size) {
+  if (list->index.Built()) {
+    // The name asked for last, as it lies, with its zero byte: no need to
+    // measure the text first.
+    MemberEntry* recent = list->recent;
+    if (recent && recent->nameLength < size &&
+        std::memcmp(recent->name, text, recent->nameLength + 1) == 0) {
+      return &recent->var;
+    }
+    size_t length = 0;
+    const uint32_t hash = FoldedHashWithin(text, size, &length);
+    return FindIndexed(list, text, length, hash, true, kTypeUnknown, 0);
+  }
+  const void* zero = std::memchr(text, 0, size);
+  const size_t length =
+      zero ? static_cast<size_t>(static_cast<const char*>(zero) - text) : size;
+  return FindMemberN(list, text, length, true, kTypeUnknown, 0);
+}
+
+// The member access of every '.'.
 Var* FindMember(MemberList* list, const char* name, bool create, uint8_t type,
                 uint8_t dims) {
   if (list->index.Built()) {
     size_t length = 0;
-    uint32_t hash = FoldedHashTerminated(name, &length);
+    const uint32_t hash = FoldedHashTerminated(name, &length);
     MemberEntry* entry = IndexedEntry(list, name, length, hash);
     if (entry) return &entry->var;
-    return create ? AppendTypedMember(list, name, length, type, dims) : nullptr;
+    return create ? AppendTypedMember(list, name, length, hash, type, dims)
+                  : nullptr;
   }
+  // The terminated name is compared as it is walked, so that it need not
+  // be measured first.
   for (MemberEntry* entry = list->first; entry; entry = entry->next) {
     if (TerminatedNamesEqual(entry->name, name)) return &entry->var;
   }
-  return create ? AppendTypedMember(list, name, std::strlen(name), type, dims)
-                : nullptr;
+  return create
+             ? AppendTypedMember(list, name, std::strlen(name), 0, type, dims)
+             : nullptr;
 }
 
 Var* FindMemberFurther(MemberList* list, const MemberName& name,
@@ -164,10 +206,11 @@ Var* FindMemberFurther(MemberList* list, const MemberName& name,
   // A long list is a dictionary rather than a record: its index beats
   // walking to the place a record of the kind would have the name.
   if (list->index.Built()) {
-    MemberEntry* entry = IndexedEntry(list, name.text, name.length,
-                                      FoldedHash(name.text, name.length));
+    const uint32_t hash = FoldedHash(name.text, name.length);
+    MemberEntry* entry = IndexedEntry(list, name.text, name.length, hash);
     if (entry) return &entry->var;
-    return AppendTypedMember(list, name.text, name.length, kTypeUnknown, 0);
+    return AppendTypedMember(list, name.text, name.length, hash, kTypeUnknown,
+                             0);
   }
   uint32_t k = 0;
   for (MemberEntry* entry = list->first; entry; entry = entry->next, k++) {
@@ -177,7 +220,7 @@ Var* FindMemberFurther(MemberList* list, const MemberName& name,
     }
   }
   *position = k;
-  return AppendTypedMember(list, name.text, name.length, kTypeUnknown, 0);
+  return AppendTypedMember(list, name.text, name.length, 0, kTypeUnknown, 0);
 }
 
 Var* NextMember(MemberList* list, Var* previous, const char** name) {

@@ -79,6 +79,10 @@ inline Var* FindMemberNear(MemberList* list, const MemberName& name,
 }
 Var* FindMemberN(MemberList* list, const char* name, size_t length, bool create,
                  uint8_t type, uint8_t dims);
+// FindMemberN with [create] of the name that lies in the [size] bytes at
+// [text], up to its first zero byte or their end: measured as it is
+// looked up.
+Var* FindMemberWithin(MemberList* list, const char* text, size_t size);
 
 // Appends member [name] as a new undefined Var with name count 1, without
 // looking for the name first (the caller knows it is new).
