@@ -62,8 +62,9 @@ inline uint64_t LoadPart(const char* p, size_t n) {
 constexpr uint64_t kSeed = 0x243f6a8885a308d3u;
 constexpr uint64_t kMultiplier = 0x9e3779b97f4a7c15u;
 
-inline uint64_t Mix(uint64_t h, uint64_t word) {
-  h = (h ^ FoldWord(word)) * kMultiplier;
+// One more word, folded already, into the hash.
+inline uint64_t Step(uint64_t h, uint64_t folded) {
+  h = (h ^ folded) * kMultiplier;
   return (h << 31) | (h >> 33);
 }
 
@@ -77,50 +78,62 @@ inline uint32_t Finish(uint64_t h, size_t length) {
 // The hash of [length] bytes of [name] with ASCII letters folded: names
 // that are equal in any letter case hash alike.
 inline uint32_t FoldedHash(const char* name, size_t length) {
-  uint64_t h = folded::kSeed;
+  using namespace folded;
+  uint64_t h = kSeed;
   size_t i = 0;
-  for (; i + 8 <= length; i += 8) h = folded::Mix(h, folded::Load8(name + i));
-  if (i < length) h = folded::Mix(h, folded::LoadPart(name + i, length - i));
-  return folded::Finish(h, length);
+  for (; i + 8 <= length; i += 8) h = Step(h, FoldWord(Load8(name + i)));
+  if (i < length) h = Step(h, FoldWord(LoadPart(name + i, length - i)));
+  return Finish(h, length);
 }
 
-// FoldedHash of the text at [text] up to its first zero byte or the end of
-// its [size] bytes, whichever comes first; its length in [*length]. The
-// text is measured as it is hashed.
-inline uint32_t FoldedHashWithin(const char* text, size_t size,
-                                 size_t* length) {
-  uint64_t h = folded::kSeed;
+// A text measured as it is hashed.
+struct FoldedText {
+  uint32_t hash;  // FoldedHash of the text
+  size_t length;
+  uint64_t head;  // its first eight bytes folded, zero past its end
+};
+
+// The text at [text] up to its first zero byte or the end of its [size]
+// bytes, whichever comes first.
+inline FoldedText FoldedHashWithin(const char* text, size_t size) {
+  using namespace folded;
+  uint64_t h = kSeed;
+  uint64_t head = 0;
   size_t i = 0;
   for (; i + 8 <= size; i += 8) {
-    uint64_t bytes = folded::Load8(text + i);
-    if (const uint64_t zero = folded::ZeroBytes(bytes)) {
+    uint64_t bytes = Load8(text + i);
+    if (const uint64_t zero = ZeroBytes(bytes)) {
       const unsigned before = static_cast<unsigned>(__builtin_ctzll(zero)) / 8;
-      if (before) {
-        bytes &= ~uint64_t{0} >> (64 - 8 * before);
-        h = folded::Mix(h, bytes);
-      }
-      *length = i + before;
-      return folded::Finish(h, i + before);
+      if (before == 0) return {Finish(h, i), i, head};
+      bytes = FoldWord(bytes & (~uint64_t{0} >> (64 - 8 * before)));
+      if (i == 0) head = bytes;
+      return {Finish(Step(h, bytes), i + before), i + before, head};
     }
-    h = folded::Mix(h, bytes);
+    bytes = FoldWord(bytes);
+    if (i == 0) head = bytes;
+    h = Step(h, bytes);
   }
   size_t end = i;
   while (end < size && text[end]) ++end;
-  if (end > i) h = folded::Mix(h, folded::LoadPart(text + i, end - i));
-  *length = end;
-  return folded::Finish(h, end);
+  if (end > i) {
+    const uint64_t bytes = FoldWord(LoadPart(text + i, end - i));
+    if (i == 0) head = bytes;
+    h = Step(h, bytes);
+  }
+  return {Finish(h, end), end, head};
 }
 
 // [length] bytes of [a] and of [b] are equal with ASCII letters folded.
 inline bool FoldedEqual(const char* a, const char* b, size_t length) {
+  using namespace folded;
   size_t i = 0;
   for (; i + 8 <= length; i += 8) {
-    const uint64_t x = folded::Load8(a + i);
-    const uint64_t y = folded::Load8(b + i);
-    if (x != y && folded::FoldWord(x) != folded::FoldWord(y)) return false;
+    const uint64_t x = Load8(a + i);
+    const uint64_t y = Load8(b + i);
+    if (x != y && FoldWord(x) != FoldWord(y)) return false;
   }
   if (i == length) return true;
-  const uint64_t x = folded::LoadPart(a + i, length - i);
-  const uint64_t y = folded::LoadPart(b + i, length - i);
-  return x == y || folded::FoldWord(x) == folded::FoldWord(y);
+  const uint64_t x = LoadPart(a + i, length - i);
+  const uint64_t y = LoadPart(b + i, length - i);
+  return x == y || FoldWord(x) == FoldWord(y);
 }

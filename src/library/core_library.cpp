@@ -167,9 +167,10 @@ bool Quick_StructureMember(void*, Var* const* args, uint32_t,
       !StringBytesAsTheyLie(args[1], &name)) {
     return false;
   }
-  Var* member =
-      FindMemberWithin(VekStructMembers(s), reinterpret_cast<char*>(name.data),
-                       static_cast<size_t>(name.size));
+  // A structure scalar that passes as it lies holds its members itself.
+  Var* member = FindMemberWithin(s->data->value.members,
+                                 reinterpret_cast<char*>(name.data),
+                                 static_cast<size_t>(name.size));
   *result = {member, false, 0};
   return true;
 }

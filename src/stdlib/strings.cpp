@@ -469,35 +469,71 @@ void Remember(StringsData* data, Var* s) {
   data->strtokNext = 0;
 }
 
+// Whether [delimiters] holds the kept set: its bytes and the zero byte
+// after them are compared as they lie, so that the text is not measured.
+bool KeptDelimiters(const StringsData* data, Var* delimiters) {
+  const ByteRange bytes = ViewBytes(delimiters);
+  const size_t n = data->delimitersLength;
+  if (static_cast<size_t>(bytes.size) <= n || bytes.data[n] != 0) return false;
+  for (size_t i = 0; i < n; ++i) {
+    if (bytes.data[i] != static_cast<uint8_t>(data->delimiters[i])) {
+      return false;
+    }
+  }
+  return true;
+}
+
+// From [*p], skips the delimiters and then the token after them; [at]
+// reads a byte, 0 at the end of the text. The token's start, or -1 when
+// the text ends first.
+template <typename At>
+int32_t ScanToken(At at, const bool* isDelimiter, int32_t* p) {
+  int32_t i = *p;
+  while (at(i) && isDelimiter[at(i)]) ++i;
+  if (!at(i)) {
+    *p = i;
+    return -1;
+  }
+  const int32_t start = i;
+  while (at(i) && !isDelimiter[at(i)]) ++i;
+  *p = i;
+  return start;
+}
+
 // The next token of the remembered string: its offset, or -1 when none is
 // left (or no string is remembered).
 int32_t NextTokenAt(StringsData* data, Var* delimiters) {
   if (!data->strtokString) return -1;
-  const std::string_view set = TextOf(delimiters);
   bool longSet[256];
   bool* isDelimiter = data->isDelimiter;
-  if (set != std::string_view(data->delimiters, data->delimitersLength)) {
-    if (set.size() > sizeof data->delimiters) {
-      isDelimiter = longSet;
-    } else {
-      std::memcpy(data->delimiters, set.data(), set.size());
-      data->delimitersLength = set.size();
+  if (!KeptDelimiters(data, delimiters)) {
+    const std::string_view set = TextOf(delimiters);
+    if (set != std::string_view(data->delimiters, data->delimitersLength)) {
+      if (set.size() > sizeof data->delimiters) {
+        isDelimiter = longSet;
+      } else {
+        std::memcpy(data->delimiters, set.data(), set.size());
+        data->delimitersLength = set.size();
+      }
+      ByteSet(set, isDelimiter);
+      isDelimiter[0] = false;
     }
-    ByteSet(set, isDelimiter);
-    isDelimiter[0] = false;
   }
   const ByteRange bytes = ViewBytes(data->strtokString);
-  // Bytes past the array read as the end of the text.
-  auto at = [&](int32_t i) { return i < bytes.size ? bytes.data[i] : 0; };
   int32_t p = data->strtokNext;
-  while (at(p) && isDelimiter[at(p)]) ++p;
-  if (!at(p)) {
-    data->strtokNext = p;
-    return -1;
+  int32_t start;
+  if (p < bytes.size && bytes.data[bytes.size - 1] == 0) {
+    // The zero byte that ends the array ends every scan: no byte is
+    // counted against the size.
+    start = ScanToken([&](int32_t i) { return bytes.data[i]; }, isDelimiter,
+                      &p);
+  } else {
+    // Bytes past the array read as the end of the text.
+    start = ScanToken(
+        [&](int32_t i) { return i < bytes.size ? bytes.data[i] : uint8_t{0}; },
+        isDelimiter, &p);
   }
-  const int32_t start = p;
-  while (at(p) && !isDelimiter[at(p)]) ++p;
-  if (at(p)) bytes.data[p++] = 0;
+  if (start >= 0 && p < bytes.size && bytes.data[p]) bytes.data[p++] = 0;
   data->strtokNext = p;
   return start;
 }

@@ -19,8 +19,9 @@ void Place(NameIndex::Slot* slots, uint32_t mask, uint32_t hash, void* item) {
 }  // namespace
 
 void NameIndex::Add(uint32_t hash, void* item) {
-  // At most half full, so that probes stay short.
-  if (!slots || (used + 1) * 2 > mask + 1) {
+  // At most three quarters full: probes stay short, and a large index
+  // takes fewer cache lines than a sparser one.
+  if (!slots || (used + 1) * 4 > (mask + 1) * 3) {
     uint32_t count = slots ? (mask + 1) * 2 : 32;
     auto* grown = static_cast<Slot*>(ZeroAllocateOrDie(count * sizeof(Slot)));
     for (uint32_t i = 0; slots && i <= mask; i++) {

@@ -20,11 +20,8 @@ inline bool NamesEqual(const char* a, size_t aLength, const char* b,
 // exactly when their lengths and keys are, and longer ones differ when
 // their keys do.
 inline uint64_t FoldedKey(const char* name, size_t length) {
-  uint64_t key = 0;
-  for (size_t i = 0; i < length && i < 8; ++i) {
-    key |= uint64_t{static_cast<uint8_t>(FoldLetter(name[i]))} << (8 * i);
-  }
-  return key;
+  return folded::FoldWord(length >= 8 ? folded::Load8(name)
+                                      : folded::LoadPart(name, length));
 }
 
 // The same for two zero-terminated names.

@@ -92,12 +92,13 @@ uint32_t HashIfIndexed(const MemberList* list, const char* name,
   return list->index.Built() ? FoldedHash(name, length) : 0;
 }
 
-MemberEntry* IndexedEntry(const MemberList* list, const char* name,
-                          size_t length, uint32_t hash) {
-  return static_cast<MemberEntry*>(
-      list->index.Find(hash, [name, length](void* item) {
-        auto* entry = static_cast<MemberEntry*>(item);
-        return NamesEqual(entry->name, entry->nameLength, name, length);
+// The entry of [name] by its [hash] in the index: the length and key turn
+// away other names without their letters being read.
+MemberEntry* IndexedEntry(const MemberList* list, const MemberName& name,
+                          uint32_t hash) {
+  return static_cast<MemberEntry*>(list->index.Find(
+      hash, [&name](void* item) {
+        return EntryNamed(static_cast<MemberEntry*>(item), name);
       }));
 }
 
@@ -127,14 +128,15 @@ namespace {
 
 // The indexed lookup of [name] by its [hash]; with [create] a missing one
 // is appended. The entry becomes the recent one.
-Var* FindIndexed(MemberList* list, const char* name, size_t length,
-                 uint32_t hash, bool create, uint8_t type, uint8_t dims) {
-  if (MemberEntry* entry = IndexedEntry(list, name, length, hash)) {
+Var* FindIndexed(MemberList* list, const MemberName& name, uint32_t hash,
+                 bool create, uint8_t type, uint8_t dims) {
+  if (MemberEntry* entry = IndexedEntry(list, name, hash)) {
     list->recent = entry;
     return &entry->var;
   }
   if (!create) return nullptr;
-  Var* var = AppendTypedMember(list, name, length, hash, type, dims);
+  Var* var =
+      AppendTypedMember(list, name.text, name.length, hash, type, dims);
   list->recent = list->last;
   return var;
 }
@@ -150,8 +152,8 @@ Var* FindMemberN(MemberList* list, const char* name, size_t length, bool create,
     if (recent && NamesEqual(recent->name, recent->nameLength, name, length)) {
       return &recent->var;
     }
-    return FindIndexed(list, name, length, FoldedHash(name, length), create,
-                       type, dims);
+    return FindIndexed(list, MemberNameOf(name, length),
+                       FoldedHash(name, length), create, type, dims);
   }
   const MemberName wanted = MemberNameOf(name, length);
   for (MemberEntry* entry = list->first; entry; entry = entry->next) {
@@ -161,18 +163,32 @@ Var* FindMemberN(MemberList* list, const char* name, size_t length, bool create,
                 : nullptr;
 }
 
+namespace {
+
+// [n] bytes at [a] and at [b] are the same.
+bool SameBytes(const char* a, const char* b, size_t n) {
+  size_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    if (folded::Load8(a + i) != folded::Load8(b + i)) return false;
+  }
+  return i == n || folded::LoadPart(a + i, n - i) == folded::LoadPart(b + i, n - i);
+}
+
+}  // namespace
+
 Var* FindMemberWithin(MemberList* list, const char* text, size_t size) {
   if (list->index.Built()) {
     // The name asked for last, as it lies, with its zero byte: no need to
     // measure the text first.
     MemberEntry* recent = list->recent;
     if (recent && recent->nameLength < size &&
-        std::memcmp(recent->name, text, recent->nameLength + 1) == 0) {
+        SameBytes(recent->name, text, recent->nameLength + 1)) {
       return &recent->var;
     }
-    size_t length = 0;
-    const uint32_t hash = FoldedHashWithin(text, size, &length);
-    return FindIndexed(list, text, length, hash, true, kTypeUnknown, 0);
+    const FoldedText measured = FoldedHashWithin(text, size);
+    const MemberName name{text, static_cast<uint32_t>(measured.length),
+                          measured.head};
+    return FindIndexed(list, name, measured.hash, true, kTypeUnknown, 0);
   }
   const void* zero = std::memchr(text, 0, size);
   const size_t length =
@@ -186,7 +202,7 @@ Var* FindMember(MemberList* list, const char* name, bool create, uint8_t type,
   if (list->index.Built()) {
     size_t length = 0;
     const uint32_t hash = FoldedHashTerminated(name, &length);
-    MemberEntry* entry = IndexedEntry(list, name, length, hash);
+    MemberEntry* entry = IndexedEntry(list, MemberNameOf(name, length), hash);
     if (entry) return &entry->var;
     return create ? AppendTypedMember(list, name, length, hash, type, dims)
                   : nullptr;
@@ -207,7 +223,7 @@ Var* FindMemberFurther(MemberList* list, const MemberName& name,
   // walking to the place a record of the kind would have the name.
   if (list->index.Built()) {
     const uint32_t hash = FoldedHash(name.text, name.length);
-    MemberEntry* entry = IndexedEntry(list, name.text, name.length, hash);
+    MemberEntry* entry = IndexedEntry(list, name, hash);
     if (entry) return &entry->var;
     return AppendTypedMember(list, name.text, name.length, hash, kTypeUnknown,
                              0);

@@ -500,6 +500,15 @@ bool Assign(Var* dst, Context* context, Var* src) {
     ShareArray(dst, src);
     return true;
   }
+  if (to == from && !IsElementHandle(dst) && !IsElementHandle(src) &&
+      from->dims >= 1 && ContainsIndex(from, src->index)) {
+    // Another view of the storage dst sees already (the next token of a
+    // line): of shaping, marking and sharing only the view and the mark
+    // change anything.
+    if (from->isString) MarkString(to);
+    dst->index = src->index;
+    return true;
+  }
   if (!(EffectiveDims(dst) == 0 && EffectiveDims(src) == 0 &&
         IsNumericType(dst->data->type) && IsNumericType(from->type))) {
     if (!SetTypeAndDims(dst, context, from->type, EffectiveDims(src))) {
