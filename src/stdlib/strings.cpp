@@ -525,8 +525,8 @@ int32_t NextTokenAt(StringsData* data, Var* delimiters) {
   if (p < bytes.size && bytes.data[bytes.size - 1] == 0) {
     // The zero byte that ends the array ends every scan: no byte is
     // counted against the size.
-    start = ScanToken([&](int32_t i) { return bytes.data[i]; }, isDelimiter,
-                      &p);
+    start =
+        ScanToken([&](int32_t i) { return bytes.data[i]; }, isDelimiter, &p);
   } else {
     // Bytes past the array read as the end of the text.
     start = ScanToken(

@@ -96,10 +96,9 @@ uint32_t HashIfIndexed(const MemberList* list, const char* name,
 // away other names without their letters being read.
 MemberEntry* IndexedEntry(const MemberList* list, const MemberName& name,
                           uint32_t hash) {
-  return static_cast<MemberEntry*>(list->index.Find(
-      hash, [&name](void* item) {
-        return EntryNamed(static_cast<MemberEntry*>(item), name);
-      }));
+  return static_cast<MemberEntry*>(list->index.Find(hash, [&name](void* item) {
+    return EntryNamed(static_cast<MemberEntry*>(item), name);
+  }));
 }
 
 }  // namespace
@@ -135,8 +134,7 @@ Var* FindIndexed(MemberList* list, const MemberName& name, uint32_t hash,
     return &entry->var;
   }
   if (!create) return nullptr;
-  Var* var =
-      AppendTypedMember(list, name.text, name.length, hash, type, dims);
+  Var* var = AppendTypedMember(list, name.text, name.length, hash, type, dims);
   list->recent = list->last;
   return var;
 }
@@ -171,7 +169,8 @@ bool SameBytes(const char* a, const char* b, size_t n) {
   for (; i + 8 <= n; i += 8) {
     if (folded::Load8(a + i) != folded::Load8(b + i)) return false;
   }
-  return i == n || folded::LoadPart(a + i, n - i) == folded::LoadPart(b + i, n - i);
+  return i == n ||
+         folded::LoadPart(a + i, n - i) == folded::LoadPart(b + i, n - i);
 }
 
 }  // namespace
