@@ -489,7 +489,7 @@ bool KeptDelimiters(const StringsData* data, Var* delimiters) {
 template <typename At>
 int32_t ScanToken(At at, const bool* isDelimiter, int32_t* p) {
   int32_t i = *p;
-  while (at(i) && isDelimiter[at(i)]) ++i;
+  while (isDelimiter[at(i)]) ++i;  // the zero byte is none
   if (!at(i)) {
     *p = i;
     return -1;
