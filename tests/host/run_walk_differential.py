@@ -5,7 +5,8 @@ walks the tokens for every evaluation. Output, messages and exit code must
 agree. The programs run each expression and statement several times (so
 the prepared forms are used, not only made) and mix the value kinds,
 operators, by-reference calls, loops with break and continue, gotos and
-errors.
+errors; the dictionary programs hold library calls the prepared code makes
+through their quick routines and the walker through the general ones.
 
 Usage: run_walk_differential.py [--exe PATH] [--count N]"""
 import argparse
@@ -453,6 +454,45 @@ def element_program(seed):
     return "\n".join(lines) + "\n"
 
 
+def dictionary_program(seed):
+    """A structure as a dictionary of the words of random lines: words of
+    every length in any letter case, split by strtok (the delimiters
+    changed in place now and then), counted by defined(), ++, += and =,
+    small and indexed member lists, then looked up again through the rows
+    GetStructureMembers gives, some of them changed first."""
+    r = random.Random(seed)
+    words = ["".join(r.choice("aAbBcCxyZ_9") for _ in range(r.randint(1, 20))) for _ in range(30)]
+    count = r.choice([5, 12, 60])
+    lines = ["main()", "{", '   d = " ,";']
+    for n in range(count):
+        line = "".join(r.choice(words) + r.choice([" ", ",", "  ", ", "]) for _ in range(r.randint(1, 6)))
+        lines.append('   line = "%s";' % line)
+        if r.random() < 0.2:
+            lines.append("   d[0] = '%s';" % r.choice([" ", ",", ";"]))
+        form = r.choice(["defined", "plus", "assign"])
+        lines.append("   for ( w = strtok(line, d); w; w = strtok(0, d) ) {")
+        if form == "defined":
+            lines += ["      if ( defined(StructureMember(t, w)) ) StructureMember(t, w)++;",
+                      "      else StructureMember(t, w) = 1;"]
+        elif form == "plus":
+            lines += ["      if ( defined(StructureMember(t, w)) ) StructureMember(t, w) += %d;"
+                      % r.randint(1, 3),
+                      "      else StructureMember(t, w) = -1;"]
+        else:
+            lines.append("      StructureMember(t, w) = strlen(w);")
+        lines.append("   }")
+    lines += ["   names = GetStructureMembers(t, 1);",
+              "   n = GetArraySpan(names);",
+              "   for ( i = 0; i < n; i++ ) {",
+              "      if ( i %% %d == 1 ) strcat(names[i], \"x\");" % r.randint(2, 5),
+              "      if ( i %% %d == 2 ) names[i][1] = 0;" % r.randint(3, 7),
+              '      printf("%s %d\\n", names[i], defined(StructureMember(t, names[i])) ?'
+              " StructureMember(t, names[i]) : -1);",
+              "   }",
+              '   printf("%d %d\\n", n, GetArraySpan(GetStructureMembers(t, 1)));', "}"]
+    return "\n".join(lines) + "\n"
+
+
 def run(exe, path, walk):
     env = dict(os.environ)
     env.pop("TAVRO_WALK", None)
@@ -474,7 +514,8 @@ def main():
     with tempfile.TemporaryDirectory() as folder:
         for kind, make in (("expressions", expression_program), ("statements", statement_program),
                            ("gotos", goto_program), ("stores", store_program),
-                           ("numbers", number_program), ("elements", element_program)):
+                           ("numbers", number_program), ("elements", element_program),
+                           ("dictionaries", dictionary_program)):
             for seed in range(1, a.count + 1):
                 path = os.path.join(folder, "%s_%d.vek" % (kind, seed))
                 with open(path, "w") as f:
@@ -487,8 +528,8 @@ def main():
                 print("FAIL %s seed %d" % (kind, seed))
                 print("  prepared: %r" % (prepared,))
                 print("  walked:   %r" % (walked,))
-        print("pass %d expression, statement, goto, store, number and element programs each"
-              " agree"
+        print("pass %d expression, statement, goto, store, number, element and dictionary"
+              " programs each agree"
               % a.count
               if not failed else "")
     print("%d passed, %d failed" % (passed, failed))
