@@ -10,14 +10,16 @@
 #include "values/var.h"
 
 struct MemberEntry {
-  MemberEntry* next;
+  // What a lookup by name reads, then the member, lie together: among
+  // many members an entry is seldom in the cache.
+  uint32_t nameLength;
+  char smallName[20];
+  uint64_t key;  // FoldedKey of the name
   // The member itself (name count 1), beside the link that leads to it, so
   // that reading it takes no further hop.
   Var var;
-  uint64_t key;  // FoldedKey of the name
-  uint32_t nameLength;
+  MemberEntry* next;
   char* name;  // own copy (in smallName when short)
-  char smallName[20];
 };
 
 // A member name as an access that meets it again and again keeps it: its
