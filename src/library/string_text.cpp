@@ -89,7 +89,7 @@ ByteRange ViewBytes(Var* var) {
 
 bool StringBytesAsTheyLie(const Var* var, ByteRange* out) {
   const VarData* data = var->data;
-  if (!data || data->type != kTypeByte) return false;
+  if (!data) return false;
   int32_t index = var->index;
   if (IsElementHandle(var)) {
     // A row of a two-dimensional array, read without growing it.
@@ -99,7 +99,8 @@ bool StringBytesAsTheyLie(const Var* var, ByteRange* out) {
     data = slot->row;
     index = slot->offset;
   }
-  if (data->dims != 1 || !data->isString || !ContainsIndex(data, index)) {
+  if (data->dims != 1 || data->type != kTypeByte || !data->isString ||
+      !ContainsIndex(data, index)) {
     return false;
   }
   auto* bytes = static_cast<uint8_t*>(data->value.buffer);
