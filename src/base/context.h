@@ -61,26 +61,28 @@ struct Context {
   // ListOwner(this, kOwnsFunctions), kept so that finding it does not walk
   // the contexts of a deep nesting; null where it was not set.
   Context* functionOwner = nullptr;
-  uint8_t owns;
-  uint8_t returnMode = 0;
   EvalStack* args;
-  uint32_t argc;
   FunctionRecord* function;
   Var* returnValue = nullptr;
   Var** locals = nullptr;
-  uint16_t state = kStateNone;
-  int32_t exitCode = 0;
   void* libraryData = nullptr;
+  uint32_t argc;
+  int32_t exitCode = 0;
+  // The small fields side by side, so that a call's context starts them
+  // with a store or two.
+  uint16_t state = kStateNone;
+  uint8_t owns;
+  uint8_t returnMode = 0;
   // What the caller does with the value returned (ReturnWanted). One that
   // takes a number as it is gets it in [returnNumberType] (kTypeInt or
   // kTypeFloat, 0 for none) and the value fields, and no Var is made; one
   // that drops the value gets none made at all.
   uint8_t returnWanted = 0;
   uint8_t returnNumberType = 0;
-  // Read only after [returnNumberType] says which holds the number, so a
-  // call's context leaves them unset.
-  int32_t returnInt;
-  double returnFloat;
+  // The number's value as its bytes lie in a Number, read only after
+  // [returnNumberType] says there is one, so a call's context leaves it
+  // unset.
+  uint64_t returnBits;
 };
 
 // A child shares its ancestors' tables and lists by copying their head

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 
 #include "base/context.h"
 #include "engine/call.h"
@@ -75,9 +76,8 @@ inline bool TakeResult(Context* child, Context* context, EvalStack* args,
   if (state == kStateExit) RequestExit(context, child->exitCode);
   context->state = state;
   if (child->returnNumberType) {
-    *number = child->returnNumberType == kTypeFloat
-                  ? FloatNumber(child->returnFloat)
-                  : IntNumber(child->returnInt);
+    number->type = child->returnNumberType;
+    std::memcpy(&number->value, &child->returnBits, sizeof number->value);
     return true;
   }
   Var* value = child->returnValue;
@@ -103,8 +103,7 @@ template <class Run>
   using namespace call_detail;
   g_callDepth++;
   Context frame;
-  StartCallContext(&frame, context, function, args, argc);
-  frame.returnWanted = wanted;
+  StartCallContext(&frame, context, function, args, argc, wanted);
   if (!named) AddArgumentNames(args, argc);
   run(&frame);
   if (!named) RemoveArgumentNames(args, argc);

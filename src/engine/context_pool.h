@@ -1,7 +1,10 @@
 // Engine-internal pieces of contexts shared by the call and run code.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <type_traits>
 
 #include "base/context.h"
 
@@ -18,40 +21,33 @@ void ReleaseLocals(Context* context, uint32_t count);
 void ReleaseReturnValue(Context* context);
 
 // A call's context, made in place, for a child that owns none of its
-// tables: what it takes over from [parent] and what starts afresh. Inline,
-// field by field: the caller's frame holds a call's context, and its own
-// initialisers then fold into these stores instead of clearing it first on
-// every call.
+// tables: what it takes over from [parent] and what starts afresh, the
+// caller wanting its value as [wanted]. Inline, field by field: the
+// caller's frame holds a call's context, and its own initialisers then
+// fold into these stores instead of clearing it first on every call.
 inline void StartCallContext(Context* child, Context* parent,
                              FunctionRecord* function, EvalStack* args,
-                             uint32_t argc) {
-  // ORDER CONTEXT: the first ten fields are the parent's.
-  child->defines = parent->defines;
-  child->globals = parent->globals;
-  child->environment = parent->environment;
-  child->functions = parent->functions;
-  child->libraries = parent->libraries;
-  child->callbacks = parent->callbacks;
-  child->currentToken = parent->currentToken;
-  child->readingFile = parent->readingFile;
-  child->readingLine = parent->readingLine;
-  child->window = parent->window;
+                             uint32_t argc, uint8_t wanted = kWantVar) {
+  // ORDER CONTEXT: the fields up to [parent] are the parent's, copied as
+  // one block.
+  static_assert(std::is_trivially_copyable_v<Context>);
+  std::memcpy(static_cast<void*>(child), parent, offsetof(Context, parent));
   child->parent = parent;
   child->child = nullptr;
-  child->owns = 0;
   child->functionOwner = parent->functionOwner
                              ? parent->functionOwner
                              : ListOwner(parent, kOwnsFunctions);
-  child->returnMode = 0;
   child->args = args;
-  child->argc = argc;
   child->function = function;
   child->returnValue = nullptr;
   child->locals = nullptr;
-  child->state = kStateNone;
-  child->exitCode = 0;
   child->libraryData = nullptr;
-  child->returnWanted = kWantVar;
+  child->argc = argc;
+  child->exitCode = 0;
+  child->state = kStateNone;
+  child->owns = 0;
+  child->returnMode = 0;
+  child->returnWanted = wanted;
   child->returnNumberType = 0;
   parent->child = child;
 }

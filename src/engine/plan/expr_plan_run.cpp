@@ -1304,15 +1304,17 @@ inline void GiveNamesBack(const EvalStack* args, uint32_t named) {
   }
 }
 
-// Lets go of a call's argument stack once the call is over. Nothing lies
-// above it then, and its items are values: only temporaries are released.
-inline void ReleaseArguments(EvalStack* args) {
+// Lets go of a call's argument stack once the call is over, with the
+// names the call gave in [named] taken back on the way. Nothing lies above
+// it then, and its items are values: only temporaries are released.
+inline void ReleaseArguments(EvalStack* args, uint32_t named) {
   using namespace eval_stack_detail;
   while (g_top > args->base) {
     const StackSlot& slot = g_slots[--g_top];
-    if (slot.kind == kStackOwnedVar) {
-      ReleaseTemp(reinterpret_cast<Var*>(slot.operand));
-    }
+    const uint32_t k = g_top - args->base;
+    Var* var = reinterpret_cast<Var*>(slot.operand);
+    if (k < kNamedBits && (named >> k & 1)) var->flags--;
+    if (slot.kind == kStackOwnedVar) ReleaseTemp(var);
   }
   args->count = 0;
 }
@@ -1488,8 +1490,10 @@ bool CallOf(const PlanNode* n, FunctionRecord* function, Context* context,
     produced = CallBuiltin(function, context, &args, passed.argc, &number,
                            wanted, naming);
   }
-  GiveNamesBack(&args, passed.named);
   if (passed.literals) {
+    // The names go first: a copy is kept only when nothing else names it.
+    GiveNamesBack(&args, passed.named);
+    passed.named = 0;
     // A copy that comes back as the value itself is in use: not kept.
     KeepLiteralCopies(n, &args, passed.literals,
                       produced && !number.type ? StackVar(&args, 1) : nullptr);
@@ -1509,7 +1513,7 @@ bool CallOf(const PlanNode* n, FunctionRecord* function, Context* context,
     InitVar(result, kTypeUnknown, 0);
     SetVar(out, result, kStackOwnedVar);
   }
-  ReleaseArguments(&args);
+  ReleaseArguments(&args, passed.named);
   if (context->state == kStateNone) return true;
   ReleasePlanValue(out);
   return false;
@@ -1624,6 +1628,14 @@ bool QuickCall(const PlanNode* n, Context* context, PlanValue* out, bool drop,
 // Call, through the quick handler where the function has one.
 inline bool CallQuickly(const PlanNode* n, Context* context, PlanValue* out,
                         bool drop) {
+  // A script function found already is called straight away.
+  const Token* callToken = n->token;
+  if (callToken->code == kTokCallOpenFound) {
+    auto* function = reinterpret_cast<FunctionRecord*>(callToken->data);
+    if (function->kind == kScriptFunction) {
+      return CallOf<true>(n, function, context, out, drop);
+    }
+  }
   if (VekQuickHandler quick = QuickHandlerOf(n)) {
     return QuickCall(n, context, out, drop, quick);
   }
