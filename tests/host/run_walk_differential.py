@@ -493,6 +493,90 @@ def dictionary_program(seed):
     return "\n".join(lines) + "\n"
 
 
+NUMBER_ARGUMENTS = ["1", "-4", "2.5", "'c'", "a", "b", "f", "arr[1]", "arr[i]", "st.x", "a + 1",
+                    "b * 0.5", "inc(a)", "i"]
+ARRAY_ARGUMENTS = ['"lit"', '"lit"', "s", "arr", "s + 1"]
+# Each callee with its parameter count and the arguments it takes; now and
+# then it is given any argument, which may raise inside it.
+CALLEES = [("inc", 1, NUMBER_ARGUMENTS), ("half", 1, NUMBER_ARGUMENTS),
+           ("same", 1, NUMBER_ARGUMENTS + ARRAY_ARGUMENTS), ("poke", 1, ARRAY_ARGUMENTS),
+           ("grow", 1, ARRAY_ARGUMENTS[2:]), ("bump", 1, NUMBER_ARGUMENTS),
+           ("none", 1, NUMBER_ARGUMENTS + ARRAY_ARGUMENTS), ("many", 4, NUMBER_ARGUMENTS),
+           ("pair", 2, NUMBER_ARGUMENTS), ("opt", 2, NUMBER_ARGUMENTS),
+           ("sum", 1, NUMBER_ARGUMENTS), ("depth", 1, ["3", "i", "a", "20"]),
+           ("risky", 1, NUMBER_ARGUMENTS), ("seven", 0, [])]
+
+
+def call_expression(r, depth):
+    """A call of a script function with arguments of every kind, now and
+    then one too few or too many."""
+    name, count, pool = r.choice(CALLEES)
+    if r.random() < 0.1:
+        count = max(0, count + r.choice([-1, 1, 2]))
+    arguments = []
+    for _ in range(count):
+        if depth > 0 and r.random() < 0.15:
+            arguments.append(call_expression(r, depth - 1))
+        elif r.random() < 0.05 or not pool:
+            arguments.append(r.choice(NUMBER_ARGUMENTS + ARRAY_ARGUMENTS))
+        else:
+            arguments.append(r.choice(pool))
+    return "%s(%s)" % (name, ", ".join(arguments))
+
+
+def call_program(seed):
+    """Script calls as the call protocol meets them: ints, floats, chars,
+    string literals (whose copies a call site keeps), variables passed by
+    reference and changed, arrays grown by the callee, values returned as
+    numbers, strings, arrays or nothing, arguments missing or beyond the
+    parameters (read with va_arg, more than a call names itself too),
+    recursion and errors inside a callee. Each call runs in a loop, so
+    its prepared form is used."""
+    r = random.Random(seed)
+    lines = ["inc(n) { return n + 1; }",
+             "half(x) { return x * 0.5; }",
+             "same(v) { return v; }",
+             "poke(t) { t[0] = 'Z'; return t; }",
+             "grow(g) { g[6] = 1; return GetArraySpan(g); }",
+             "bump(v) { v++; return v; }",
+             "none(x) { x = 3; }",
+             "many(p, q, u, w) { return p * 1000 + q * 100 + u * 10 + w; }",
+             "pair(p, q) { p = q; return p; }",
+             "opt(p, q) { if ( p > 2 ) return q; return p; }",
+             "sum(p) { n = va_start(ap, p); t = 0; for ( k = 0; k < n; k++ ) t += va_arg(ap); "
+             "return t; }",
+             "depth(n) { if ( n <= 0 ) return 0; return depth(n - 1) + 1; }",
+             "risky(n) { return 12 / (n - 3); }",
+             "seven() { return 7; }",
+             'show(v) { if ( !defined(v) ) return "none"; if ( DataType(v) == 2 ) return v; '
+             'if ( DataDimension(v) ) return "array"; sprintf(o, "%g", v + 0.0); return o; }',
+             "main()",
+             "{",
+             "   for ( i = 0; i < 3; i++ ) {",
+             '      a = 2; b = 5; f = 1.5; s = "text"; arr[0] = 1; arr[1] = 4; st.x = 6;']
+    for n in range(6):
+        c = r.random()
+        call = call_expression(r, 2)
+        if c < 0.5:
+            lines.append("      x%d = %s;" % (n, call))
+            lines.append('      printf("%d %%d %%s\\n", i, show(x%d));' % (n, n))
+        elif c < 0.7:
+            lines.append("      %s;" % call)
+        elif c < 0.85:
+            lines.append("      if ( %s ) a++;" % call)
+        else:
+            lines.append("      b = %s + %s;" % (call, call_expression(r, 1)))
+        lines.append('      printf("%d %%s %%s %%s %%s %%s %%d %%s\\n", show(a), show(b), '
+                     "show(f), show(s), show(arr[1]), GetArraySpan(arr), show(st.x));" % n)
+    if r.random() < 0.3:
+        many = ", ".join(str(k) for k in range(r.randint(31, 35)))
+        lines.append('      printf("%%d\\n", sum(%s));' % many)
+    if r.random() < 0.2:
+        lines.append('      printf("%d\\n", depth(300));')
+    lines += ["   }", "}"]
+    return "\n".join(lines) + "\n"
+
+
 def run(exe, path, walk):
     env = dict(os.environ)
     env.pop("TAVRO_WALK", None)
@@ -515,7 +599,8 @@ def main():
         for kind, make in (("expressions", expression_program), ("statements", statement_program),
                            ("gotos", goto_program), ("stores", store_program),
                            ("numbers", number_program), ("elements", element_program),
-                           ("dictionaries", dictionary_program)):
+                           ("dictionaries", dictionary_program),
+                           ("calls", call_program)):
             for seed in range(1, a.count + 1):
                 path = os.path.join(folder, "%s_%d.vek" % (kind, seed))
                 with open(path, "w") as f:
@@ -528,8 +613,8 @@ def main():
                 print("FAIL %s seed %d" % (kind, seed))
                 print("  prepared: %r" % (prepared,))
                 print("  walked:   %r" % (walked,))
-        print("pass %d expression, statement, goto, store, number, element and dictionary"
-              " programs each agree"
+        print("pass %d expression, statement, goto, store, number, element, dictionary"
+              " and call programs each agree"
               % a.count
               if not failed else "")
     print("%d passed, %d failed" % (passed, failed))

@@ -1309,9 +1309,10 @@ inline void GiveNamesBack(const EvalStack* args, uint32_t named) {
 // it then, and its items are values: only temporaries are released.
 inline void ReleaseArguments(EvalStack* args, uint32_t named) {
   using namespace eval_stack_detail;
-  while (g_top > args->base) {
-    const StackSlot& slot = g_slots[--g_top];
-    const uint32_t k = g_top - args->base;
+  const uint32_t base = args->base;
+  for (uint32_t k = g_top > base ? g_top - base : 0; k > 0;) {
+    g_top = base + --k;
+    const StackSlot& slot = g_slots[g_top];
     Var* var = reinterpret_cast<Var*>(slot.operand);
     if (k < kNamedBits && (named >> k & 1)) var->flags--;
     if (slot.kind == kStackOwnedVar) ReleaseTemp(var);
@@ -1466,7 +1467,8 @@ bool CallOf(const PlanNode* n, FunctionRecord* function, Context* context,
   PassedArguments passed;
   for (const PlanNode* argument : n->arguments) {
     const uint32_t k = passed.argc;
-    if (k < evaluatedCount
+    // Only a library call comes with arguments evaluated.
+    if (!script && k < evaluatedCount
             ? !PassValue(argument, context, &args, &passed, naming, intItems,
                          onlyRead, &evaluated[k])
             : !PassArgument(argument, context, &args, &passed, naming, intItems,
