@@ -552,8 +552,10 @@ def call_program(seed):
              'if ( DataDimension(v) ) return "array"; sprintf(o, "%g", v + 0.0); return o; }',
              "main()",
              "{",
-             "   for ( i = 0; i < 3; i++ ) {",
-             '      a = 2; b = 5; f = 1.5; s = "text"; arr[0] = 1; arr[1] = 4; st.x = 6;']
+             # the loop's own counter: a callee may change i
+             "   for ( it = 0; it < 3; it++ ) {",
+             '      i = it; a = 2; b = 5; f = 1.5; s = "text"; arr[0] = 1; arr[1] = 4; '
+             "st.x = 6;"]
     for n in range(6):
         c = r.random()
         call = call_expression(r, 2)
