@@ -46,6 +46,9 @@ struct StatementNode {
   StatementKind kind;
   Token* token;  // the first token: current during housekeeping
   Token* close;  // kBlock, kSwitch: its "}"; kCase: its ":"
+  // kSwitch, kCase: the token stepping over [close] leaves current (null:
+  // none, the step leaves the current token as it is).
+  Token* landing;
   // if, while, do, for: where the condition starts (for: null when there is
   // none), and its prepared expression (null: EvalCondition reads it): the
   // expression inside the parentheses when the condition is they alone,

@@ -227,6 +227,7 @@ StatementNode* Builder::Switch(Token* t, Token** cursor) {
   }
   switches--;
   if (!read || next != n->close) return nullptr;
+  n->landing = LandingToken(n->close);
   *cursor = Step(n->close);
   return n;
 }
@@ -250,6 +251,7 @@ StatementNode* Builder::SwitchItem(Token** cursor) {
     return nullptr;
   }
   n->close = n->plan->next;
+  n->landing = LandingToken(n->close);
   *cursor = Step(n->close);
   return n;
 }

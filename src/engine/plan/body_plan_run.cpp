@@ -18,6 +18,8 @@ namespace {
 // other statement runs.
 const StatementNode* g_pendingGoto = nullptr;
 
+struct SwitchValue;
+
 struct Runner {
   Context* context;
   EvalStack* stack;
@@ -47,6 +49,11 @@ struct Runner {
   bool Housekept(const StatementNode* s) {
     return s->nests ? Housekeeping(context) : TendStatement(context);
   }
+  // What NextToken over the ":" of a case or the "}" of a switch leaves
+  // current, found when the tree was read.
+  void StepOver(const StatementNode* s) {
+    if (s->landing) context->currentToken = s->landing;
+  }
   uint16_t Goto(const StatementNode* s);
   uint16_t AfterGoto(const StatementNode* body);
   bool Condition(const StatementNode* s);
@@ -63,8 +70,8 @@ struct Runner {
   Switch(const StatementNode* s, uint16_t mask);
   [[gnu::hot]] REGISTER_ARGS uint16_t Cases(const StatementNode* s,
                                             uint16_t mask);
-  bool RunCase(const StatementNode* item, Var* value, EvalStack* caseStack,
-               bool* matched, uint16_t* status);
+  bool RunCase(const StatementNode* item, SwitchValue* value,
+               EvalStack* caseStack, bool* matched, uint16_t* status);
   [[gnu::noinline, gnu::hot]] REGISTER_ARGS uint16_t For(const StatementNode* s,
                                                          uint16_t mask);
 };
@@ -221,10 +228,29 @@ uint16_t Runner::Do(const StatementNode* s, uint16_t mask) {
   }
 }
 
+// The value of a switch: an int in place, which the cases' ints are
+// compared with as they are, or a Var, made for an int only when a case
+// compares as the walker compares (its value no int).
+struct SwitchValue {
+  PlanValue value;
+  Var* held = nullptr;  // a temporary of the switch's own, for an int
+
+  Var* Of() {
+    if (value.var) return value.var;
+    if (!held) held = NewNumberTemp(value.number);
+    return held;
+  }
+  bool IsInt() const { return !value.var && value.number.type == kTypeInt; }
+  void Release() {
+    if (held) ReleaseTemp(held);
+    ReleasePlanValue(&value);
+  }
+};
+
 // The value of the case [item], compared with the switch's [value] into
 // [matched] as ExecSwitch compares them: two ints without a temporary.
 // False after an error, with [status] what the switch returns.
-bool Runner::RunCase(const StatementNode* item, Var* value,
+bool Runner::RunCase(const StatementNode* item, SwitchValue* value,
                      EvalStack* caseStack, bool* matched, uint16_t* status) {
   context->currentToken = item->valueStart;
   PlanValue caseValue;
@@ -234,15 +260,20 @@ bool Runner::RunCase(const StatementNode* item, Var* value,
     *status = ErrorStatus(context);
     return false;
   }
-  NextToken(item->close, context);
-  Number number;
-  if (!caseValue.var && caseValue.number.type == kTypeInt &&
-      ReadNumber(value, &number) && number.type == kTypeInt) {
-    *matched = number.value.i == caseValue.number.value.i;
-    return true;
+  StepOver(item);
+  if (!caseValue.var && caseValue.number.type == kTypeInt) {
+    Number number;
+    if (value->IsInt()) {
+      *matched = value->value.number.value.i == caseValue.number.value.i;
+      return true;
+    }
+    if (ReadNumber(value->Of(), &number) && number.type == kTypeInt) {
+      *matched = number.value.i == caseValue.number.value.i;
+      return true;
+    }
   }
   PushPlanValue(caseStack, &caseValue);
-  bool ok = CaseMatches(context, value, caseStack, matched);
+  bool ok = CaseMatches(context, value->Of(), caseStack, matched);
   CutStack(caseStack, 0);
   if (!ok) *status = ST_ERROR;
   return ok;
@@ -250,7 +281,7 @@ bool Runner::RunCase(const StatementNode* item, Var* value,
 
 // As ExecSwitch: the cases are compared in order until one matches; from
 // there the statements run, up to a break. Without a match the statements
-// after the last default run. The body runs on a stack above the value.
+// after the last default run.
 uint16_t Runner::Switch(const StatementNode* s, uint16_t mask) {
   if (!Housekeeping(context)) return ErrorStatus(context);
   uint32_t kept = KeepAliveMark();
@@ -260,18 +291,15 @@ uint16_t Runner::Switch(const StatementNode* s, uint16_t mask) {
 }
 
 uint16_t Runner::Cases(const StatementNode* s, uint16_t mask) {
-  EvalStack valueStack;
-  OpenStack(&valueStack);
+  SwitchValue value;
   Token* cursor;
   context->currentToken = s->valueStart;
-  if (!RunPlan(context, s->plan, &valueStack, &cursor, true)) {
-    CutStack(&valueStack, 0);
+  if (!RunPlanValue(context, s->plan, &value.value, &cursor)) {
     RaiseErrorIfNone(context, kMsgSwitchNeedsExpression);
     return ErrorStatus(context);
   }
-  Var* value = StackVar(&valueStack, 1);
-  if (!IsDefined(value, context)) {
-    CutStack(&valueStack, 0);
+  if (value.value.var && !IsDefined(value.value.var, context)) {
+    value.Release();
     return ST_ERROR;
   }
   EvalStack bodyStack;
@@ -293,8 +321,8 @@ uint16_t Runner::Cases(const StatementNode* s, uint16_t mask) {
     if (item->kind == StatementKind::kDefault) {
       defaultAt = i + 1;
     } else if (item->kind == StatementKind::kCase) {
-      if (!matched && !RunCase(item, value, &bodyStack, &matched, &status)) {
-        CutStack(&valueStack, 0);
+      if (!matched && !RunCase(item, &value, &bodyStack, &matched, &status)) {
+        value.Release();
         return status;
       }
     } else if (matched) {
@@ -306,8 +334,8 @@ uint16_t Runner::Cases(const StatementNode* s, uint16_t mask) {
       if (status != ST_DONE) break;
     }
   }
-  NextToken(s->close, context);
-  CutStack(&valueStack, 0);
+  StepOver(s);
+  value.Release();
   return status & mask;
 }
 
