@@ -102,13 +102,16 @@ template <class Run>
                                                bool named, Run run) {
   using namespace call_detail;
   g_callDepth++;
-  Context frame;
-  StartCallContext(&frame, context, function, args, argc, wanted);
+  // Storage that StartCallContext fills field by field: the initialisers
+  // of a declared Context would store every field once more first.
+  alignas(Context) unsigned char storage[sizeof(Context)];
+  Context* frame = reinterpret_cast<Context*>(storage);
+  StartCallContext(frame, context, function, args, argc, wanted);
   if (!named) AddArgumentNames(args, argc);
-  run(&frame);
+  run(frame);
   if (!named) RemoveArgumentNames(args, argc);
-  bool produced = TakeResult(&frame, context, args, number);
-  EndCallContext(&frame);
+  bool produced = TakeResult(frame, context, args, number);
+  EndCallContext(frame);
   if (--g_callDepth == 0) FlushTemps();
   return produced;
 }

@@ -480,6 +480,29 @@ inline bool ArrayAssignable(Var* left, Var* right) {
   return false;
 }
 
+// StoreNumber, with a plain variable of the value's type, or an int one
+// under an int op=, done in line.
+[[gnu::always_inline]] inline bool StoreLocalNumber(const PlanNode* n, Var* var,
+                                                    const Number& b) {
+  VarData* data = var->data;
+  if (data && (var->flags & kVarElement) == 0 && data->dims == 0 &&
+      IsAddressable(var) && data->type == b.type) {
+    if (n->code == kTokAssign) {
+      if (b.type == kTypeInt) {
+        data->value.i = b.value.i;
+      } else {
+        data->value.f = b.value.f;
+      }
+      return true;
+    }
+    if (b.type == kTypeInt &&
+        IntOperation(n->op, data->value.i, b.value.i, &data->value.i)) {
+      return true;
+    }
+  }
+  return StoreNumber(n, var, b);
+}
+
 // The assignment once [out] holds its left operand; the value is the left
 // operand itself.
 bool AssignOperands(const PlanNode* n, Context* context, PlanValue* out) {
@@ -489,7 +512,8 @@ bool AssignOperands(const PlanNode* n, Context* context, PlanValue* out) {
     return false;
   }
   Number b;
-  if (out->var && PlanValueNumber(&right, &b) && StoreNumber(n, out->var, b)) {
+  if (out->var && PlanValueNumber(&right, &b) &&
+      StoreLocalNumber(n, out->var, b)) {
     ReleasePlanValue(&right);
     return true;
   }
@@ -518,29 +542,6 @@ PLAN_ROUTINE bool RunNumbers(const PlanNode* n, Context* context,
   }
   context->currentToken = current;
   return n->general(n, context, out);
-}
-
-// StoreNumber, with a plain variable of the value's type, or an int one
-// under an int op=, done in line.
-[[gnu::always_inline]] inline bool StoreLocalNumber(const PlanNode* n, Var* var,
-                                                    const Number& b) {
-  VarData* data = var->data;
-  if (data && (var->flags & kVarElement) == 0 && data->dims == 0 &&
-      IsAddressable(var) && data->type == b.type) {
-    if (n->code == kTokAssign) {
-      if (b.type == kTypeInt) {
-        data->value.i = b.value.i;
-      } else {
-        data->value.f = b.value.f;
-      }
-      return true;
-    }
-    if (b.type == kTypeInt &&
-        IntOperation(n->op, data->value.i, b.value.i, &data->value.i)) {
-      return true;
-    }
-  }
-  return StoreNumber(n, var, b);
 }
 
 // = or op= of an expression on numbers to a local already made that holds
