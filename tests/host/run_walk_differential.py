@@ -121,13 +121,21 @@ def statement(r, depth, in_loop):
         # a switch: cases that fall through or break, a default anywhere
         # or none, case values that are expressions
         parts = []
-        for value in r.sample(["0", "1", "2", "a - 1", "b % 4", "'x'"], r.randint(1, 3)):
+        if r.random() < 0.5:
+            # int literals only, now and then one twice (the first counts)
+            values = [r.choice(["0", "1", "2", "3", "'x'"]) for _ in range(r.randint(1, 4))]
+        else:
+            values = r.sample(["0", "1", "2", "a - 1", "b % 4", "'x'", "1.0", "0.5"],
+                              r.randint(1, 3))
+        for value in values:
             parts.append("case %s: %s%s" % (value, statement(r, depth - 1, in_loop),
                                            r.choice([" break;", ""])))
         if r.random() < 0.6:
             parts.insert(r.randint(0, len(parts)),
                          "default: %s" % statement(r, depth - 1, in_loop))
-        return "switch ( %s ) { %s }" % (r.choice(["n % 3", "a", "c + n", "arr[1] - 3"]),
+        # int, float and string values, and a value a case compares as a Var
+        return "switch ( %s ) { %s }" % (r.choice(["n % 3", "a", "c + n", "arr[1] - 3",
+                                                   "n * 0.5", "w", "st.x"]),
                                          " ".join(parts))
     if c < 0.75:
         if r.random() < 0.5:

@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "engine/plan/int_shortcuts.h"
@@ -98,6 +99,13 @@ struct StatementNode {
   // frame, and checks no stack itself.
   bool nests;
   size_t target;  // kGoto: kNoLabel when there is none
+  // kSwitch whose cases are all int literals (intCasesOnly): each case's
+  // value with its index in [list], in order, and the index of the last
+  // default (kNoLabel: none). An int value then finds where it goes
+  // without the cases being run, which has no effect with such cases.
+  bool intCasesOnly;
+  std::vector<std::pair<int32_t, size_t>> intCases;
+  size_t lastDefault;
 };
 
 constexpr size_t kNoLabel = static_cast<size_t>(-1);

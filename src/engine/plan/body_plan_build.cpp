@@ -207,6 +207,28 @@ StatementNode* Builder::Do(Token* t, Token** cursor) {
   return n;
 }
 
+// The int literal cases of the switch [n] with where each stands, when
+// every case is one.
+void IndexIntCases(StatementNode* n) {
+  n->lastDefault = kNoLabel;
+  // Stepping over the "}" must leave the current token where running the
+  // cases would.
+  n->intCasesOnly = n->landing != nullptr;
+  if (!n->intCasesOnly) return;
+  for (size_t i = 0; i < n->list.size(); i++) {
+    const StatementNode* item = n->list[i];
+    if (item->kind == StatementKind::kDefault) n->lastDefault = i;
+    if (item->kind != StatementKind::kCase) continue;
+    const PlanNode* value = item->plan->root;
+    if (value->kind != PlanKind::kNumber || value->number.type != kTypeInt) {
+      n->intCasesOnly = false;
+      n->intCases.clear();
+      return;
+    }
+    n->intCases.emplace_back(value->number.value.i, i);
+  }
+}
+
 // switch value { ... }: its cases, defaults and statements in order, read
 // as ExecSwitch steps over them.
 StatementNode* Builder::Switch(Token* t, Token** cursor) {
@@ -228,6 +250,7 @@ StatementNode* Builder::Switch(Token* t, Token** cursor) {
   switches--;
   if (!read || next != n->close) return nullptr;
   n->landing = LandingToken(n->close);
+  IndexIntCases(n);
   *cursor = Step(n->close);
   return n;
 }

@@ -310,7 +310,28 @@ uint16_t Runner::Cases(const StatementNode* s, uint16_t mask) {
   size_t defaultAt = items.size() + 1;  // none seen
   bool matched = false;
   uint16_t status = ST_DONE;
-  for (size_t i = 0;; i++) {
+  size_t from = 0;
+  if (Number number; s->intCasesOnly &&
+                     (value.IsInt() || (value.value.var &&
+                                        ReadNumber(value.value.var, &number) &&
+                                        number.type == kTypeInt))) {
+    // Int cases compared with an int: the statements run from the first
+    // that matches, else from the last default, else none.
+    const int32_t n =
+        value.IsInt() ? value.value.number.value.i : number.value.i;
+    from = items.size();
+    for (const auto& [caseValue, at] : s->intCases) {
+      if (caseValue == n) {
+        from = at;
+        break;
+      }
+    }
+    if (from == items.size() && s->lastDefault != kNoLabel) {
+      from = s->lastDefault;
+    }
+    matched = true;
+  }
+  for (size_t i = from;; i++) {
     if (i == items.size()) {
       if (matched || defaultAt > items.size()) break;
       matched = true;
@@ -322,6 +343,7 @@ uint16_t Runner::Cases(const StatementNode* s, uint16_t mask) {
       defaultAt = i + 1;
     } else if (item->kind == StatementKind::kCase) {
       if (!matched && !RunCase(item, &value, &bodyStack, &matched, &status)) {
+        CutStack(&bodyStack, 0);
         value.Release();
         return status;
       }
@@ -335,6 +357,7 @@ uint16_t Runner::Cases(const StatementNode* s, uint16_t mask) {
     }
   }
   StepOver(s);
+  CutStack(&bodyStack, 0);
   value.Release();
   return status & mask;
 }
