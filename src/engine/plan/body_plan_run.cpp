@@ -38,6 +38,7 @@ struct Runner {
   [[gnu::noinline]] REGISTER_ARGS uint16_t Simple(const StatementNode* s,
                                                   uint16_t mask);
   [[gnu::noinline]] uint16_t Return(const StatementNode* s);
+  [[gnu::noinline]] uint16_t NumbersReturn(const StatementNode* s);
   [[gnu::noinline]] uint16_t PlannedReturn(const StatementNode* s);
   uint16_t One(const StatementNode* s, uint16_t mask) {
     return Statement(s, static_cast<uint16_t>(mask | kMaskSingle));
@@ -488,6 +489,25 @@ uint16_t Runner::Return(const StatementNode* s) {
     context->currentToken = after ? after : s->valueStart;
     ReturnNumber(context, IntNumber(a));
     return ST_RETURN;
+  }
+  if (s->plan->root->numberSteps.empty()) return PlannedReturn(s);
+  return NumbersReturn(s);
+}
+
+// A value on numbers told in one pass, as its routine would tell it;
+// when it cannot be, nothing has changed and the plan runs.
+uint16_t Runner::NumbersReturn(const StatementNode* s) {
+  const PlanNode* root = s->plan->root;
+  if (root->kind != PlanKind::kAssign) {
+    context->currentToken = s->valueStart;
+    Number number;
+    if (RunNumberSteps(root->numberSteps.data(),
+                       static_cast<uint32_t>(root->numberSteps.size()), context,
+                       &number)) {
+      if (Token* after = s->plan->finalToken) context->currentToken = after;
+      ReturnNumber(context, number);
+      return ST_RETURN;
+    }
   }
   return PlannedReturn(s);
 }
