@@ -28,10 +28,17 @@ void ReleaseReturnValue(Context* context);
 inline void StartCallContext(Context* child, Context* parent,
                              FunctionRecord* function, EvalStack* args,
                              uint32_t argc, uint8_t wanted = kWantVar) {
-  // ORDER CONTEXT: the fields up to [parent] are the parent's, copied as
-  // one block.
+  // ORDER CONTEXT: the fields up to [parent] are the parent's: its tables
+  // copied as one block, the rest one by one, since the caller has just
+  // set its current token and a wide read of a field just written waits
+  // for the write.
   static_assert(std::is_trivially_copyable_v<Context>);
-  std::memcpy(static_cast<void*>(child), parent, offsetof(Context, parent));
+  std::memcpy(static_cast<void*>(child), parent,
+              offsetof(Context, currentToken));
+  child->currentToken = parent->currentToken;
+  child->readingFile = parent->readingFile;
+  child->readingLine = parent->readingLine;
+  child->window = parent->window;
   child->parent = parent;
   child->child = nullptr;
   child->functionOwner = parent->functionOwner
