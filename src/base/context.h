@@ -79,10 +79,10 @@ struct Context {
   // that drops the value gets none made at all.
   uint8_t returnWanted = 0;
   uint8_t returnNumberType = 0;
-  // The number's value as its bytes lie in a Number, read only after
-  // [returnNumberType] says there is one, so a call's context leaves it
-  // unset.
-  uint64_t returnBits;
+  // Read only after [returnNumberType] says which holds the number, so a
+  // call's context leaves them unset.
+  int32_t returnInt;
+  double returnFloat;
 };
 
 // A child shares its ancestors' tables and lists by copying their head

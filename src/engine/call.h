@@ -3,7 +3,6 @@
 #pragma once
 
 #include <cstdint>
-#include <cstring>
 
 #include "base/context.h"
 #include "engine/eval_stack.h"
@@ -84,8 +83,11 @@ void ReturnNumberSlowly(Context* context, const Number& n);
     return;
   }
   context->returnNumberType = n.type;
-  static_assert(sizeof n.value == sizeof context->returnBits);
-  std::memcpy(&context->returnBits, &n.value, sizeof n.value);
+  if (n.type == kTypeFloat) {
+    context->returnFloat = n.value.f;
+  } else {
+    context->returnInt = n.value.i;
+  }
 }
 
 // The state becomes exit with [code] unless an error or exit is pending.

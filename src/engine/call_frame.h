@@ -4,7 +4,6 @@
 #pragma once
 
 #include <cstdint>
-#include <cstring>
 
 #include "base/context.h"
 #include "engine/call.h"
@@ -76,8 +75,9 @@ inline bool TakeResult(Context* child, Context* context, EvalStack* args,
   if (state == kStateExit) RequestExit(context, child->exitCode);
   context->state = state;
   if (child->returnNumberType) {
-    number->type = child->returnNumberType;
-    std::memcpy(&number->value, &child->returnBits, sizeof number->value);
+    *number = child->returnNumberType == kTypeFloat
+                  ? FloatNumber(child->returnFloat)
+                  : IntNumber(child->returnInt);
     return true;
   }
   Var* value = child->returnValue;
