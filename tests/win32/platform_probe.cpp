@@ -6,13 +6,14 @@
 //   exit CODE | hang | keys COUNT | setting NAME | info | write TEXT
 //   console TEXT (the console window as the program makes it, showing TEXT
 //   until it is asked to close; fullpath NAME; \n, \r and \t in TEXT stand for
-//   those characters) | install-env | env-count | pump COUNT
+//   those characters) | install-env | env-count | pump COUNT | blocks
 #include <windows.h>
 // windows.h maps WriteConsole to WriteConsoleA; ours is the platform's.
 #undef WriteConsole
 #include <malloc.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -306,6 +307,133 @@ void PumpCheck(int count) {
   Report(text);
 }
 
+// A block of [size] bytes filled from [seed], and its check.
+void FillBlock(unsigned char* block, size_t size, unsigned seed) {
+  for (size_t i = 0; i < size; i++)
+    block[i] = static_cast<unsigned char>(seed + i * 7);
+}
+
+bool BlockHolds(const unsigned char* block, size_t size, unsigned seed) {
+  for (size_t i = 0; i < size; i++)
+    if (block[i] != static_cast<unsigned char>(seed + i * 7)) return false;
+  return true;
+}
+
+struct Churn {
+  unsigned random;
+  int rounds;
+  int wrong = 0;
+};
+
+unsigned NextRandom(unsigned* state) {
+  *state = *state * 1103515245u + 12345u;
+  return *state >> 8;
+}
+
+// Random mallocs, callocs, reallocs and frees of small and large blocks,
+// each block's bytes checked before it changes.
+DWORD WINAPI ChurnBlocks(LPVOID parameter) {
+  Churn* churn = static_cast<Churn*>(parameter);
+  constexpr int kSlots = 256;
+  unsigned char* blocks[kSlots] = {};
+  size_t sizes[kSlots] = {};
+  for (int round = 0; round < churn->rounds; round++) {
+    const unsigned slot = NextRandom(&churn->random) % kSlots;
+    const unsigned pick = NextRandom(&churn->random);
+    // Sizes up to just past the small ones, 0 included, and some large.
+    size_t size = pick % 8 == 0 ? 1025 + pick % 70000 : pick % 1100;
+    unsigned char* block = blocks[slot];
+    const size_t had = sizes[slot];
+    if (block && !BlockHolds(block, had, slot)) churn->wrong++;
+    blocks[slot] = nullptr;
+    sizes[slot] = 0;
+    switch (pick % 4) {
+      case 0:
+        free(block);
+        block = static_cast<unsigned char*>(malloc(size));
+        break;
+      case 1:
+        free(block);
+        block = static_cast<unsigned char*>(calloc(size, 1));
+        for (size_t i = 0; block && i < size; i++)
+          if (block[i] != 0) churn->wrong++;
+        break;
+      case 2: {
+        size += 1;  // realloc to 0 frees
+        const size_t kept = std::min(size, had);
+        block = static_cast<unsigned char*>(realloc(block, size));
+        if (block && !BlockHolds(block, kept, slot)) churn->wrong++;
+        break;
+      }
+      default:
+        free(block);
+        continue;
+    }
+    if (!block || reinterpret_cast<uintptr_t>(block) % 8 != 0) {
+      churn->wrong++;
+      free(block);
+      continue;
+    }
+    FillBlock(block, size, slot);
+    blocks[slot] = block;
+    sizes[slot] = size;
+  }
+  for (int i = 0; i < kSlots; i++) {
+    if (blocks[i] && !BlockHolds(blocks[i], sizes[i], i)) churn->wrong++;
+    free(blocks[i]);
+  }
+  return 0;
+}
+
+// The program's malloc family: blocks that keep their bytes on two
+// threads at once, blocks the C runtime made itself passed to free and
+// realloc, and more small blocks than the program keeps room for.
+void BlocksCheck() {
+  Churn main{12345u, 200000};
+  Churn other{777u, 200000};
+  HANDLE thread = CreateThread(nullptr, 0, ChurnBlocks, &other, 0, nullptr);
+  ChurnBlocks(&main);
+  if (thread) {
+    WaitForSingleObject(thread, INFINITE);
+    CloseHandle(thread);
+  }
+  int foreign = 0;
+  std::vector<char*> copies;
+  for (int i = 0; i < 1000; i++) {
+    char* copy = _strdup("a text the runtime copies");
+    if (!copy) foreign++;
+    if (copy && i % 2 == 0) {
+      char* longer = static_cast<char*>(realloc(copy, 4000));
+      if (!longer || strcmp(longer, "a text the runtime copies") != 0)
+        foreign++;
+      if (longer) copy = longer;
+    }
+    copies.push_back(copy);
+  }
+  for (char* copy : copies) free(copy);
+  // 96 MB of 1 KB blocks: beyond the room for small ones.
+  std::vector<unsigned char*> many;
+  int beyond = 0;
+  for (int i = 0; i < 96 * 1024; i++) {
+    unsigned char* block = static_cast<unsigned char*>(malloc(1000));
+    if (!block) {
+      beyond++;
+      break;
+    }
+    FillBlock(block, 1000, static_cast<unsigned>(i));
+    many.push_back(block);
+  }
+  for (size_t i = 0; i < many.size(); i++) {
+    if (!BlockHolds(many[i], 1000, static_cast<unsigned>(i))) beyond++;
+    free(many[i]);
+  }
+  char text[200];
+  snprintf(text, sizeof text,
+           "churn-wrong %d\nthread %d\nforeign-wrong %d\nbeyond-wrong %d\n",
+           main.wrong + other.wrong, thread ? 1 : 0, foreign, beyond);
+  Report(text);
+}
+
 }  // namespace
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int) {
@@ -359,6 +487,8 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int) {
     return EnvironmentCount();
   } else if (command == "pump") {
     PumpCheck(atoi(argument.c_str()));
+  } else if (command == "blocks") {
+    BlocksCheck();
   } else if (command == "fullpath") {
     ReportBracketed(platform::FullPathName(argument));
   } else if (command == "write") {

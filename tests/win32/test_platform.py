@@ -1,6 +1,6 @@
 """The Win32 platform services: module path, version, directories, the
 registry settings, the environment the C library and started programs see,
-and the per-statement message check."""
+the per-statement message check and the program's own malloc family."""
 import os
 
 from win32_testing import PROBE, check, equal, ran, report_values, windows_path
@@ -69,3 +69,15 @@ def test_message_pump(session):
     pump, peek = float(values["pump-ns"]), float(values["peek-ns"])
     check(pump < 1000, "the per-statement check costs %.0f ns" % pump)
     return "per-statement check %.0f ns; one PeekMessageA %.0f ns" % (pump, peek)
+
+
+def test_small_blocks(session):
+    """malloc, calloc, realloc and free keep every block's bytes on two
+    threads at once, take back the blocks the C runtime made itself, and go
+    on past the room kept for small blocks."""
+    result = session.run(PROBE, "blocks", timeout=120)
+    ran(result, "blocks")
+    values = report_values(result.transcript)
+    equal(values.get("thread"), "1", "the second thread ran")
+    for name in ("churn-wrong", "foreign-wrong", "beyond-wrong"):
+        equal(values.get(name), "0", name)
