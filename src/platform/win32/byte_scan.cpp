@@ -1,7 +1,8 @@
 // memchr and strlen for the Windows program. The C runtime's own look at
 // one byte at a time under Wine, and the string functions measure their
 // texts with them: a sixth of a string-building script's time. These look
-// at 16 bytes at a time. Every load is of an aligned block, which never
+// at the first 16 bytes, then at 32 at a time. Every load is of an aligned
+// block, and a pair of blocks lies within 32 aligned bytes, so no load
 // reaches into a page the text does not touch.
 // Built without link-time optimization or builtins (see CMakeLists.txt),
 // so the compiler neither turns the loops back into calls of themselves
@@ -29,6 +30,18 @@ inline unsigned FirstMatches(const unsigned char* p, __m128i needle,
   return Matches(*block, needle) >> offset;
 }
 
+// Bit i is set where byte i of the 32 aligned bytes at [pair] equals the
+// needle's bytes.
+inline unsigned PairMatches(const unsigned char* pair, __m128i needle) {
+  return Matches(pair, needle) | Matches(pair + 16, needle) << 16;
+}
+
+// True when [block] is the second half of 32 aligned bytes: the block
+// after it starts a pair.
+inline bool EndsPair(const unsigned char* block) {
+  return (reinterpret_cast<uintptr_t>(block) & 16u) != 0;
+}
+
 }  // namespace
 
 extern "C" void* memchr(const void* buffer, int c, size_t n) {
@@ -36,20 +49,25 @@ extern "C" void* memchr(const void* buffer, int c, size_t n) {
   const unsigned char* p = static_cast<const unsigned char*>(buffer);
   const __m128i needle = _mm_set1_epi8(static_cast<char>(c));
   const unsigned char* block;
-  const unsigned first = FirstMatches(p, needle, &block);
-  size_t position = __builtin_ctz(first | 0x10000u);
-  if (first == 0) {
-    // Bytes of the buffer up to the end of the current block.
-    size_t covered = static_cast<size_t>(block + 16 - p);
-    unsigned bits;
-    do {
-      if (covered >= n) return nullptr;
-      block += 16;
-      covered += 16;
-      bits = Matches(block, needle);
-    } while (bits == 0);
-    position = static_cast<size_t>(block + __builtin_ctz(bits) - p);
+  unsigned bits = FirstMatches(p, needle, &block);
+  const unsigned char* base = p;  // the byte of bit 0
+  // Bytes of the buffer up to the end of the last block looked at.
+  size_t covered = static_cast<size_t>(block + 16 - p);
+  if (bits == 0 && !EndsPair(block) && covered < n) {
+    block += 16;
+    covered += 16;
+    bits = Matches(block, needle);
+    base = block;
   }
+  const unsigned char* pair = block + 16;
+  while (bits == 0) {
+    if (covered >= n) return nullptr;
+    bits = PairMatches(pair, needle);
+    base = pair;
+    pair += 32;
+    covered += 32;
+  }
+  const size_t position = static_cast<size_t>(base + __builtin_ctz(bits) - p);
   return position < n ? const_cast<unsigned char*>(p + position) : nullptr;
 }
 
@@ -59,10 +77,13 @@ extern "C" size_t strlen(const char* text) {
   const unsigned char* block;
   const unsigned first = FirstMatches(p, zero, &block);
   if (first) return __builtin_ctz(first);
-  unsigned bits;
-  do {
+  if (!EndsPair(block)) {
     block += 16;
-    bits = Matches(block, zero);
-  } while (bits == 0);
-  return static_cast<size_t>(block + __builtin_ctz(bits) - p);
+    const unsigned bits = Matches(block, zero);
+    if (bits) return static_cast<size_t>(block + __builtin_ctz(bits) - p);
+  }
+  for (const unsigned char* pair = block + 16;; pair += 32) {
+    const unsigned bits = PairMatches(pair, zero);
+    if (bits) return static_cast<size_t>(pair + __builtin_ctz(bits) - p);
+  }
 }
