@@ -6,7 +6,8 @@ round-by-round ratios and peak memory.
 With --wine it also times every workload and an empty script (the
 start-up) with TavroW32.exe under Wine and with the host build in turn,
 checking their output, and prints the time of the script itself against the
-host build's, the ratio taken round by round."""
+host build's, the ratio taken round by round against start-ups measured in
+the same rounds."""
 import argparse
 import math
 import os
@@ -19,6 +20,8 @@ import time
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 WORK = os.path.join(ROOT, "bench", "workloads")
+# Rounds of the Wine column at the least (see time_under_wine).
+WINE_ROUNDS = 7
 WORKLOADS = ["fib", "loop", "strings", "arrays", "sieve", "qsort", "structs", "spectral",
              "wordcount", "calls", "grid", "text", "gotos"]
 
@@ -137,6 +140,10 @@ def time_under_wine(rounds, names, references, host_exe, exe):
     sys.path.insert(0, os.path.join(ROOT, "tests", "win32"))
     from wine_session import WineSession
     ok = True
+    # The start-up is most of a short workload's run under Wine, and
+    # varies by tens of milliseconds with the machine's load: it is taken
+    # again in every round, beside the workload, and at least this often.
+    count = max(rounds, WINE_ROUNDS)
     with tempfile.TemporaryDirectory(prefix="bench-") as empty_dir, WineSession() as session:
         with open(os.path.join(empty_dir, "empty.vek"), "w") as f:
             f.write("main()\n{\n}\n")
@@ -160,36 +167,43 @@ def time_under_wine(rounds, names, references, host_exe, exe):
                 ok = False
             return seconds
 
-        def paired(script, cwd, expected, count=rounds):
-            """(host, wine) times of each round, the two run in turn."""
-            pairs = []
-            for r in range(count):
-                if r % 2 == 0:
-                    h = host_run(script, cwd, expected)
-                    w = wine_run(script, cwd, expected)
-                else:
-                    w = wine_run(script, cwd, expected)
-                    h = host_run(script, cwd, expected)
-                pairs.append((h, w))
-            return pairs
+        def round_of(script, cwd, expected, r):
+            """(host empty, host, wine empty, wine) times of one round, the
+            programs taking turns first."""
+            runs = [lambda: host_run("empty.vek", empty_dir, ""),
+                    lambda: host_run(script, cwd, expected),
+                    lambda: wine_run("empty.vek", empty_dir, ""),
+                    lambda: wine_run(script, cwd, expected)]
+            order = [0, 1, 2, 3] if r % 2 == 0 else [2, 3, 0, 1]
+            times = [0.0] * 4
+            for i in order:
+                times[i] = runs[i]()
+            return times
 
         # A session's first start loads what later starts find loaded.
         wine_run("empty.vek", empty_dir, "")
-        # Every in-script time is measured against these.
-        starts = paired("empty.vek", empty_dir, "", max(rounds, 9))
-        host_start = statistics.median(h for h, _ in starts)
-        wine_start = statistics.median(w for _, w in starts)
-        print("\nwine start-up %.3fs (host %.3fs), not counted below" % (wine_start, host_start))
-        print("%-9s%12s%12s%10s" % ("workload", "wine", "host", "w/h"))
-        worst = 0.0
+        rows = []
+        wine_starts, host_starts = [], []
         for w in names:
-            pairs = paired(w + ".vek", WORK, references.get(w, ""))
-            host = statistics.median(h for h, _ in pairs) - host_start
-            wine = statistics.median(x for _, x in pairs) - wine_start
-            ratios = [(x - wine_start) / (h - host_start) for h, x in pairs if h > host_start]
-            ratio = statistics.median(ratios) if ratios else float("nan")
+            times = [round_of(w + ".vek", WORK, references.get(w, ""), r) for r in range(count)]
+            # Each workload's start-ups are the medians of its own rounds'.
+            host_start = statistics.median(t[0] for t in times)
+            wine_start = statistics.median(t[2] for t in times)
+            host_starts += [t[0] for t in times]
+            wine_starts += [t[2] for t in times]
+            host = statistics.median(t[1] for t in times) - host_start
+            wine = statistics.median(t[3] for t in times) - wine_start
+            ratios = [(t[3] - wine_start) / (t[1] - host_start) for t in times
+                      if t[1] > host_start]
+            rows.append((w, wine, host, statistics.median(ratios) if ratios else float("nan"),
+                         wine_start))
+        print("\nwine start-up %.3fs (host %.3fs), not counted below"
+              % (statistics.median(wine_starts), statistics.median(host_starts)))
+        print("%-9s%12s%12s%10s%12s" % ("workload", "wine", "host", "w/h", "start-up"))
+        worst = 0.0
+        for w, wine, host, ratio, wine_start in rows:
             worst = max(worst, ratio)
-            print("%-9s%11.3fs%11.3fs%10.2f" % (w, wine, host, ratio))
+            print("%-9s%11.3fs%11.3fs%10.2f%11.3fs" % (w, wine, host, ratio, wine_start))
         print("wine in-script time: at most %.2f x the host build's" % worst)
     return ok
 
