@@ -20,8 +20,10 @@ import time
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 WORK = os.path.join(ROOT, "bench", "workloads")
-# Rounds of the Wine column at the least (see time_under_wine).
-WINE_ROUNDS = 7
+# Rounds of the Wine column at the least (see time_under_wine): with 7 the
+# median ratio of a short workload still moved by 0.05 to 0.07 between runs
+# on a loaded machine.
+WINE_ROUNDS = 11
 WORKLOADS = ["fib", "loop", "strings", "arrays", "sieve", "qsort", "structs", "spectral",
              "wordcount", "calls", "grid", "text", "gotos"]
 
