@@ -42,6 +42,13 @@ inline bool EndsPair(const unsigned char* block) {
   return (reinterpret_cast<uintptr_t>(block) & 16u) != 0;
 }
 
+// The match of the lowest of [bits] (bit 0 for [at]), or null when that
+// lies [left] or more bytes beyond [at].
+inline void* Found(const unsigned char* at, unsigned bits, size_t left) {
+  const size_t i = __builtin_ctz(bits);
+  return i < left ? const_cast<unsigned char*>(at + i) : nullptr;
+}
+
 }  // namespace
 
 extern "C" void* memchr(const void* buffer, int c, size_t n) {
@@ -49,26 +56,27 @@ extern "C" void* memchr(const void* buffer, int c, size_t n) {
   const unsigned char* p = static_cast<const unsigned char*>(buffer);
   const __m128i needle = _mm_set1_epi8(static_cast<char>(c));
   const unsigned char* block;
-  unsigned bits = FirstMatches(p, needle, &block);
-  const unsigned char* base = p;  // the byte of bit 0
-  // Bytes of the buffer up to the end of the last block looked at.
-  size_t covered = static_cast<size_t>(block + 16 - p);
-  if (bits == 0 && !EndsPair(block) && covered < n) {
+  const unsigned first = FirstMatches(p, needle, &block);
+  if (first) return Found(p, first, n);
+  const size_t covered = static_cast<size_t>(block + 16 - p);
+  if (covered >= n) return nullptr;
+  // From here on only the bytes left from the next block on are counted,
+  // so the loop keeps few values and its frame needs no realigning.
+  size_t left = n - covered;
+  const bool secondHalf = !EndsPair(block);
+  block += 16;
+  if (secondHalf) {
+    const unsigned bits = Matches(block, needle);
+    if (bits) return Found(block, bits, left);
+    if (left <= 16) return nullptr;
+    left -= 16;
     block += 16;
-    covered += 16;
-    bits = Matches(block, needle);
-    base = block;
   }
-  const unsigned char* pair = block + 16;
-  while (bits == 0) {
-    if (covered >= n) return nullptr;
-    bits = PairMatches(pair, needle);
-    base = pair;
-    pair += 32;
-    covered += 32;
+  for (;; block += 32, left -= 32) {
+    const unsigned bits = PairMatches(block, needle);
+    if (bits) return Found(block, bits, left);
+    if (left <= 32) return nullptr;
   }
-  const size_t position = static_cast<size_t>(base + __builtin_ctz(bits) - p);
-  return position < n ? const_cast<unsigned char*>(p + position) : nullptr;
 }
 
 extern "C" size_t strlen(const char* text) {

@@ -12,6 +12,7 @@
 namespace {
 
 typedef uint32_t __attribute__((may_alias, aligned(1))) Word;
+typedef uint16_t __attribute__((may_alias, aligned(1))) Half;
 
 // Fewer than 16 bytes, every load made before any store, so the two
 // blocks may overlap either way.
@@ -27,13 +28,13 @@ inline void CopyShort(unsigned char* d, const unsigned char* s, size_t n) {
     const uint32_t tail = *reinterpret_cast<const Word*>(s + n - 4);
     *reinterpret_cast<Word*>(d) = head;
     *reinterpret_cast<Word*>(d + n - 4) = tail;
-  } else if (n > 0) {
-    const unsigned char first = s[0];
-    const unsigned char middle = s[n / 2];
-    const unsigned char last = s[n - 1];
-    d[0] = first;
-    d[n / 2] = middle;
-    d[n - 1] = last;
+  } else if (n >= 2) {
+    const uint16_t head = *reinterpret_cast<const Half*>(s);
+    const uint16_t tail = *reinterpret_cast<const Half*>(s + n - 2);
+    *reinterpret_cast<Half*>(d) = head;
+    *reinterpret_cast<Half*>(d + n - 2) = tail;
+  } else if (n == 1) {
+    *d = *s;
   }
 }
 
