@@ -79,17 +79,41 @@ SizeClass g_classes[kClasses];
 uint8_t g_spanClass[kSpans];
 // Window procedures and callbacks from other modules may run on other
 // threads; the lock is a single exchange when it is free, as it always
-// is in practice.
-long g_lock = 0;
+// is in practice. It holds the id of the thread holding it, 0 when free.
+DWORD g_owner = 0;
 
+DWORD ThisThread() {
+  DWORD id;
+  asm("movl %%fs:0x24, %0" : "=r"(id));  // the thread block's thread id
+  return id;
+}
+
+// Holds the lock while it lives. A thread that already holds it does not
+// wait for itself: a call here that faulted (a script's raw write broke a
+// free list) and was broken off by a fault guard never let it go. Such a
+// lock is not Held(), and the thread's blocks come from the runtime.
 class Locked {
  public:
-  Locked() {
-    while (__atomic_exchange_n(&g_lock, 1, __ATOMIC_ACQUIRE)) Sleep(0);
+  Locked() : held_(false) {
+    const DWORD me = ThisThread();
+    if (__atomic_load_n(&g_owner, __ATOMIC_RELAXED) == me) return;
+    DWORD unowned = 0;
+    while (!__atomic_compare_exchange_n(&g_owner, &unowned, me, false,
+                                        __ATOMIC_ACQUIRE, __ATOMIC_RELAXED)) {
+      unowned = 0;
+      Sleep(0);
+    }
+    held_ = true;
   }
-  ~Locked() { __atomic_store_n(&g_lock, 0, __ATOMIC_RELEASE); }
+  ~Locked() {
+    if (held_) __atomic_store_n(&g_owner, 0, __ATOMIC_RELEASE);
+  }
+  bool Held() const { return held_; }
   Locked(const Locked&) = delete;
   Locked& operator=(const Locked&) = delete;
+
+ private:
+  bool held_;
 };
 
 template <typename Function>
@@ -169,6 +193,7 @@ void Give(void* block) {
 void* TakeSmall(size_t size) {
   if (size > kLargestSmall) return nullptr;
   Locked lock;
+  if (!lock.Held()) return nullptr;
   if (!Started()) Start();
   return Take(kClassOf.of[(size + 7) / 8]);
 }
@@ -176,7 +201,7 @@ void* TakeSmall(size_t size) {
 Runtime& TheRuntime() {
   if (!Started()) {
     Locked lock;
-    if (!Started()) Start();
+    if (lock.Held() && !Started()) Start();
   }
   return g_runtime;
 }
@@ -214,7 +239,7 @@ extern "C" void free(void* block) {
   if (!block) return;
   if (Ours(block)) {
     Locked lock;
-    Give(block);
+    if (lock.Held()) Give(block);  // else kept (see Locked)
     return;
   }
   Runtime& runtime = TheRuntime();
