@@ -30,8 +30,8 @@ constexpr unsigned kSpanShift = 16;
 constexpr size_t kSpanBytes = size_t{1} << kSpanShift;
 constexpr size_t kSpans = kRegionBytes / kSpanBytes;
 
-// Block sizes, multiples of 8 (the runtime's alignment) growing by about
-// a quarter, so a block wastes at most a fifth of itself.
+// Block sizes, multiples of 8 (the runtime's alignment), 8 apart up to 64
+// and four to each doubling after: a block past 64 wastes under a fifth.
 constexpr uint16_t kSizes[] = {8,   16,  24,  32,  40,  48,  56,  64,
                                80,  96,  112, 128, 160, 192, 224, 256,
                                320, 384, 448, 512, 640, 768, 896, 1024};
