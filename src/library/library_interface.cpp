@@ -390,22 +390,49 @@ void VekArgListAdd(VekArgList* list, Var* var, bool owned) {
   list->entries[list->count++] = {var, owned};
 }
 
-bool VekCallFunction(Context* vekcontext, FunctionRecord* function,
-                     VekArgList* list, Var** resultOut) {
+namespace {
+
+// Calls [function] with the list. Given [number], a plain number returned
+// comes back there (its type 0 otherwise) and no Var is made for it; any
+// other value becomes the list's result.
+bool CallWithList(Context* vekcontext, FunctionRecord* function,
+                  VekArgList* list, Number* number) {
   RecycleResult(list);
   EvalStack stack;
   OpenStack(&stack);
   for (uint32_t k = 0; k < list->count; ++k) {
     PushVar(&stack, list->entries[k].var, kStackBorrowed);
   }
-  if (CallFunction(function, vekcontext, &stack, list->count)) {
+  if (number) number->type = 0;
+  if (CallFunction(function, vekcontext, &stack, list->count, number) &&
+      (!number || number->type == 0)) {
     StackKind kind;
     list->result = TakeTop(&stack, &kind);
     list->resultOwned = kind == kStackOwnedVar;
   }
   ReleaseStack(&stack);  // the list keeps the arguments
-  if (resultOut) *resultOut = list->result;
   return vekcontext->state == kStateNone;
+}
+
+}  // namespace
+
+bool VekCallFunction(Context* vekcontext, FunctionRecord* function,
+                     VekArgList* list, Var** resultOut) {
+  const bool ok = CallWithList(vekcontext, function, list, nullptr);
+  if (resultOut) *resultOut = list->result;
+  return ok;
+}
+
+bool VekCallFunctionLong(Context* vekcontext, FunctionRecord* function,
+                         VekArgList* list, int32_t* number, bool* isNumber,
+                         Var** resultOut) {
+  Number n;
+  const bool ok = CallWithList(vekcontext, function, list, &n);
+  *isNumber = n.type != 0;
+  if (n.type == kTypeInt) *number = n.value.i;
+  if (n.type == kTypeFloat) *number = FloatToInt(n.value.f);
+  *resultOut = list->result;
+  return ok;
 }
 
 void VekArgListFree(VekArgList* list) {

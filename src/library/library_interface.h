@@ -184,6 +184,14 @@ void VekArgListAdd(VekArgList* list, Var* var, bool owned);
 // context's state is 0 afterwards.
 bool VekCallFunction(Context* vekcontext, FunctionRecord* function,
                      VekArgList* list, Var** resultOut);
+// VekCallFunction for a caller that reads the result only as an int, as
+// VekGetLong reads it (a comparator's): a plain int or float returned
+// comes back in [*number] with [*isNumber] true and no Var made for it;
+// anything else, [*isNumber] false, as VekCallFunction gives it in
+// [*resultOut]. The function called sees no difference.
+bool VekCallFunctionLong(Context* vekcontext, FunctionRecord* function,
+                         VekArgList* list, int32_t* number, bool* isNumber,
+                         Var** resultOut);
 void VekArgListFree(VekArgList* list);
 
 // -- Constants, code and the context --------------------------------------

@@ -336,17 +336,23 @@ void LoadArgument(const Comparison* c, Var* slot, const void* item) {
 
 int CallCompare(Comparison* c) {
   if (c->failed) return 0;
+  // Only the number is wanted: a plain one comes back with no Var made.
+  int32_t n = 0;
+  bool isNumber = false;
   Var* result = nullptr;
-  if (!VekCallFunction(c->context, c->function, c->list, &result)) {
+  if (!VekCallFunctionLong(c->context, c->function, c->list, &n, &isNumber,
+                           &result)) {
     c->failed = true;  // an error or exit inside the function
     return 0;
   }
-  if (!result || !IsDefinedQuiet(result) || !IsNumericScalar(result)) {
-    c->failed = true;
-    VekLibErrorPrintf(c->context, MessageText(kMsgQsortCompareNotInteger));
-    return 0;
+  if (!isNumber) {
+    if (!result || !IsDefinedQuiet(result) || !IsNumericScalar(result)) {
+      c->failed = true;
+      VekLibErrorPrintf(c->context, MessageText(kMsgQsortCompareNotInteger));
+      return 0;
+    }
+    n = VekGetLong(result);
   }
-  const int32_t n = VekGetLong(result);
   return (n > 0) - (n < 0);
 }
 

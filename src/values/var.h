@@ -169,6 +169,9 @@ bool SetElement(Var* var, int32_t k, uint8_t type, const void* in);
 // Convenience forms; a non-numeric value reads as 0.
 uint8_t GetByte(Var* var);
 int32_t GetInt(Var* var);
+// A float as GetInt reads it: truncation toward zero; outside the 32-bit
+// range (and for NaN) the lowest int, as the x86 conversion gives.
+int32_t FloatToInt(double f);
 double GetFloat(Var* var);
 void SetByte(Var* var, uint8_t value);
 void SetInt(Var* var, int32_t value);

@@ -140,14 +140,12 @@ void* ScalarBytes(Var* var) {
   return ElementAddress(data, var->index);
 }
 
-// Truncation toward zero; outside the 32-bit range (and for NaN) the
-// result is the one the x86 conversion gives, the lowest int.
+}  // namespace
+
 int32_t FloatToInt(double f) {
   if (!(f > -2147483649.0 && f < 2147483648.0)) return INT32_MIN;
   return static_cast<int32_t>(f);
 }
-
-}  // namespace
 
 void ConvertScalar(uint8_t fromType, const void* from, uint8_t toType,
                    void* to) {
