@@ -298,17 +298,37 @@ FLOAT_LEAVES = INT_LEAVES + ["1.5", "0.25", "-2.0"]
 FLOAT_OPERATORS = ["+", "-", "*", "/", "<", "<=", ">", ">=", "==", "!=", "&&", "||"]
 
 
-def number_expression(r, depth, floats):
+def number_expression(r, depth, floats, leaves=None):
     """An expression whose leaves are parameters, locals, a global, a
-    constant and literals, of the operators told on numbers in one pass:
-    with [floats], float leaves and the operators that take them."""
+    constant and literals (or those of [leaves]), of the operators told on
+    numbers in one pass, ?: among them: with [floats], float leaves and the
+    operators that take them."""
+    if leaves is None:
+        leaves = FLOAT_LEAVES if floats else INT_LEAVES
     if depth <= 0 or r.random() < 0.2:
-        return r.choice(FLOAT_LEAVES if floats else INT_LEAVES)
-    if r.random() < 0.15:
-        return "%s(%s)" % (r.choice(["-", "!", "+"]), number_expression(r, depth - 1, floats))
+        return r.choice(leaves)
+    c = r.random()
+    if c < 0.15:
+        return "%s(%s)" % (r.choice(["-", "!", "+"]),
+                           number_expression(r, depth - 1, floats, leaves))
+    if c < 0.27:
+        return "(%s ? %s : %s)" % tuple(number_expression(r, depth - 1, floats, leaves)
+                                        for _ in range(3))
     op = r.choice(FLOAT_OPERATORS if floats else BINARY[:-2] + FLOAT_OPERATORS[-2:])
-    return "(%s %s %s)" % (number_expression(r, depth - 1, floats), op,
-                           number_expression(r, depth - 1, floats))
+    return "(%s %s %s)" % (number_expression(r, depth - 1, floats, leaves), op,
+                           number_expression(r, depth - 1, floats, leaves))
+
+
+# The leaves a function of three parameters can read without making one.
+PARAMETER_LEAVES = ["p", "q", "r", "G", "LIMIT", "3", "-7", "0", "'c'"]
+
+
+def choice_return(r, floats):
+    """A return of ?: over numbers, its branches unbracketed as a user
+    writes them (the second takes the rest)."""
+    leaves = PARAMETER_LEAVES + (["1.5", "-2.0"] if floats else [])
+    return "return %s ? %s : %s;" % tuple(number_expression(r, r.randint(0, 1), floats, leaves)
+                                         for _ in range(3))
 
 
 def number_program(seed):
@@ -320,7 +340,10 @@ def number_program(seed):
     r = random.Random(seed)
     floats = seed % 2 == 0
     values = ["1", "-3", "'a'"] + (["2.5", "0.5"] if floats else [])
-    lines = ["#define LIMIT 5", "G = 4;", "work(p, q, r)", "{",
+    lines = ["#define LIMIT 5", "G = 4;",
+             "choose(p, q, r) { %s }" % choice_return(r, floats),
+             "chooseMore(p, q, r) { if ( p == q ) return p; %s }" % choice_return(r, floats),
+             "work(p, q, r)", "{",
              "   for ( it = 0; it < 3; it++ ) {",
              "      u = %s; w = %s;" % (r.choice(values), r.choice(values)),
              "      if ( it == 1 ) { u = %s; w = w + 1; }" % r.choice(values + ["u * 2"])]
@@ -331,6 +354,8 @@ def number_program(seed):
         lines.append("      %s %s %s;" % (target, op, number_expression(r, 3, floats)))
         lines.append('      printf("%%d %%g %%g\\n", %d, %s + 0.0, %s + 0.0);' % (
             i, target, number_expression(r, 2, floats)))
+    lines.append('      printf("c %%g %%g\\n", choose(p, q, r) + 0.0, chooseMore(u, w, %s) + 0.0);'
+                 % r.choice(["p", "q", "r", "u"]))
     lines += ["   }", "   return u;", "}", "main()", "{"]
     calls = ["work(2, 3, 5)", "work('x', 7, 1)", "work(2147483647, 1, -1)", "work(-4, 9, 2)"]
     if floats:

@@ -74,7 +74,8 @@ struct StatementNode {
   JoinedTest joinedTest;
   Token* conditionAfter;
   // A prepared condition on numbers told in one pass (empty: none); else
-  // one of && and || whose truth is told through its operands'.
+  // one of && and || whose truth is told through its operands'. kReturn:
+  // a value of ?: on numbers told in one pass.
   std::vector<NumberStep> conditionSteps;
   bool logicalCondition;
   // kExpression: a step on an int local done in place (hasStep).

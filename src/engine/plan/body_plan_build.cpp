@@ -366,6 +366,11 @@ StatementNode* Builder::StatementAt(Token** cursor) {
       n->plan = Expression(n->valueStart, cursor);
       if (!n->plan) return nullptr;
       n->hasTest = MakeIntTest(n->plan, &n->test);
+      // The value is copied out, so the branch a ?: picks gives its number.
+      const PlanNode* root = n->plan->root;
+      if (root && root->kind == PlanKind::kConditional) {
+        MakeNumberSteps(root, &n->conditionSteps);
+      }
       return n;
     }
     case kTokBreak:

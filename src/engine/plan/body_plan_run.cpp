@@ -490,7 +490,9 @@ uint16_t Runner::Return(const StatementNode* s) {
     ReturnNumber(context, IntNumber(a));
     return ST_RETURN;
   }
-  if (s->plan->root->numberSteps.empty()) return PlannedReturn(s);
+  if (s->plan->root->numberSteps.empty() && s->conditionSteps.empty()) {
+    return PlannedReturn(s);
+  }
   return NumbersReturn(s);
 }
 
@@ -498,12 +500,13 @@ uint16_t Runner::Return(const StatementNode* s) {
 // when it cannot be, nothing has changed and the plan runs.
 uint16_t Runner::NumbersReturn(const StatementNode* s) {
   const PlanNode* root = s->plan->root;
+  const std::vector<NumberStep>& steps =
+      s->conditionSteps.empty() ? root->numberSteps : s->conditionSteps;
   if (root->kind != PlanKind::kAssign) {
     context->currentToken = s->valueStart;
     Number number;
-    if (RunNumberSteps(root->numberSteps.data(),
-                       static_cast<uint32_t>(root->numberSteps.size()), context,
-                       &number)) {
+    if (RunNumberSteps(steps.data(), static_cast<uint32_t>(steps.size()),
+                       context, &number)) {
       if (Token* after = s->plan->finalToken) context->currentToken = after;
       ReturnNumber(context, number);
       return ST_RETURN;

@@ -593,8 +593,10 @@ void UseNumberStepsUnder(PlanNode* n) {
     return;
   }
   // An element or member stands for itself where it is taken (it may be
-  // stored into, passed or indexed): only operators on it give numbers.
+  // stored into, passed or indexed), and so does the branch ?: picks:
+  // only operators on them give numbers.
   if (n->kind != PlanKind::kIndex && n->kind != PlanKind::kMember &&
+      n->kind != PlanKind::kConditional &&
       MakeNumberSteps(n, &n->numberSteps)) {
     if (WorthNumberSteps(n)) {
       n->general = n->run;

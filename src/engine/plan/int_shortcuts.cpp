@@ -1,6 +1,7 @@
 // Reading a prepared condition or statement into its int shortcut.
 #include "engine/plan/int_shortcuts.h"
 
+#include "engine/expr_tokens.h"
 #include "engine/plan/element_reads.h"
 #include "engine/plan/expr_plan.h"
 
@@ -382,9 +383,51 @@ struct StepWriter {
         return Element(n);
       case PlanKind::kMember:
         return Member(n);
+      case PlanKind::kConditional:
+        return Conditional(n);
       default:
         return false;
     }
+  }
+
+  // A branch of ?:, an evaluation of its own whose value is taken.
+  bool Branch(const ExprPlan* branch) {
+    return branch && branch->root && Write(branch->root);
+  }
+
+  // c ? a : b as RunConditional tells it, with the tokens each step of its
+  // leaves current: the condition's truth, the "?" or the ":" stepped
+  // over, then one branch, which leaves its final token current.
+  bool Conditional(const PlanNode* n) {
+    const ExprPlan* first = n->branches[0];
+    const ExprPlan* second = n->branches[1];
+    if (!first || !second || !first->next || !Write(n->left)) return false;
+    Token* question = expr_tokens::LandingToken(n->token);
+    Token* colon = expr_tokens::LandingToken(first->next);
+    // The step over "?" or ":" makes the truth's token current no more.
+    const bool landings = question && colon;
+    const size_t choose = steps->size();
+    Add(NumberStep::kChoose).position = landings ? question : n->leftPosition;
+    if (!landings) Add(NumberStep::kMark).position = question;
+    // Either branch may be skipped: an element read in the first is not
+    // sure to have been read before the second.
+    const KnownElement before = last;
+    if (!Branch(first)) return false;
+    Token* afterFirst = second->finalToken;
+    if (!afterFirst) afterFirst = colon;
+    if (!afterFirst) afterFirst = first->finalToken;
+    const size_t skip = steps->size();
+    Add(NumberStep::kMark).position = afterFirst;
+    (*steps)[choose].jump = static_cast<uint16_t>(steps->size());
+    if (colon) Add(NumberStep::kMark).position = colon;
+    last = before;
+    if (!Branch(second)) return false;
+    if (second->finalToken) {
+      Add(NumberStep::kMark).position = second->finalToken;
+    }
+    (*steps)[skip].jump = static_cast<uint16_t>(steps->size());
+    last = KnownElement{};
+    return steps->size() < kMaxSteps;
   }
 
   bool Binary(const PlanNode* n) {
@@ -553,6 +596,14 @@ bool RunIntSteps(const NumberStep* steps, uint32_t count, Context* context,
         if (s.position) context->currentToken = s.position;
         at = at != 0 ? 1 : 0;
         break;
+      case NumberStep::kChoose:
+        if (s.position) context->currentToken = s.position;
+        if (at == 0) i = s.jump - 1u;
+        break;
+      case NumberStep::kMark:
+        if (s.position) context->currentToken = s.position;
+        if (s.jump) i = s.jump - 1u;
+        break;
       case NumberStep::kElement:
       case NumberStep::kRowElement:
       case NumberStep::kMember: {
@@ -668,6 +719,14 @@ bool RunMixedSteps(const NumberStep* steps, uint32_t count, Context* context,
       case NumberStep::kTruth:
         if (s.position) context->currentToken = s.position;
         SetIntNumber(&at, NumberTruth(at) ? 1 : 0);
+        break;
+      case NumberStep::kChoose:
+        if (s.position) context->currentToken = s.position;
+        if (!NumberTruth(at)) i = s.jump - 1u;
+        break;
+      case NumberStep::kMark:
+        if (s.position) context->currentToken = s.position;
+        if (s.jump) i = s.jump - 1u;
         break;
       case NumberStep::kElement:
       case NumberStep::kRowElement:

@@ -199,13 +199,17 @@ struct NumberStep {
     kMember,
     kMemberAgain,
     kMemberAt,  // kMember at its index, a local or a literal, read in place
+    kChoose,    // ?: after its condition: [position] is made current; when
+                // the truth is false, a jump to [jump] (the second branch)
+    kMark,      // [position] made current, then a jump to [jump] if not 0
   } kind;
   NumberOp op;
   bool orElse;         // kDecide: || rather than &&
-  uint16_t jump;       // kDecide
+  uint16_t jump;       // kDecide, kChoose, kMark
   IntOperand operand;  // kLoad, kApply; kLiteral: the number in [literal]
   Number literal;
-  Token* position;       // kDecide, kTruth, reads (null: left as it is)
+  Token* position;       // kDecide, kTruth, kChoose, kMark, reads (null: left
+                         // as it is)
   const PlanNode* node;  // kMember, kMemberAgain, kMemberAt
 };
 
