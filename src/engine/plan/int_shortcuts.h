@@ -6,12 +6,13 @@
 // statement runs, the result is the one the prepared expression gives, with
 // nothing else to do; otherwise (floats, strings, a variable not yet made, a
 // division by zero) the prepared expression runs as before. Expressions of
-// arithmetic, bitwise, comparison, logical and unary operators whose
-// leaves are such operands (float literals too), or ints and floats read
-// where they lie in elements of named arrays (a[i], g[i][j], a[i].x with
-// any such index), are told in one pass over a number at hand; when a leaf
-// holds no number, an element is not there or an operator needs its
-// checks, nothing has changed and the prepared expression runs instead.
+// arithmetic, bitwise, comparison, logical, unary and ?: operators (a ?:
+// only where its value is taken as a number) whose leaves are such operands
+// (float literals too), or ints and floats read where they lie in elements of
+// named arrays (a[i], g[i][j], a[i].x with any such index), are told in one
+// pass over a number at hand; when a leaf holds no number, an element is not
+// there or an operator needs its checks, nothing has changed and the prepared
+// expression runs instead.
 #pragma once
 
 #include <cstdint>
