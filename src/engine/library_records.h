@@ -36,7 +36,8 @@ struct VekQuickResult {
 // returns true, or it returns false having changed nothing (nothing to
 // report goes through it) and the handler runs as usual, with the
 // arguments already evaluated. A string literal is given itself: one that
-// the handler would change must be declined.
+// the handler would change must be declined. A number lives only for the
+// call: the handler keeps no handle on it and does not return it.
 using VekQuickHandler = bool (*)(void* data, Var* const* args, uint32_t argc,
                                  VekQuickResult* result);
 

@@ -37,7 +37,13 @@ int32_t ElementsFrom(ArrayPlace place) {
 // returns the storage and the index of the first. A range past the
 // largest index does not fit any array.
 ArrayPlace GrowTo(Var* dest, int32_t offset, int64_t count) {
-  ArrayPlace place = Resolve(dest);
+  // A view inside a one-dimensional array is its own place: nothing to
+  // resolve.
+  const VarData* data = dest->data;
+  ArrayPlace place = !IsElementHandle(dest) && data->dims == 1 &&
+                             ContainsIndex(data, dest->index)
+                         ? ArrayPlace{dest->data, dest->index}
+                         : Resolve(dest);
   const int64_t first = int64_t{place.index} + offset;
   if (first + count - 1 > INT32_MAX) ShowFatalError(kMsgOutOfMemory);
   place.index = static_cast<int32_t>(first);

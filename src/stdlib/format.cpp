@@ -12,6 +12,7 @@
 #include <type_traits>
 
 #include "base/errors.h"
+#include "library/quick_arguments.h"
 #include "library/vek_library.h"
 #include "stdlib/value_source.h"
 
@@ -308,6 +309,30 @@ bool AppendPlain(char letter, Var* v, std::string* out) {
   }
 }
 
+// AppendPlain's usual cases read in line: an int or byte for %d, %i and
+// %c, a string for %s. False, nothing appended, for any other.
+bool AppendQuickly(char letter, const Var* v, std::string* out) {
+  int32_t n;
+  switch (letter) {
+    case 'd':
+    case 'i':
+      if (!QuickInt(v, &n)) return false;
+      AppendDecimal(out, n);
+      return true;
+    case 'c':
+      if (!QuickInt(v, &n)) return false;
+      out->push_back(static_cast<char>(static_cast<uint8_t>(n)));
+      return true;
+    case 's':
+      // A quick text is shorter than an int: its storage is no longer.
+      if (!IsQuickText(v)) return false;
+      out->append(QuickTextOf(v));
+      return true;
+    default:
+      return false;
+  }
+}
+
 FormatResult FormatOne(Conversion* c, ValueSource* source, std::string* out) {
   const int check = CheckFor(c->letter);
   if (!check) {
@@ -384,6 +409,7 @@ bool FormatPlainly(const char* format, size_t length, Var* const* values,
     if (used == count) return false;
     // A letter AppendPlain has no text for declines there.
     Var* v = values[used++];
+    if (AppendQuickly(letter, v, out)) continue;
     const int check = CheckFor(letter);
     if (!check || !VekPassesAsItLies(v, check) ||
         !AppendPlain(letter, v, out)) {

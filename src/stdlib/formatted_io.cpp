@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "base/errors.h"  // ShowFatalError
+#include "library/quick_arguments.h"
 #include "library/vek_library.h"
 #include "stdlib/console_routing.h"
 #include "stdlib/format.h"
@@ -152,18 +153,18 @@ void Lib_sprintf(Context* vekcontext) { PrintToString(vekcontext, false); }
 bool Quick_sprintf(void* data, Var* const* args, uint32_t argc,
                    VekQuickResult* result) {
   Var* destination = args[0];
-  const VarData* storage = destination->data;
+  VarData* storage = destination->data;
   if (!storage || destination->isLiteral || IsElementHandle(destination) ||
       storage->type != kTypeByte || storage->dims != 1 ||
-      !VekPassesAsItLies(args[1], VekCheckString)) {
+      !IsQuickText(args[1])) {
     return false;
   }
   std::string& text = static_cast<StdioData*>(data)->text;
-  const std::string_view format = TextOf(args[1]);
+  const std::string_view format = QuickTextOf(args[1]);
   if (!FormatPlainly(format.data(), format.size(), args + 2, argc - 2, &text)) {
     return false;
   }
-  VekMarkString(destination);
+  MarkString(storage);
   *result = {nullptr, false, PutText(destination, text)};
   return true;
 }

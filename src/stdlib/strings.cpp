@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "base/errors.h"  // ShowFatalError
+#include "library/quick_arguments.h"
 #include "library/vek_library.h"
 #include "stdlib/standard_libraries.h"
 #include "values/var.h"
@@ -76,13 +77,18 @@ int32_t Found(size_t at) {
 
 // Quick routines take the handler's usual case: strings the check would
 // leave as they are, numbers as they lie, destinations already byte arrays.
-bool IsText(Var* var) { return VekPassesAsItLies(var, VekCheckString); }
+bool IsText(const Var* var) { return IsQuickText(var); }
 
 bool IsNumber(Var* var) { return VekPassesAsItLies(var, VekCheckNumeric); }
 
 // A destination the handler changes itself: a string literal it would be
 // given a copy of.
-bool IsOwnText(Var* var) { return !var->isLiteral && IsText(var); }
+bool IsOwnText(const Var* var) { return !var->isLiteral && IsText(var); }
+
+// The length of a text that IsText.
+int32_t QuickLengthOf(const Var* var) {
+  return static_cast<int32_t>(QuickTextOf(var).size());
+}
 
 // A destination VekSetType leaves as it is: a one-dimensional byte array.
 bool IsByteDestination(const Var* var) {
@@ -214,7 +220,7 @@ void Lib_strlen(Context* vekcontext) {
 
 bool Quick_strlen(void*, Var* const* args, uint32_t, VekQuickResult* result) {
   if (!IsText(args[0])) return false;
-  *result = {nullptr, false, LengthOf(args[0])};
+  *result = {nullptr, false, QuickLengthOf(args[0])};
   return true;
 }
 
@@ -271,8 +277,8 @@ ByteRange RangeOf(std::string_view text) {
 
 // The strcmp family: the texts, at most n bytes when a third argument is
 // given; a shorter text compares below a longer one it begins.
-int CompareTexts(Var* a, Var* b, int32_t n, bool fold) {
-  return CompareWithEnds(RangeOf(TextOf(a)), RangeOf(TextOf(b)), n, fold);
+int CompareTexts(std::string_view a, std::string_view b, int32_t n, bool fold) {
+  return CompareWithEnds(RangeOf(a), RangeOf(b), n, fold);
 }
 
 void CompareStrings(Context* vekcontext, bool fold) {
@@ -282,7 +288,7 @@ void CompareStrings(Context* vekcontext, bool fold) {
   if (!b) return;
   int32_t n;
   if (!ReadCount(vekcontext, 2, INT32_MAX, &n)) return;
-  VekReturnLong(vekcontext, CompareTexts(a, b, n, fold));
+  VekReturnLong(vekcontext, CompareTexts(TextOf(a), TextOf(b), n, fold));
 }
 
 bool QuickCompare(Var* const* args, uint32_t argc, bool fold,
@@ -292,7 +298,8 @@ bool QuickCompare(Var* const* args, uint32_t argc, bool fold,
       !QuickCount(args, argc, 2, INT32_MAX, &n)) {
     return false;
   }
-  *result = {nullptr, false, CompareTexts(args[0], args[1], n, fold)};
+  *result = {nullptr, false,
+             CompareTexts(QuickTextOf(args[0]), QuickTextOf(args[1]), n, fold)};
   return true;
 }
 
@@ -379,18 +386,16 @@ bool Quick_strcpy(void*, Var* const* args, uint32_t argc,
       !IsByteDestination(dest)) {
     return false;
   }
-  const int32_t length = LengthOf(src);
-  VekMarkString(dest);
+  const int32_t length = QuickLengthOf(src);
+  MarkString(dest->data);
   CopyText(dest, src, length, argc > 2 ? given : CopiedSize(length));
   *result = DestinationResult(dest);
   return true;
 }
 
-// Appends at most [limit] bytes of [src]'s text at [*pos] of [dest] and a
+// Appends the first [count] bytes of [src]'s text at [*pos] of [dest] and a
 // zero byte after them.
-void AppendText(Var* dest, int32_t* pos, Var* src, int32_t limit) {
-  const int32_t length = LengthOf(src);
-  const int32_t count = std::min(length, limit);
+void AppendText(Var* dest, int32_t* pos, Var* src, int32_t count) {
   if (int64_t{*pos} + count > INT32_MAX) ShowFatalError(kMsgOutOfMemory);
   CopyTerminated(dest, *pos, src, count);
   *pos += count;
@@ -405,7 +410,8 @@ void Lib_strcat(Context* vekcontext) {
   Var* dest = VekFuncVar(vekcontext, 0);
   int32_t pos = LengthOf(dest);
   for (uint32_t k = 1; k < count; ++k) {
-    AppendText(dest, &pos, VekFuncVar(vekcontext, k), INT32_MAX);
+    Var* src = VekFuncVar(vekcontext, k);
+    AppendText(dest, &pos, src, LengthOf(src));
   }
   ReturnDestination(vekcontext, dest);
 }
@@ -417,9 +423,12 @@ bool Quick_strcat(void*, Var* const* args, uint32_t argc,
     if (!IsText(args[k])) return false;
   }
   Var* dest = args[0];
-  int32_t pos = LengthOf(dest);
+  int32_t pos = QuickLengthOf(dest);
   for (uint32_t k = 1; k < argc; ++k) {
-    AppendText(dest, &pos, args[k], INT32_MAX);
+    // Measured as it is added: a source may be the destination itself.
+    Var* src = args[k];
+    AppendText(dest, &pos, src,
+               IsText(src) ? QuickLengthOf(src) : LengthOf(src));
   }
   *result = DestinationResult(dest);
   return true;
@@ -433,7 +442,7 @@ void Lib_strncat(Context* vekcontext) {
   int32_t n;
   if (!src || !ReadCount(vekcontext, 2, 0, &n)) return;
   int32_t pos = LengthOf(dest);
-  AppendText(dest, &pos, src, n);
+  AppendText(dest, &pos, src, std::min(LengthOf(src), n));
   ReturnDestination(vekcontext, dest);
 }
 

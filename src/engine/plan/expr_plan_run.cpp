@@ -1572,6 +1572,28 @@ inline bool CopiedWhenPushed(const PlanNode* argument, const PlanValue& v) {
          ArgumentNeedsCopy(v.var, v.kind, false);
 }
 
+// A number argument of a quick call as the handler sees it: a scalar on
+// the C stack, as NewNumberTemp would make it, since a handler keeps no
+// handle on its arguments. A declined call passes the number itself.
+struct NumberBox {
+  Var var;
+  VarData data;
+};
+
+[[gnu::always_inline]] inline Var* BoxNumber(NumberBox* box, const Number& n) {
+  box->data = VarData{};
+  box->data.refcount = 1;
+  box->data.type = n.type;
+  box->data.elemsize = kElementSize[n.type];
+  if (n.type == kTypeFloat) {
+    box->data.value.f = n.value.f;
+  } else {
+    box->data.value.i = n.value.i;
+  }
+  box->var = Var{&box->data, 0, 0, 0};
+  return &box->var;
+}
+
 // A call of a library function through its quick handler: no call context,
 // no argument stack, no copies. Declined, or given an argument the call
 // copies, it goes on as the call with the arguments evaluated so far.
@@ -1579,7 +1601,8 @@ bool QuickCall(const PlanNode* n, Context* context, PlanValue* out, bool drop,
                VekQuickHandler quick) {
   const uint32_t argc = static_cast<uint32_t>(n->arguments.size());
   PlanValue values[kQuickArguments];
-  Var* args[kQuickArguments] = {};
+  Var* args[kQuickArguments];
+  NumberBox boxes[kQuickArguments];
   for (uint32_t k = 0; k < argc; k++) {
     const PlanNode* argument = n->arguments[k];
     if (!EvaluateArgument(argument, context, &values[k], k)) {
@@ -1589,24 +1612,13 @@ bool QuickCall(const PlanNode* n, Context* context, PlanValue* out, bool drop,
     if (CopiedWhenPushed(argument, values[k])) {
       return CallWithValues(n, context, out, drop, values, k + 1);
     }
-    args[k] = values[k].var;
-  }
-  // Numbers are boxed apart from their values, which a declined call
-  // passes as numbers.
-  uint32_t boxed = 0;
-  for (uint32_t k = 0; k < argc; k++) {
-    if (!values[k].var) {
-      args[k] = NewNumberTemp(values[k].number);
-      boxed |= 1u << k;
-    }
+    args[k] =
+        values[k].var ? values[k].var : BoxNumber(&boxes[k], values[k].number);
   }
   At(context, n->position);
   const auto* function = reinterpret_cast<FunctionRecord*>(n->token->data);
   VekQuickResult result;
   const bool done = quick(function->libraryData, args, argc, &result);
-  for (uint32_t k = 0; boxed; k++, boxed >>= 1) {
-    if (boxed & 1) ReleaseTemp(args[k]);
-  }
   if (!done) return CallWithValues(n, context, out, drop, values, argc);
   // A copy is made while the arguments it may be of are still held.
   bool ok = true;
