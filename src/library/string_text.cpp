@@ -9,6 +9,7 @@
 #include "base/errors.h"
 #include "base/messages.h"
 #include "library/library_interface.h"
+#include "library/quick_arguments.h"
 #include "values/array_span.h"
 #include "values/var.h"
 
@@ -55,6 +56,26 @@ ArrayPlace GrowTo(Var* dest, int32_t offset, int64_t count) {
   return place;
 }
 
+// The [count] bytes from [offset] past [dest]'s view when a
+// one-dimensional array holds them already (a destination used again):
+// written there without growing or resolving. Null for any other case.
+[[gnu::always_inline]] inline uint8_t* BytesInPlace(Var* dest, int32_t offset,
+                                                    int64_t count) {
+  if (!IsPlainByteView(dest)) return nullptr;
+  const VarData* data = dest->data;
+  const int64_t at = int64_t{dest->index} - data->minIndex + offset;
+  if (at + count > data->count) return nullptr;
+  return static_cast<uint8_t*>(data->value.buffer) + at;
+}
+
+// After bytes written in place: a string still ends with its zero byte.
+[[gnu::always_inline]] inline void KeepEnded(VarData* data) {
+  if (data->isString &&
+      static_cast<const uint8_t*>(data->value.buffer)[data->count - 1] != 0) {
+    KeepTerminated(data);
+  }
+}
+
 uint8_t* BytesAt(ArrayPlace place) {
   return static_cast<uint8_t*>(ElementAddress(place.data, place.index));
 }
@@ -73,6 +94,12 @@ uint8_t* BytesAt(ArrayPlace place) {
   *out = {static_cast<uint8_t*>(data->value.buffer) + at,
           static_cast<int32_t>(size)};
   return true;
+}
+
+// The address of [src]'s view.
+uint8_t* SourceBytes(Var* src) {
+  ByteRange from;
+  return QuickView(src, &from) ? from.data : BytesAt(Resolve(src));
 }
 
 }  // namespace
@@ -143,6 +170,14 @@ void CopyBytes(Var* dest, int32_t destOffset, Var* src, int32_t srcOffset,
 }
 
 void CopyTerminated(Var* dest, int32_t destOffset, Var* src, int32_t count) {
+  // The zero byte goes first, as below.
+  if (uint8_t* bytes = BytesInPlace(dest, destOffset, int64_t{count} + 1)) {
+    bytes[count] = 0;
+    if (count)
+      std::memmove(bytes, SourceBytes(src), static_cast<size_t>(count));
+    KeepEnded(dest->data);
+    return;
+  }
   // The zero byte goes first: it grows dest to its full length, so the
   // copy after it reads the source where it now lies.
   const ArrayPlace to = GrowTo(dest, destOffset, int64_t{count} + 1);
@@ -151,13 +186,18 @@ void CopyTerminated(Var* dest, int32_t destOffset, Var* src, int32_t count) {
   if (count == 0) return;
   // The copy ends before the zero byte just written, so it cannot undo the
   // terminator.
-  ByteRange from;
-  if (!QuickView(src, &from)) from.data = BytesAt(Resolve(src));
-  std::memmove(BytesAt(to), from.data, static_cast<size_t>(count));
+  std::memmove(BytesAt(to), SourceBytes(src), static_cast<size_t>(count));
 }
 
 void PutTerminated(Var* dest, std::string_view text) {
-  const ArrayPlace to = GrowTo(dest, 0, static_cast<int64_t>(text.size()) + 1);
+  const int64_t size = static_cast<int64_t>(text.size()) + 1;
+  if (uint8_t* bytes = BytesInPlace(dest, 0, size)) {
+    if (!text.empty()) std::memcpy(bytes, text.data(), text.size());
+    bytes[text.size()] = 0;
+    KeepEnded(dest->data);
+    return;
+  }
+  const ArrayPlace to = GrowTo(dest, 0, size);
   uint8_t* bytes = BytesAt(to);
   if (!text.empty()) std::memcpy(bytes, text.data(), text.size());
   bytes[text.size()] = 0;
