@@ -612,6 +612,46 @@ def call_program(seed):
     return "\n".join(lines) + "\n"
 
 
+STRING_DESTINATIONS = ["d", "u", "s", "p", "w[1]"]
+STRING_SOURCES = ["s", "t", "d", "u", "p", "w[0]", '"lit"', '""']
+STRING_NUMBERS = ["k", "97 + k % 26", "2.5", "'q'", "-3", "300", "k * 7", "k - 1.75"]
+
+
+def string_call(r):
+    d, a, b = (r.choice(STRING_DESTINATIONS), r.choice(STRING_SOURCES),
+               r.choice(STRING_SOURCES))
+    n = r.choice(STRING_NUMBERS)
+    return r.choice([
+        'sprintf(%s, "%%c", %s);' % (d, n), 'sprintf(%s, "%%d,", %s);' % (d, n),
+        'sprintf(%s, "[%%i]", %s);' % (d, n), 'sprintf(%s, "%%s.", %s);' % (d, a),
+        'total += sprintf(%s, "%%%%%%x", %s);' % (d, n), "strcat(%s, %s);" % (d, a),
+        "strcat(%s, %s, %s);" % (d, a, b), "strcpy(%s, %s);" % (d, a),
+        "strncpy(%s, %s, %s);" % (d, a, n), "total += strlen(%s);" % a,
+        "total += strcmp(%s, %s) < 0;" % (a, b), "total += strncmp(%s, %s, %s);" % (a, b, n),
+        "total += stricmp(%s, %s);" % (a, b), "%s[0] = 0;" % d, "%s[k %% 5] = %s;" % (d, n),
+        "total += strlen(strcat(%s, %s));" % (d, a)])
+
+
+def string_program(seed):
+    """The string functions in a loop, so that one call site meets numbers
+    of each kind, literals, views, texts that end early and destinations
+    that already hold the bytes or must grow, and sources that are the
+    destination or lie in it; the texts are printed after each round."""
+    r = random.Random(seed)
+    calls = "\n      ".join(string_call(r) for _ in range(6))
+    return """main()
+{
+   s = "abcdef"; t = "abd"; d = ""; u = "xy"; total = 0;
+   p = strchr(s, 'c');
+   w[0] = "row"; w[1] = "";
+   for ( k = 0; k < 6; k++ ) {
+      %s
+      printf("%%s|%%s|%%s|%%s|%%s|%%s|%%s %%d\\n", s, t, d, u, p, w[0], w[1], total);
+   }
+}
+""" % calls
+
+
 def run(exe, path, walk):
     env = dict(os.environ)
     env.pop("TAVRO_WALK", None)
@@ -635,7 +675,7 @@ def main():
                            ("gotos", goto_program), ("stores", store_program),
                            ("numbers", number_program), ("elements", element_program),
                            ("dictionaries", dictionary_program),
-                           ("calls", call_program)):
+                           ("calls", call_program), ("strings", string_program)):
             for seed in range(1, a.count + 1):
                 path = os.path.join(folder, "%s_%d.vek" % (kind, seed))
                 with open(path, "w") as f:
@@ -648,8 +688,8 @@ def main():
                 print("FAIL %s seed %d" % (kind, seed))
                 print("  prepared: %r" % (prepared,))
                 print("  walked:   %r" % (walked,))
-        print("pass %d expression, statement, goto, store, number, element, dictionary"
-              " and call programs each agree"
+        print("pass %d expression, statement, goto, store, number, element, dictionary,"
+              " call and string programs each agree"
               % a.count
               if not failed else "")
     print("%d passed, %d failed" % (passed, failed))
