@@ -1596,13 +1596,15 @@ struct NumberBox {
 
 // A call of a library function through its quick handler: no call context,
 // no argument stack, no copies. Declined, or given an argument the call
-// copies, it goes on as the call with the arguments evaluated so far.
-bool QuickCall(const PlanNode* n, Context* context, PlanValue* out, bool drop,
-               VekQuickHandler quick) {
-  const uint32_t argc = static_cast<uint32_t>(n->arguments.size());
-  PlanValue values[kQuickArguments];
-  Var* args[kQuickArguments];
-  NumberBox boxes[kQuickArguments];
+// copies, it goes on as the call with the arguments evaluated so far. One
+// routine per argument count, whose loops the compiler unrolls.
+template <uint32_t argc>
+bool QuickCallOf(const PlanNode* n, Context* context, PlanValue* out, bool drop,
+                 VekQuickHandler quick) {
+  constexpr uint32_t kRoom = argc ? argc : 1;
+  PlanValue values[kRoom];
+  Var* args[kRoom];
+  NumberBox boxes[kRoom];
   for (uint32_t k = 0; k < argc; k++) {
     const PlanNode* argument = n->arguments[k];
     if (!EvaluateArgument(argument, context, &values[k], k)) {
@@ -1640,6 +1642,21 @@ bool QuickCall(const PlanNode* n, Context* context, PlanValue* out, bool drop,
   if (context->state == kStateNone) return true;
   ReleasePlanValue(out);
   return false;
+}
+
+bool QuickCall(const PlanNode* n, Context* context, PlanValue* out, bool drop,
+               VekQuickHandler quick) {
+  static_assert(kQuickArguments == 3);
+  switch (n->arguments.size()) {
+    case 0:
+      return QuickCallOf<0>(n, context, out, drop, quick);
+    case 1:
+      return QuickCallOf<1>(n, context, out, drop, quick);
+    case 2:
+      return QuickCallOf<2>(n, context, out, drop, quick);
+    default:
+      return QuickCallOf<3>(n, context, out, drop, quick);
+  }
 }
 
 // Call, through the quick handler where the function has one.
