@@ -1602,8 +1602,11 @@ template <uint32_t argc>
 bool QuickCallOf(const PlanNode* n, Context* context, PlanValue* out, bool drop,
                  VekQuickHandler quick) {
   constexpr uint32_t kRoom = argc ? argc : 1;
-  PlanValue values[kRoom];
+  // Set from the start for plain builds, which cannot see that only what
+  // the evaluation wrote is read.
+  PlanValue values[kRoom] = {};
   Var* args[kRoom];
+  if constexpr (argc == 0) args[0] = nullptr;
   NumberBox boxes[kRoom];
   for (uint32_t k = 0; k < argc; k++) {
     const PlanNode* argument = n->arguments[k];
