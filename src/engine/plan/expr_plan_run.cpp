@@ -1581,16 +1581,26 @@ struct NumberBox {
 };
 
 [[gnu::always_inline]] inline Var* BoxNumber(NumberBox* box, const Number& n) {
-  box->data = VarData{};
-  box->data.refcount = 1;
-  box->data.type = n.type;
-  box->data.elemsize = kElementSize[n.type];
+  // Field by field: a store of the whole record may become a slow string
+  // store.
+  VarData& data = box->data;
+  data.refcount = 1;
+  data.type = n.type;
+  data.elemsize = kElementSize[n.type];
+  data.isString = 0;
+  data.dims = 0;
   if (n.type == kTypeFloat) {
-    box->data.value.f = n.value.f;
+    data.value.f = n.value.f;
   } else {
-    box->data.value.i = n.value.i;
+    data.value.f = 0;
+    data.value.i = n.value.i;
   }
-  box->var = Var{&box->data, 0, 0, 0};
+  data.count = 0;
+  data.minIndex = 0;
+  data.owners = nullptr;
+  data.headroom = 0;
+  data.capacity = 0;
+  box->var = Var{&data, 0, 0, 0};
   return &box->var;
 }
 
@@ -1602,14 +1612,15 @@ template <uint32_t argc>
 bool QuickCallOf(const PlanNode* n, Context* context, PlanValue* out, bool drop,
                  VekQuickHandler quick) {
   constexpr uint32_t kRoom = argc ? argc : 1;
-  // Set from the start for plain builds, which cannot see that only what
-  // the evaluation wrote is read.
-  PlanValue values[kRoom] = {};
+  PlanValue values[kRoom];
   Var* args[kRoom];
   if constexpr (argc == 0) args[0] = nullptr;
   NumberBox boxes[kRoom];
   for (uint32_t k = 0; k < argc; k++) {
     const PlanNode* argument = n->arguments[k];
+    // Set first for plain builds, which cannot see that only what the
+    // evaluation wrote is read; a store of the whole array costs more.
+    values[k].number = IntNumber(0);
     if (!EvaluateArgument(argument, context, &values[k], k)) {
       while (k) ReleasePlanValue(&values[--k]);
       return false;
