@@ -18,6 +18,7 @@
 
 #include "base/context.h"
 #include "engine/eval_stack.h"
+#include "engine/library_records.h"
 #include "engine/plan/int_shortcuts.h"
 #include "engine/register_args.h"
 #include "values/number.h"
@@ -89,6 +90,10 @@ struct PlanNode {
   // its last call, untouched, kept for the next one (released with the
   // node).
   mutable Var* literalCopy = nullptr;
+  // kCall: the quick handler of the library function it calls, kept once
+  // the call has found the function (a found call keeps its function) and
+  // its argument count passed.
+  mutable VekQuickHandler quick = nullptr;
   PlanNode* left;   // the operand, the left operand or the array
   PlanNode* right;  // the right operand or the index
   std::vector<PlanNode*> arguments;

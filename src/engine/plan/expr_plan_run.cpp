@@ -1550,6 +1550,7 @@ constexpr uint32_t kQuickArguments = 3;
 // The quick handler of the library function [n] calls, once its token has
 // found it, when the call has an argument count the function takes.
 inline VekQuickHandler QuickHandlerOf(const PlanNode* n) {
+  if (n->quick) return n->quick;
   const Token* callToken = n->token;
   if (callToken->code != kTokCallOpenFound) return nullptr;
   const auto* function = reinterpret_cast<FunctionRecord*>(callToken->data);
@@ -1560,6 +1561,7 @@ inline VekQuickHandler QuickHandlerOf(const PlanNode* n) {
       (row->maxArgs != -1 && argc > static_cast<size_t>(row->maxArgs))) {
     return nullptr;
   }
+  n->quick = row->quick;
   return row->quick;
 }
 
