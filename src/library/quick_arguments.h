@@ -1,7 +1,7 @@
 // Quick handlers' readers of arguments as they lie, in line: a string or
 // an int the handler's check would leave as it is, read without a call.
-// Each is false where VekPassesAsItLies would be; a false one says only
-// that the general reader must run.
+// Each is false wherever VekPassesAsItLies would be (QuickInt for floats
+// too); a false one says only that the general reader must run.
 #pragma once
 
 #include <cstdint>
@@ -19,7 +19,8 @@
          data->type == kTypeByte && ContainsIndex(data, var->index);
 }
 
-// [var] as a string that is marked and ends with its zero byte.
+// [var] as a string that is marked and ends with its zero byte, in
+// storage an int can count.
 [[gnu::always_inline]] inline bool IsQuickText(const Var* var) {
   if (!IsPlainByteView(var)) return false;
   const VarData* data = var->data;

@@ -173,8 +173,9 @@ void CopyTerminated(Var* dest, int32_t destOffset, Var* src, int32_t count) {
   // The zero byte goes first, as below.
   if (uint8_t* bytes = BytesInPlace(dest, destOffset, int64_t{count} + 1)) {
     bytes[count] = 0;
-    if (count)
+    if (count) {
       std::memmove(bytes, SourceBytes(src), static_cast<size_t>(count));
+    }
     KeepEnded(dest->data);
     return;
   }

@@ -1609,7 +1609,7 @@ struct NumberBox {
 // A call of a library function through its quick handler: no call context,
 // no argument stack, no copies. Declined, or given an argument the call
 // copies, it goes on as the call with the arguments evaluated so far. One
-// routine per argument count, whose loops the compiler unrolls.
+// routine per argument count, which each loop then knows.
 template <uint32_t argc>
 bool QuickCallOf(const PlanNode* n, Context* context, PlanValue* out, bool drop,
                  VekQuickHandler quick) {
