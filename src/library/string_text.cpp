@@ -96,10 +96,13 @@ uint8_t* BytesAt(ArrayPlace place) {
   return true;
 }
 
-// The address of [src]'s view.
-uint8_t* SourceBytes(Var* src) {
+// The address of the byte [offset] past [src]'s view, which must exist.
+uint8_t* SourceBytes(Var* src, int32_t offset = 0) {
   ByteRange from;
-  return QuickView(src, &from) ? from.data : BytesAt(Resolve(src));
+  if (QuickView(src, &from)) return from.data + offset;
+  ArrayPlace place = Resolve(src);
+  place.index += offset;
+  return BytesAt(place);
 }
 
 }  // namespace
@@ -160,12 +163,17 @@ std::string_view TextOf(Var* var) {
 void CopyBytes(Var* dest, int32_t destOffset, Var* src, int32_t srcOffset,
                int32_t count) {
   if (count <= 0) return;
+  if (uint8_t* bytes = BytesInPlace(dest, destOffset, count)) {
+    std::memmove(bytes, SourceBytes(src, srcOffset),
+                 static_cast<size_t>(count));
+    KeepEnded(dest->data);
+    return;
+  }
   const ArrayPlace to = GrowTo(dest, destOffset, count);
   // Only now the source's address: the growth may have moved a buffer the
   // two share.
-  ArrayPlace from = Resolve(src);
-  from.index += srcOffset;
-  std::memmove(BytesAt(to), BytesAt(from), static_cast<size_t>(count));
+  std::memmove(BytesAt(to), SourceBytes(src, srcOffset),
+               static_cast<size_t>(count));
   if (to.data->isString) KeepTerminated(to.data);
 }
 
@@ -207,6 +215,11 @@ void PutTerminated(Var* dest, std::string_view text) {
 
 void FillBytes(Var* dest, int32_t offset, uint8_t value, int32_t count) {
   if (count <= 0) return;
+  if (uint8_t* bytes = BytesInPlace(dest, offset, count)) {
+    std::memset(bytes, value, static_cast<size_t>(count));
+    KeepEnded(dest->data);
+    return;
+  }
   const ArrayPlace to = GrowTo(dest, offset, count);
   std::memset(BytesAt(to), value, static_cast<size_t>(count));
   if (to.data->isString) KeepTerminated(to.data);

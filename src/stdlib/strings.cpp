@@ -2,6 +2,7 @@
 // to fit, found positions come back as new handles on the searched storage,
 // and the destination is returned sharing its storage.
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <string_view>
 
@@ -232,7 +233,15 @@ bool Quick_strlen(void*, Var* const* args, uint32_t, VekQuickResult* result) {
 int CompareBytes(const uint8_t* a, const uint8_t* b, int32_t n, bool fold,
                  bool* ended) {
   *ended = false;
-  for (int32_t i = 0; i < n; ++i) {
+  int32_t i = 0;
+  // Equal bytes are passed over eight at a time.
+  for (; !fold && i + 8 <= n; i += 8) {
+    uint64_t x, y;
+    std::memcpy(&x, a + i, 8);
+    std::memcpy(&y, b + i, 8);
+    if (x != y) break;
+  }
+  for (; i < n; ++i) {
     const int x = fold ? FoldByte(a[i]) : a[i];
     const int y = fold ? FoldByte(b[i]) : b[i];
     if (x != y) return x - y;
