@@ -178,24 +178,24 @@ void CopyBytes(Var* dest, int32_t destOffset, Var* src, int32_t srcOffset,
 }
 
 void CopyTerminated(Var* dest, int32_t destOffset, Var* src, int32_t count) {
-  // The zero byte goes first, as below.
+  // The bytes go before the zero byte after them, which may lie where a
+  // source in the same array still has bytes to give.
   if (uint8_t* bytes = BytesInPlace(dest, destOffset, int64_t{count} + 1)) {
-    bytes[count] = 0;
     if (count) {
       std::memmove(bytes, SourceBytes(src), static_cast<size_t>(count));
     }
+    bytes[count] = 0;
     KeepEnded(dest->data);
     return;
   }
-  // The zero byte goes first: it grows dest to its full length, so the
-  // copy after it reads the source where it now lies.
+  // Dest grows to its full length first, so the copy reads the source
+  // where it now lies.
   const ArrayPlace to = GrowTo(dest, destOffset, int64_t{count} + 1);
+  if (count) {
+    std::memmove(BytesAt(to), SourceBytes(src), static_cast<size_t>(count));
+  }
   BytesAt(to)[count] = 0;
   if (to.data->isString) KeepTerminated(to.data);
-  if (count == 0) return;
-  // The copy ends before the zero byte just written, so it cannot undo the
-  // terminator.
-  std::memmove(BytesAt(to), SourceBytes(src), static_cast<size_t>(count));
 }
 
 void PutTerminated(Var* dest, std::string_view text) {

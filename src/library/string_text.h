@@ -46,8 +46,9 @@ void CopyBytes(Var* dest, int32_t destOffset, Var* src, int32_t srcOffset,
                int32_t count);
 
 // [count] (at least 0) bytes of [src]'s view and a zero byte after them
-// at [dest]'s view + [destOffset], growing dest once, as FillBytes of the
-// zero byte and then CopyBytes would.
+// at [dest]'s view + [destOffset], growing dest once. The bytes are copied
+// before the zero byte is written, so a source that lies in dest past the
+// place is read as it was.
 void CopyTerminated(Var* dest, int32_t destOffset, Var* src, int32_t count);
 
 // [text] and a zero byte after it at [dest]'s view, growing dest once.
