@@ -68,7 +68,7 @@ ArrayPlace GrowTo(Var* dest, int32_t offset, int64_t count) {
   return static_cast<uint8_t*>(data->value.buffer) + at;
 }
 
-// After bytes written in place: a string still ends with its zero byte.
+// After bytes written: a string still ends with its zero byte.
 [[gnu::always_inline]] inline void KeepEnded(VarData* data) {
   if (data->isString &&
       static_cast<const uint8_t*>(data->value.buffer)[data->count - 1] != 0) {
@@ -78,6 +78,21 @@ ArrayPlace GrowTo(Var* dest, int32_t offset, int64_t count) {
 
 uint8_t* BytesAt(ArrayPlace place) {
   return static_cast<uint8_t*>(ElementAddress(place.data, place.index));
+}
+
+// Where [count] bytes from [offset] past [dest]'s view are written: in
+// place when the array holds them already, else in [dest] grown to hold
+// them. The storage written is left in [written].
+[[gnu::always_inline]] inline uint8_t* WritableBytes(Var* dest, int32_t offset,
+                                                     int64_t count,
+                                                     VarData** written) {
+  if (uint8_t* bytes = BytesInPlace(dest, offset, count)) {
+    *written = dest->data;
+    return bytes;
+  }
+  const ArrayPlace to = GrowTo(dest, offset, count);
+  *written = to.data;
+  return BytesAt(to);
 }
 
 // The usual case, a view of a one-dimensional byte array inside its
@@ -163,66 +178,41 @@ std::string_view TextOf(Var* var) {
 void CopyBytes(Var* dest, int32_t destOffset, Var* src, int32_t srcOffset,
                int32_t count) {
   if (count <= 0) return;
-  if (uint8_t* bytes = BytesInPlace(dest, destOffset, count)) {
-    std::memmove(bytes, SourceBytes(src, srcOffset),
-                 static_cast<size_t>(count));
-    KeepEnded(dest->data);
-    return;
-  }
-  const ArrayPlace to = GrowTo(dest, destOffset, count);
+  VarData* written;
+  uint8_t* bytes = WritableBytes(dest, destOffset, count, &written);
   // Only now the source's address: the growth may have moved a buffer the
   // two share.
-  std::memmove(BytesAt(to), SourceBytes(src, srcOffset),
-               static_cast<size_t>(count));
-  if (to.data->isString) KeepTerminated(to.data);
+  std::memmove(bytes, SourceBytes(src, srcOffset), static_cast<size_t>(count));
+  KeepEnded(written);
 }
 
 void CopyTerminated(Var* dest, int32_t destOffset, Var* src, int32_t count) {
-  // The bytes go before the zero byte after them, which may lie where a
-  // source in the same array still has bytes to give.
-  if (uint8_t* bytes = BytesInPlace(dest, destOffset, int64_t{count} + 1)) {
-    if (count) {
-      std::memmove(bytes, SourceBytes(src), static_cast<size_t>(count));
-    }
-    bytes[count] = 0;
-    KeepEnded(dest->data);
-    return;
-  }
   // Dest grows to its full length first, so the copy reads the source
-  // where it now lies.
-  const ArrayPlace to = GrowTo(dest, destOffset, int64_t{count} + 1);
-  if (count) {
-    std::memmove(BytesAt(to), SourceBytes(src), static_cast<size_t>(count));
-  }
-  BytesAt(to)[count] = 0;
-  if (to.data->isString) KeepTerminated(to.data);
+  // where it now lies; the bytes go before the zero byte after them, which
+  // may lie where a source in the same array still has bytes to give.
+  VarData* written;
+  uint8_t* bytes =
+      WritableBytes(dest, destOffset, int64_t{count} + 1, &written);
+  if (count) std::memmove(bytes, SourceBytes(src), static_cast<size_t>(count));
+  bytes[count] = 0;
+  KeepEnded(written);
 }
 
 void PutTerminated(Var* dest, std::string_view text) {
-  const int64_t size = static_cast<int64_t>(text.size()) + 1;
-  if (uint8_t* bytes = BytesInPlace(dest, 0, size)) {
-    if (!text.empty()) std::memcpy(bytes, text.data(), text.size());
-    bytes[text.size()] = 0;
-    KeepEnded(dest->data);
-    return;
-  }
-  const ArrayPlace to = GrowTo(dest, 0, size);
-  uint8_t* bytes = BytesAt(to);
+  VarData* written;
+  uint8_t* bytes =
+      WritableBytes(dest, 0, static_cast<int64_t>(text.size()) + 1, &written);
   if (!text.empty()) std::memcpy(bytes, text.data(), text.size());
   bytes[text.size()] = 0;
-  if (to.data->isString) KeepTerminated(to.data);
+  KeepEnded(written);
 }
 
 void FillBytes(Var* dest, int32_t offset, uint8_t value, int32_t count) {
   if (count <= 0) return;
-  if (uint8_t* bytes = BytesInPlace(dest, offset, count)) {
-    std::memset(bytes, value, static_cast<size_t>(count));
-    KeepEnded(dest->data);
-    return;
-  }
-  const ArrayPlace to = GrowTo(dest, offset, count);
-  std::memset(BytesAt(to), value, static_cast<size_t>(count));
-  if (to.data->isString) KeepTerminated(to.data);
+  VarData* written;
+  uint8_t* bytes = WritableBytes(dest, offset, count, &written);
+  std::memset(bytes, value, static_cast<size_t>(count));
+  KeepEnded(written);
 }
 
 Var* NewString(std::string_view text) {

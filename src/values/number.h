@@ -84,20 +84,26 @@ inline Number NumberAt(uint8_t type, const void* slot) {
   return n;
 }
 
+// The int or float the scalar [data] holds; false for any other type.
+[[gnu::always_inline]] inline bool ScalarNumber(const VarData* data,
+                                                Number* out) {
+  if (data->type == kTypeInt) {
+    SetIntNumber(out, data->value.i);
+    return true;
+  }
+  if (data->type == kTypeFloat) {
+    SetFloatNumber(out, data->value.f);
+    return true;
+  }
+  return false;
+}
+
 // The value of [var] when it is an int or float found by NumberSlot.
 [[gnu::always_inline]] inline bool ReadNumber(Var* var, Number* out) {
   // A plain int or float variable, the common case, without a call.
   const VarData* data = var->data;
   if (data && (var->flags & kVarElement) == 0 && data->dims == 0) {
-    if (data->type == kTypeInt) {
-      SetIntNumber(out, data->value.i);
-      return true;
-    }
-    if (data->type == kTypeFloat) {
-      SetFloatNumber(out, data->value.f);
-      return true;
-    }
-    return false;
+    return ScalarNumber(data, out);
   }
   const void* slot = NumberSlot(var);
   if (!slot) return false;

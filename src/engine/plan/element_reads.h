@@ -104,16 +104,7 @@
                                                 Number* out) {
   if (IsElementHandle(member)) return false;
   const VarData* value = member->data;
-  if (value->dims != 0) return false;
-  if (value->type == kTypeInt) {
-    SetIntNumber(out, value->value.i);
-    return true;
-  }
-  if (value->type == kTypeFloat) {
-    SetFloatNumber(out, value->value.f);
-    return true;
-  }
-  return false;
+  return value->dims == 0 && ScalarNumber(value, out);
 }
 
 // The row [i] of the two-dimensional [array], when it lies in its storage
